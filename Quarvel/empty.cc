@@ -1,0 +1,1 @@
+// Keeps an archive valid while its group has no sources yet.

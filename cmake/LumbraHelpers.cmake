@@ -1,0 +1,25 @@
+# lumbra_add_gtest(NAME <target> DIR <folder with *_test.cpp> LIBS <libraries> [ENV <VAR=value>...]
+#                  [EXCLUDE <regex>] [INCLUDE <regex>])
+# Builds one GoogleTest executable from every *.cpp in DIR (picked up again when files are added)
+# and registers its tests with CTest.
+function(lumbra_add_gtest)
+  cmake_parse_arguments(T "" "NAME;DIR;INCLUDE;EXCLUDE" "LIBS;ENV" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
+  if(T_INCLUDE)
+    list(FILTER _sources INCLUDE REGEX "${T_INCLUDE}")
+  endif()
+  if(T_EXCLUDE)
+    list(FILTER _sources EXCLUDE REGEX "${T_EXCLUDE}")
+  endif()
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${T_NAME} ${_sources})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
+                                          Threads::Threads)
+  target_compile_definitions(${T_NAME} PRIVATE LUMBRA_TEST_FIXTURES="${T_DIR}/fixtures"
+                                               LUMBRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                               LUMBRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${T_ENV}")
+endfunction()

@@ -1,0 +1,7 @@
+#include "CLICsvConvResultXML.h"
+
+void CLICsvConvResultXML::initialize() {
+    Result.clear();
+    DetailErrorInfo.clear();
+    Conformity = 0;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <xercesc/util/XercesDefs.hpp>
+
+#include "CLCXParser.h"
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMDocument;
+class DOMNode;
+class XercesDOMParser;
+class SecurityManager;
+XERCES_CPP_NAMESPACE_END
+
+class CLCLocalEntityResolver;
+
+// Parses one XML document with Xerces-C and keeps a cursor on one of its nodes. Texts in and out
+// are UTF-8.
+//
+// Calling order: construct, Initialize(), Parse(path), cursor moves and reads, Terminate().
+// Failures return false / -1; Initialize and Parse then leave the single entry HCL9560E in the
+// error list and log the reason. No exception leaves the class.
+//
+// Safety: the parser never fetches anything over a network and never loads an external DTD.
+// An external entity is resolved only when it names a file inside the parsed file's own folder;
+// anything else (another folder, any URL scheme) fails the parse. Entity expansion is bounded.
+class CLCDOMParser : public CLCXParser {
+public:
+    CLCDOMParser();
+    ~CLCDOMParser() override;
+
+    // True when the parser exists afterwards. Initialises the Xerces platform once per parser.
+    bool Initialize() override;
+    // Deletes the parser (and every document it parsed) and terminates the platform once.
+    void Terminate() override;
+    // Parses an in-memory text; external entities are refused altogether.
+    bool Parse(const char* xmlText, const char* bufferId, const char* encoding) override;
+
+    // Parses the file; the cursor is then on the document's first child (the root element).
+    bool Parse(const char* path);
+    bool Parse(const std::string& path) { return Parse(path.c_str()); }
+
+    // Cursor moves: 0 and the cursor moved, or -1 and the cursor unchanged.
+    int MoveRoot();
+    int MoveFirstChild();   // first child that is an element
+    int MoveNextSibling();  // next sibling that is an element
+    int MoveParent();       // the parent, whatever its kind
+
+    // Reads at the cursor.
+    bool HasChild();                             // any child node, text included
+    std::string GetNodeName();                   // empty without a cursor
+    std::string GetAttribute(const char* name);  // empty when absent or not an element
+    std::string GetAttribute(const std::string& name) { return GetAttribute(name.c_str()); }
+
+    XERCES_CPP_NAMESPACE::DOMDocument* m_pDocument = nullptr;
+    XERCES_CPP_NAMESPACE::XercesDOMParser* m_pParser = nullptr;
+    XERCES_CPP_NAMESPACE::DOMNode* m_pCurrentNode = nullptr;
+
+private:
+    bool ParseSource(const char* path, const char* xmlText, const char* bufferId,
+                     const char* encoding);
+
+    std::unique_ptr<CLCLocalEntityResolver> m_pResolver;
+    std::unique_ptr<XERCES_CPP_NAMESPACE::SecurityManager> m_pSecurityManager;
+};

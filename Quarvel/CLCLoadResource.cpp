@@ -1,0 +1,66 @@
+#include "CLCLoadResource.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kBundleName = "Quarvel.bundle";
+
+// <prefix>/lib/libQuarvel.so and <prefix>/bin/<program> both reach the bundle through
+// <prefix>/share/quarvel; test programs sit one folder deeper in the build tree's tests/.
+std::string FindBundleBeside(const fs::path& binaryFolder) {
+    const fs::path candidates[] = {
+        binaryFolder / ".." / "share" / "quarvel" / kBundleName,
+        binaryFolder / "share" / "quarvel" / kBundleName,
+    };
+    for (const fs::path& candidate : candidates) {
+        std::error_code ec;
+        if (fs::is_directory(candidate, ec)) {
+            const fs::path canonical = fs::weakly_canonical(candidate, ec);
+            return ec ? candidate.lexically_normal().string() : canonical.string();
+        }
+    }
+    return {};
+}
+
+fs::path LoadedObjectFolder() {
+    Dl_info info{};
+    static const int anchor = 0;
+    if (dladdr(&anchor, &info) == 0 || info.dli_fname == nullptr) {
+        return {};
+    }
+    std::error_code ec;
+    const fs::path object = fs::canonical(info.dli_fname, ec);
+    return ec ? fs::path() : object.parent_path();
+}
+
+fs::path ExecutableFolder() {
+    std::error_code ec;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : executable.parent_path();
+}
+
+}  // namespace
+
+std::string CLCLoadResource::getBundlePath() const {
+    if (const char* configured = std::getenv(kEnvironmentVariable);
+        configured != nullptr && *configured != '\0') {
+        std::error_code ec;
+        return fs::is_directory(configured, ec) ? std::string(configured) : std::string();
+    }
+    for (const fs::path& folder : {LoadedObjectFolder(), ExecutableFolder()}) {
+        if (folder.empty()) {
+            continue;
+        }
+        if (std::string found = FindBundleBeside(folder); !found.empty()) {
+            return found;
+        }
+    }
+    return {};
+}

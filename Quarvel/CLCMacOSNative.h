@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unicode/smpdtfmt.h>
+#include <unicode/utypes.h>
+
+// The library's only door to the platform: files and folders, Shift-JIS (Windows-31J) texts,
+// character counting, trimming, dates and numbers. Texts are UTF-8 unless stated otherwise;
+// "characters" are UTF-16 code units. Failures show only in the results (false, empty text,
+// negative code, all-ones size); nothing here adds to the error list or logs.
+class CLCMacOSNative {
+public:
+    // Access policy. Null by default: every path is allowed. When set, every file operation
+    // below (pathFileExists, pathDirectoryExists, pathFileIsRead, getFileSize, readSJISFile,
+    // writeSJISFile, getFilesUnderFolder) first resolves the path (symbolic links and "..",
+    // also for a path that does not exist yet) and treats a path that the policy refuses, and
+    // that is not inside the resource bundle, as if nothing were there: false, empty text,
+    // all-ones size, failed listing, failed write. The policy gets the resolved absolute path.
+    // Process-wide; set it before calling into the library, not during a call.
+    using AccessPolicy = std::function<bool(const std::string& path)>;
+    static void setAccessPolicy(AccessPolicy allows);
+
+    static std::string homeDirectory();
+    // The resource bundle's folder, or empty (see CLCLoadResource).
+    static std::string getBundlePath();
+
+    static bool pathFileExists(const std::string& path);  // exists and is not a folder
+    // A folder at the path or, with parentFolder set, at the path minus its last component.
+    static bool pathDirectoryExists(const std::string& path, bool parentFolder);
+    static bool pathFileIsRead(const std::string& path);
+    static constexpr uint64_t kNoFileSize = ~uint64_t{0};
+    static uint64_t getFileSize(const std::string& path);  // kNoFileSize on failure
+
+    // The whole file decoded from Windows-31J; empty when unreadable or not valid Windows-31J.
+    static std::string readSJISFile(const std::string& path);
+    // Encodes the text (UTF-8 when isUtf8, else Windows-31J bytes) as Windows-31J and replaces
+    // the file's contents. False when the text cannot be encoded or the file not written.
+    static bool writeSJISFile(const std::string& path, const std::string& text, bool isUtf8);
+
+    // Strict Windows-31J conversions (no substitution); none on any unmappable character.
+    static std::optional<std::string> decodeSJIS(std::string_view sjisBytes);
+    static std::optional<std::string> encodeSJIS(std::string_view utf8Text);
+
+    static std::string appendFilePath(const std::string& folder, const std::string& name);
+    static std::string getLastPathComponent(const std::string& path, bool keepExtension);
+    static std::string getPathExtension(const std::string& path);  // without the dot
+    // Full paths of the folder's non-folder entries (hidden ones included, ".DS_Store" left
+    // out), sorted by bytes. False with an empty list when the folder cannot be read.
+    static bool getFilesUnderFolder(const std::string& folder, std::vector<std::string>& files);
+
+    // Trimming removes white space and line ends (Unicode Z, U+000A-U+000D, U+0085).
+    static std::string stringByTrimming(const std::string& text);
+    // The same for UTF-8 (isUtf8) or Windows-31J text, returned in the same encoding.
+    static std::string characterByTrimming(const std::string& text, bool isUtf8);
+
+    static int64_t getCharacterLength(const std::string& text);
+    // UTF-8 bytes of the character at that index; 0 at or beyond the end.
+    static int64_t getStringLength(const std::string& text, int64_t index);
+    static std::string subStringWithCharacterLength(const std::string& text, int64_t start,
+                                                    int64_t count);
+    static bool isAllMultiByteString(const std::string& text);
+
+    // 0 a number; -1 a multi-byte character; -2 a character that has no place in a number;
+    // -3 a malformed number. Exponents ("1.5E+3", sign required) only with allowExponent.
+    static int isNumberString(const std::string& text, bool allowExponent);
+
+    // The current local date and time, Gregorian, locale ja_JP, with the date pattern and the
+    // time pattern joined by one space. Empty when both patterns are empty.
+    static std::string dateTimeNow(const std::string& datePattern, const std::string& timePattern);
+    static bool dateTimeChange(const std::string& text);
+    // Negative for bad input (-2 date, -3 from, -4 to, -5 both bounds missing), else
+    // low code (equal 0, later 1, earlier 2; 15 without from) + high code (equal 0, later 16,
+    // earlier 32; 240 without to). Empty counts as missing.
+    static int rangeDate(const std::string& date, const std::string& from, const std::string& to,
+                         bool bothRequired);
+};
+
+// Strict parse of "yyyy/MM/dd[ HH:mm:ss]" (also with "-" or ".") or an era date such as
+// "令和元年5月1日" (era names of the process's locale). None when not a date.
+std::optional<UDate> dateStringToDate(const std::string& text);
+
+// The process-wide formatters: 0 "yyyy/MM/dd", 1 "yyyy/MM/dd HH:mm:ss" (Gregorian),
+// 2 "GGyy/MM/dd", 3 "GGyy/MM/dd HH:mm:ss" (Japanese calendar); strict. Created on first use and
+// kept; null for another index or when ICU fails.
+icu::SimpleDateFormat* createDateFormatter(int index);

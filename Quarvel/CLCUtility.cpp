@@ -1,0 +1,166 @@
+#include "CLCUtility.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <string>
+
+#include <unicode/unistr.h>
+
+#include "CLCErrorInfo.h"
+#include "CLCLog.h"
+
+std::vector<std::string> g_mlErrors;
+int64_t g_nRecordCount = 0;
+
+namespace {
+
+constexpr std::size_t kMaxDetailBytes = 2097152;
+constexpr std::size_t kMaxDetailEntries = 100000;
+constexpr const char* kLimitEntry = "0000-00000-HCL9920E";
+constexpr const char* kExceptionEntry = "0000-00000-HCL9560E";
+
+struct CodeUnitRange {
+    char16_t first;
+    char16_t last;
+};
+
+// The characters the filing service accepts, as inclusive UTF-16 code unit ranges. Surrogates
+// are outside every range, so nothing beyond the Basic Multilingual Plane passes.
+constexpr CodeUnitRange kKorinRanges[] = {
+    {0x0009, 0x000A}, {0x000D, 0x000D}, {0x0020, 0x007E}, {0x00A0, 0x00FF}, {0x0370, 0x04FF},
+    {0x2000, 0x206F}, {0x2150, 0x22FF}, {0x2460, 0x257F}, {0x25A0, 0x25FF}, {0x3000, 0x30FF},
+    {0x3200, 0x33FF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0xFF00, 0xFF65}, {0xFFA0, 0xFFEF},
+};
+
+bool IsKorinAvailableCodeUnit(char16_t c) {
+    return std::any_of(std::begin(kKorinRanges), std::end(kKorinRanges),
+                       [c](const CodeUnitRange& r) { return r.first <= c && c <= r.last; });
+}
+
+}  // namespace
+
+void CLCUtility::AddCsvErrorInfo(const std::string& lineNo, const std::string& columnNo,
+                                 const std::string& errorCode) {
+    try {
+        CLCErrorInfo info;
+        info.SetInfo(lineNo.c_str(), columnNo.c_str(), errorCode.c_str());
+        g_mlErrors.push_back(info.GetErrorInfo());
+    } catch (...) {
+        AddOtherExceptionErrorInfo();
+        CLCLog::OutputLog("CLCUtility", __LINE__, "CLCUtility::AddCsvErrorInfo",
+                          "予期せぬ例外がが発生しました。");
+    }
+}
+
+void CLCUtility::AddCsvErrorInfo(int64_t lineNo, const std::string& columnNo,
+                                 const std::string& errorCode) {
+    try {
+        AddCsvErrorInfo(std::to_string(lineNo), columnNo, errorCode);
+    } catch (...) {
+        AddOtherExceptionErrorInfo();
+    }
+}
+
+void CLCUtility::AddCsvErrorInfo(int64_t lineNo, int64_t columnNo, const std::string& errorCode) {
+    try {
+        AddCsvErrorInfo(std::to_string(lineNo), std::to_string(columnNo), errorCode);
+    } catch (...) {
+        AddOtherExceptionErrorInfo();
+    }
+}
+
+void CLCUtility::AddParamErrorInfoDefinition(int64_t paramNo, const std::string& errorCode) {
+    try {
+        AddCsvErrorInfo("9999", std::to_string(paramNo), errorCode);
+    } catch (...) {
+        AddOtherExceptionErrorInfo();
+    }
+}
+
+void CLCUtility::AddParamErrorInfoDefinition(const std::string& errorCode) {
+    try {
+        AddCsvErrorInfo("0000", "00000", errorCode);
+    } catch (...) {
+        AddOtherExceptionErrorInfo();
+    }
+}
+
+void CLCUtility::AddOtherExceptionErrorInfo() {
+    g_mlErrors.clear();
+    try {
+        g_mlErrors.emplace_back(kExceptionEntry);
+    } catch (...) {
+        // Out of memory with an empty list: nothing more can be recorded.
+    }
+}
+
+void CLCUtility::ClearErrorInfo() {
+    g_mlErrors.clear();
+}
+
+std::string CLCUtility::GetError() {
+    std::sort(g_mlErrors.begin(), g_mlErrors.end());
+    g_mlErrors.erase(std::unique(g_mlErrors.begin(), g_mlErrors.end()), g_mlErrors.end());
+
+    std::string detail;
+    for (std::size_t i = 0; i < g_mlErrors.size(); ++i) {
+        const std::string& entry = g_mlErrors[i];
+        if (detail.size() + entry.size() > kMaxDetailBytes || i >= kMaxDetailEntries) {
+            // Cut at a whole entry; the text keeps the comma after the last entry kept.
+            detail += kLimitEntry;
+            return detail;
+        }
+        detail += entry;
+        detail += ',';
+    }
+    if (!detail.empty()) {
+        detail.pop_back();
+    }
+    return detail;
+}
+
+bool CLCUtility::IsKorinAvailableString(const char* text) {
+    if (text == nullptr || *text == '\0') {
+        return true;
+    }
+    return IsKorinAvailableString(std::string(text));
+}
+
+bool CLCUtility::IsKorinAvailableString(const std::string& text) {
+    if (text.empty()) {
+        return true;
+    }
+    // Invalid UTF-8 becomes U+FFFD here, which is refused below.
+    const icu::UnicodeString utf16 = icu::UnicodeString::fromUTF8(text);
+    for (int32_t i = 0; i < utf16.length(); ++i) {
+        if (!IsKorinAvailableCodeUnit(utf16.charAt(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CLCUtility::IsZenkakuChar(char16_t c) {
+    return c > 0x007F;
+}
+
+bool CLCUtility::IsAlphabetChar(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+bool CLCUtility::IsNumber(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool CLCUtility::IsUnderScore(char16_t c) {
+    return c == u'_';
+}
+
+bool CLCUtility::IsHyphen(char16_t c) {
+    return c == u'-';
+}
+
+bool CLCUtility::IsNumber(char c, bool allowZero) {
+    return c <= '9' && c >= (allowZero ? '0' : '1');
+}

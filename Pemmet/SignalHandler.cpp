@@ -1,0 +1,6 @@
+#include "SignalHandler.h"
+
+void signalHandler(int) {}
+bool installSignalHandler(CLCurrentUidProvider) {
+    return false;
+}

@@ -1,0 +1,121 @@
+#ifndef PEMMET_CLAPPGROUPSOPERATION_H
+#define PEMMET_CLAPPGROUPSOPERATION_H
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "CLStoreError.h"
+
+// Property-list values of the data file as JSON values: text, integer, real, boolean, binary
+// (plist data), array, object (plist dictionary). A null value is stored as "".
+using CLPlistValue = nlohmann::json;
+
+// The store of one unique id in the App Group container shared by host and extension:
+//   <container>/<uid>/data.plist   the data file, a property-list dictionary
+// where <container> is $LUMBRA_APP_GROUPS_ROOT/<bundleGroupId> (the root defaults to
+// ${XDG_DATA_HOME:-$HOME/.local/share}/app-groups; bundleGroupId comes from the main bundle's
+// information). The empty unique id names the container itself. Any other unique id must match
+// ^[A-Za-z0-9][A-Za-z0-9._-]{0,127}$; the store refuses others with the store error.
+//
+// No cache: every read reads the file, every stored key rewrites the whole file atomically
+// (temporary file in the same folder, fsync, rename), so a concurrent reader in another process
+// sees the old or the new file. Every failure is the store error (CLStoreError).
+class CLAppGroupsOperation {
+public:
+    // Waiting for "result": one read a second for an hour, and every 100 ms for two seconds.
+    static constexpr uint32_t kPollingIntervalMs = 1000;
+    static constexpr uint32_t kPollingRetry = 3600;
+    static constexpr uint32_t kEndPollingIntervalMs = 100;
+    static constexpr uint32_t kEndPollingRetry = 20;
+
+    // Makes the uid folder (and the container, mode 0700) and an empty data file when missing;
+    // a data file that is no dictionary is replaced by an empty one. Returns null and the store
+    // error on failure.
+    static std::unique_ptr<CLAppGroupsOperation> init(const std::string& uid, CLErrorOut error);
+
+    virtual ~CLAppGroupsOperation();
+    CLAppGroupsOperation(const CLAppGroupsOperation&) = delete;
+    CLAppGroupsOperation& operator=(const CLAppGroupsOperation&) = delete;
+
+    // Properties, fixed at construction.
+    std::string containerProperty() const;  // file URL of the data file
+    std::string appDirFullPath() const;     // the uid folder: container + "/" + uid
+    std::string uid() const;
+    std::string bundleGroupId() const;
+
+    // Stores one key; a null value is stored as "".
+    void setAppGroup(const std::string& key, const CLPlistValue& value, CLErrorOut error);
+    // With no keys: the whole data file. With keys: only those present. None on failure.
+    std::optional<CLPlistValue> getAppGroup(const std::optional<std::vector<std::string>>& keys,
+                                            CLErrorOut error);
+    // The value; none when the key is absent; "" (with the store error) on failure.
+    std::optional<CLPlistValue> getAppGroupForSingle(const std::string& key, CLErrorOut error);
+    // Removes every key but "bookmark" and "DebugOutput" (the latter kept as true).
+    void clearAppGroup(CLErrorOut error);
+
+    // checkResponse(kPollingIntervalMs, kPollingRetry).
+    void polling(CLErrorOut error);
+    // checkResponse(kEndPollingIntervalMs, kEndPollingRetry).
+    void endPolling(CLErrorOut error);
+    // Waits until "result" is present (any value, "" included), reading every intervalMs, until
+    // intervalMs * retry has passed; then the store error.
+    virtual void checkResponse(uint32_t intervalMs, uint32_t retry, CLErrorOut error);
+
+    // Auxiliary text files named by the "filedata" table of the library's bundle information.
+    void setFileData(const std::string& key, const std::optional<std::string>& data,
+                     CLErrorOut error);
+    std::optional<std::string> getFileData(const std::string& key, CLErrorOut error);
+    std::string getFileDataPath(const std::string& key, CLErrorOut error);
+    std::string getAppGroupFullPath() const;
+
+    static std::string getErrorCode(const CLStoreError& error);
+    static std::string getDetailErrorCode(const CLStoreError& error);
+
+    // Bookmarks: the table under "bookmark" maps a path text to bookmark data.
+    void clearBookmark(CLErrorOut error);
+    // Registers every regular file of the list; returns their last path components joined by
+    // the connector ("" when the connector is ""), "" on failure (nothing stored then).
+    std::string registBookmarkFromUrlList(const std::vector<std::string>& urls,
+                                          const std::string& connector, CLErrorOut error);
+    void registBookmark(const std::string& url, CLErrorOut error);
+    // Registers the URL's file under the key, or under its path text when the key is none.
+    void registBookmarkPath(const std::string& url, const std::optional<std::string>& key,
+                            CLErrorOut error);
+    // Starts access (adds the file to CLGrantedFiles) and returns the access path; returns the
+    // key itself when the bookmark is stale, "" when it is missing or does not resolve.
+    std::string readBookmarkStart(const std::string& key, CLErrorOut error);
+    // Ends the access started for the key.
+    void readBookmarkEnd(const std::string& key, CLErrorOut error);
+    std::vector<std::string> getBookmarkPathList(CLErrorOut error);
+
+    // The container folder for the main bundle's bundleGroupId, or none (logged) when it is
+    // not configured.
+    static std::optional<std::string> containerPath();
+    // Whether the unique id may name a folder (the empty id names the container itself).
+    static bool isAcceptableUid(const std::string& uid);
+
+protected:
+    CLAppGroupsOperation();
+    // The body of init(): false with the store error on failure.
+    bool setUp(const std::string& uid, CLErrorOut error);
+
+    // Seams for tests: the file access and the clock of the store.
+    virtual std::optional<CLPlistValue> readDictionary(const std::string& path);
+    virtual bool writeDictionary(const std::string& path, const CLPlistValue& dictionary);
+    virtual void sleepMilliseconds(uint32_t ms);
+    virtual int64_t nowMilliseconds();
+
+private:
+    struct Properties;
+    std::unique_ptr<Properties> m_pProperties;
+
+    std::string dataFilePath() const;
+    bool storeKey(const std::string& key, const CLPlistValue& value);
+};
+
+#endif

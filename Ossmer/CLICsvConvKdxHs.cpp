@@ -45,10 +45,6 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     return bytes;
 }
 
-CLPlistNode integerNode(uint64_t value) {
-    return CLPlistNode(plist_new_uint(value));
-}
-
 }  // namespace
 
 void CLICsvConvKdxHs::setAccessPolicy(AccessPolicy allows) {
@@ -56,9 +52,10 @@ void CLICsvConvKdxHs::setAccessPolicy(AccessPolicy allows) {
 }
 
 std::unique_ptr<CLICsvConvKdxHsResult> CLICsvConvKdxHs::HSCsvCheck2(
-    const std::string& csvPath, int64_t /*distKey*/, plist_t /*teishutsuKbn*/, plist_t /*nenbun*/,
-    plist_t /*nengetsu*/, plist_t /*keisanFrom*/, plist_t /*keisanTo*/, int64_t /*loadedNumber*/,
-    plist_t /*shikibetsuCD*/, plist_t /*kyoutuuID*/, plist_t /*bundle*/) {
+    const std::string& csvPath, int64_t /*distKey*/, const Value& /*teishutsuKbn*/,
+    const Value& /*nenbun*/, const Value& /*nengetsu*/, const Value& /*keisanFrom*/,
+    const Value& /*keisanTo*/, int64_t /*loadedNumber*/, const Value& /*shikibetsuCD*/,
+    const Value& /*kyoutuuID*/, const Value& /*bundle*/) {
     auto result = std::make_unique<CLICsvConvKdxHsResult>();
     std::optional<uint64_t> records;
     try {
@@ -70,8 +67,8 @@ std::unique_ptr<CLICsvConvKdxHsResult> CLICsvConvKdxHs::HSCsvCheck2(
     }
     result->Result = records ? "S_OK" : "E_FAIL";
     result->DetailErrorInfo = records ? "" : kUnreadableEntry;
-    result->RecordCount = integerNode(records.value_or(0));
-    result->SumTotal1 = integerNode(0);
-    result->SumTotal2 = integerNode(0);
+    result->RecordCount = records.value_or(0);
+    result->SumTotal1 = 0;
+    result->SumTotal2 = 0;
     return result;
 }

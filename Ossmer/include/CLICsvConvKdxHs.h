@@ -7,20 +7,20 @@
 #include <memory>
 #include <string>
 
-#include <plist/plist.h>
+#include <nlohmann/json.hpp>
 
 #include "CLICsvConvKdxHsResult.h"
 
 class CLICsvConvKdxHs {
 public:
-    // The parameters after distKey are passed as the caller stored them and are not read; any
-    // of them may be null. csvPath is a UTF-8 path to a Windows-31J CSV file.
-    std::unique_ptr<CLICsvConvKdxHsResult> HSCsvCheck2(const std::string& csvPath, int64_t distKey,
-                                                       plist_t teishutsuKbn, plist_t nenbun,
-                                                       plist_t nengetsu, plist_t keisanFrom,
-                                                       plist_t keisanTo, int64_t loadedNumber,
-                                                       plist_t shikibetsuCD, plist_t kyoutuuID,
-                                                       plist_t bundle);
+    using Value = nlohmann::json;  // a property-list value as the caller stored it
+
+    // csvPath is a UTF-8 path to a Windows-31J CSV file. The other parameters are passed
+    // through and not read by this stand-in.
+    std::unique_ptr<CLICsvConvKdxHsResult> HSCsvCheck2(
+        const std::string& csvPath, int64_t distKey, const Value& teishutsuKbn, const Value& nenbun,
+        const Value& nengetsu, const Value& keisanFrom, const Value& keisanTo, int64_t loadedNumber,
+        const Value& shikibetsuCD, const Value& kyoutuuID, const Value& bundle);
 
     // Access policy, process-wide, null by default (every path allowed). When set, a file whose
     // resolved absolute path it refuses is treated as missing. Set it between calls.

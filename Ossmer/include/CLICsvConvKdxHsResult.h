@@ -1,23 +1,17 @@
 // Result record of the statutory-report check.
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include <plist/plist.h>
+#include <nlohmann/json.hpp>
 
-// Frees a property-list node owned by a record.
-struct CLPlistNodeDeleter {
-    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
-};
-using CLPlistNode = std::unique_ptr<void, CLPlistNodeDeleter>;
-
-// Complete when the check returns; the caller owns it.
+// Complete when the check returns; the caller owns it. The three counts are property-list
+// values, carried as JSON values.
 class CLICsvConvKdxHsResult {
 public:
-    std::string Result;           // "S_OK" or "E_FAIL"
-    std::string DetailErrorInfo;  // "" on success, else entries "llll-ccccc-code" joined by ","
-    CLPlistNode RecordCount;      // integer: number of records of the file (0 on failure)
-    CLPlistNode SumTotal1;        // integer
-    CLPlistNode SumTotal2;        // integer
+    std::string Result;              // "S_OK" or "E_FAIL"
+    std::string DetailErrorInfo;     // "" on success, else entries "llll-ccccc-code" joined by ","
+    nlohmann::json RecordCount = 0;  // integer: number of records of the file (0 on failure)
+    nlohmann::json SumTotal1 = 0;    // integer
+    nlohmann::json SumTotal2 = 0;    // integer
 };

@@ -12,21 +12,15 @@ namespace {
 
 const std::string kFixtures = LUMBRA_TEST_FIXTURES;
 
-uint64_t integerOf(const CLPlistNode& node) {
-    uint64_t value = ~uint64_t{0};
-    EXPECT_NE(node, nullptr);
-    if (node && plist_get_node_type(node.get()) == PLIST_UINT) {
-        plist_get_uint_val(node.get(), &value);
-    }
-    return value;
+uint64_t integerOf(const nlohmann::json& value) {
+    EXPECT_TRUE(value.is_number_integer()) << value.dump();
+    return value.is_number_integer() ? value.get<uint64_t>() : ~uint64_t{0};
 }
 
 std::unique_ptr<CLICsvConvKdxHsResult> check(const std::string& path) {
-    plist_t text = plist_new_string("x");
-    auto result = CLICsvConvKdxHs().HSCsvCheck2(path, 3, text, nullptr, text, nullptr, text, 7,
-                                                nullptr, text, text);
-    plist_free(text);
-    return result;
+    const nlohmann::json text = "x";
+    return CLICsvConvKdxHs().HSCsvCheck2(path, 3, text, 2026, text, nullptr, text, 7, "", text,
+                                         text);
 }
 
 class CLICsvConvKdxHsTest : public ::testing::Test {

@@ -1,82 +1,697 @@
 #include "CLCMacOSNative.h"
 
-void CLCMacOSNative::setAccessPolicy(AccessPolicy) {}
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include <unicode/calendar.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include "CLCLoadResource.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CLCMacOSNative::AccessPolicy& Policy() {
+    static CLCMacOSNative::AccessPolicy policy;
+    return policy;
+}
+
+// ----- access policy ---------------------------------------------------------------------------
+
+// Absolute, with symbolic links of the existing part resolved and "." / ".." removed, so that
+// "granted/../secret" is judged as "secret".
+std::string ResolvedPath(const std::string& path) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    if (ec) {
+        return {};
+    }
+    const fs::path resolved = fs::weakly_canonical(absolute, ec);
+    return ec ? absolute.lexically_normal().string() : resolved.string();
+}
+
+bool IsInsideFolder(const std::string& path, const std::string& folder) {
+    if (folder.empty()) {
+        return false;
+    }
+    const fs::path relative = fs::path(path).lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+bool IsAccessible(const std::string& path) {
+    const CLCMacOSNative::AccessPolicy& policy = Policy();
+    if (!policy) {
+        return true;
+    }
+    if (path.empty()) {
+        return false;
+    }
+    const std::string resolved = ResolvedPath(path);
+    if (resolved.empty()) {
+        return false;
+    }
+    const std::string bundle = CLCMacOSNative::getBundlePath();
+    if (!bundle.empty() && IsInsideFolder(resolved, ResolvedPath(bundle))) {
+        return true;
+    }
+    return policy(resolved);
+}
+
+// ----- Windows-31J conversion ------------------------------------------------------------------
+
+struct ConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+// A Windows-31J converter that stops at the first unmappable byte sequence or character
+// instead of substituting it, and uses no fallback mappings.
+Converter OpenStrictSJIS() {
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open("windows-31j", &status));
+    if (U_FAILURE(status)) {
+        return nullptr;
+    }
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                        &status);
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                          &status);
+    ucnv_setFallback(converter.get(), false);
+    return U_SUCCESS(status) ? std::move(converter) : nullptr;
+}
+
+std::optional<icu::UnicodeString> DecodeSJISToUnicode(std::string_view bytes) {
+    Converter converter = OpenStrictSJIS();
+    if (!converter) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(),
+                            status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<std::string> EncodeUnicodeToSJIS(const icu::UnicodeString& text) {
+    Converter converter = OpenStrictSJIS();
+    if (!converter) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t needed = text.extract(nullptr, 0, converter.get(), status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(needed), '\0');
+    status = U_ZERO_ERROR;
+    ucnv_reset(converter.get());
+    text.extract(bytes.data(), needed, converter.get(), status);
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// Strict UTF-8 -> UTF-16: none for an ill-formed sequence (ICU would substitute U+FFFD).
+std::optional<icu::UnicodeString> DecodeUTF8(std::string_view text) {
+    icu::UnicodeString result;
+    int32_t i = 0;
+    const auto length = static_cast<int32_t>(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) {
+            return std::nullopt;
+        }
+        result.append(c);
+    }
+    return result;
+}
+
+std::string ToUTF8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+// ----- characters ------------------------------------------------------------------------------
+
+bool IsTrimmedSpace(UChar32 c) {
+    const int8_t category = u_charType(c);
+    return category == U_SPACE_SEPARATOR || category == U_LINE_SEPARATOR ||
+           category == U_PARAGRAPH_SEPARATOR || (c >= 0x000A && c <= 0x000D) || c == 0x0085;
+}
+
+// Calls visit(byteOffset, byteLength, codePoint) for every character; an ill-formed byte counts
+// as one character of one byte (code point negative).
+template <typename Visit>
+void ForEachCodePoint(const std::string& text, Visit visit) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (!visit(start, i - start, c)) {
+            return;
+        }
+    }
+}
+
+int32_t UTF16Units(UChar32 c) {
+    return c > 0xFFFF ? 2 : 1;
+}
+
+// ----- files -----------------------------------------------------------------------------------
+
+bool StatPath(const std::string& path, struct stat& info) {
+    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string DeletingLastPathComponent(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') {
+        trimmed.pop_back();
+    }
+    const auto slash = trimmed.rfind('/');
+    if (slash == std::string::npos) {
+        return {};
+    }
+    return slash == 0 ? std::string("/") : trimmed.substr(0, slash);
+}
+
+// ----- dates -----------------------------------------------------------------------------------
+
+std::array<std::unique_ptr<icu::SimpleDateFormat>, 4> gDateTimeFormat;
+
+struct FormatterSpec {
+    const char16_t* pattern;
+    const char* calendar;
+};
+
+constexpr FormatterSpec kFormatterSpecs[] = {
+    {u"yyyy/MM/dd", "gregorian"},
+    {u"yyyy/MM/dd HH:mm:ss", "gregorian"},
+    {u"GGyy/MM/dd", "japanese"},
+    {u"GGyy/MM/dd HH:mm:ss", "japanese"},
+};
+
+std::optional<UDate> ParseStrict(int formatterIndex, const icu::UnicodeString& text) {
+    icu::SimpleDateFormat* formatter = createDateFormatter(formatterIndex);
+    if (formatter == nullptr) {
+        return std::nullopt;
+    }
+    icu::ParsePosition position(0);
+    const UDate date = formatter->parse(text, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != text.length()) {
+        return std::nullopt;
+    }
+    return date;
+}
+
+int CompareDates(UDate date, UDate bound) {
+    return date == bound ? 0 : (date > bound ? 1 : 2);
+}
+
+}  // namespace
+
+// ===== access policy ===========================================================================
+
+void CLCMacOSNative::setAccessPolicy(AccessPolicy allows) {
+    Policy() = std::move(allows);
+}
+
+// ===== paths and files =========================================================================
+
 std::string CLCMacOSNative::homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return home;
+    }
+    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir) {
+        return entry->pw_dir;
+    }
     return {};
 }
+
 std::string CLCMacOSNative::getBundlePath() {
-    return {};
+    return CLCLoadResource().getBundlePath();
 }
-bool CLCMacOSNative::pathFileExists(const std::string&) {
-    return false;
+
+bool CLCMacOSNative::pathFileExists(const std::string& path) {
+    struct stat info {};
+    return IsAccessible(path) && StatPath(path, info) && !S_ISDIR(info.st_mode);
 }
-bool CLCMacOSNative::pathDirectoryExists(const std::string&, bool) {
-    return false;
+
+bool CLCMacOSNative::pathDirectoryExists(const std::string& path, bool parentFolder) {
+    // With parentFolder the question is whether the given path could be created, so the policy
+    // judges the path itself (a file the user chose to save), not its folder.
+    if (!IsAccessible(path)) {
+        return false;
+    }
+    const std::string folder = parentFolder ? DeletingLastPathComponent(path) : path;
+    struct stat info {};
+    return StatPath(folder, info) && S_ISDIR(info.st_mode);
 }
-bool CLCMacOSNative::pathFileIsRead(const std::string&) {
-    return false;
+
+bool CLCMacOSNative::pathFileIsRead(const std::string& path) {
+    return IsAccessible(path) && !path.empty() && ::access(path.c_str(), R_OK) == 0;
 }
-uint64_t CLCMacOSNative::getFileSize(const std::string&) {
-    return kNoFileSize;
+
+uint64_t CLCMacOSNative::getFileSize(const std::string& path) {
+    struct stat info {};
+    if (!IsAccessible(path) || !StatPath(path, info)) {
+        return kNoFileSize;
+    }
+    return static_cast<uint64_t>(info.st_size);
 }
-std::string CLCMacOSNative::readSJISFile(const std::string&) {
-    return {};
+
+std::string CLCMacOSNative::readSJISFile(const std::string& path) {
+    if (!IsAccessible(path) || path.empty()) {
+        return {};
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return {};
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    if (file.bad()) {
+        return {};
+    }
+    return decodeSJIS(contents.str()).value_or(std::string());
 }
-bool CLCMacOSNative::writeSJISFile(const std::string&, const std::string&, bool) {
-    return false;
+
+bool CLCMacOSNative::writeSJISFile(const std::string& path, const std::string& text, bool isUtf8) {
+    if (!IsAccessible(path) || path.empty()) {
+        return false;
+    }
+    std::optional<icu::UnicodeString> decoded =
+        isUtf8 ? DecodeUTF8(text) : DecodeSJISToUnicode(text);
+    if (!decoded) {
+        return false;
+    }
+    const std::optional<std::string> bytes = EncodeUnicodeToSJIS(*decoded);
+    if (!bytes) {
+        return false;
+    }
+    // Rewritten in place (not replaced by a new file), so the file keeps its identity and mode.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = WriteAll(fd, *bytes) && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && written;
 }
-std::optional<std::string> CLCMacOSNative::decodeSJIS(std::string_view) {
-    return {};
+
+std::optional<std::string> CLCMacOSNative::decodeSJIS(std::string_view sjisBytes) {
+    std::optional<icu::UnicodeString> text = DecodeSJISToUnicode(sjisBytes);
+    if (!text) {
+        return std::nullopt;
+    }
+    return ToUTF8(*text);
 }
-std::optional<std::string> CLCMacOSNative::encodeSJIS(std::string_view) {
-    return {};
+
+std::optional<std::string> CLCMacOSNative::encodeSJIS(std::string_view utf8Text) {
+    std::optional<icu::UnicodeString> text = DecodeUTF8(utf8Text);
+    if (!text) {
+        return std::nullopt;
+    }
+    return EncodeUnicodeToSJIS(*text);
 }
-std::string CLCMacOSNative::appendFilePath(const std::string& f, const std::string&) {
-    return f;
+
+std::string CLCMacOSNative::appendFilePath(const std::string& folder, const std::string& name) {
+    std::string base = folder;
+    while (base.size() > 1 && base.back() == '/') {
+        base.pop_back();
+    }
+    std::string component = name;
+    while (!component.empty() && component.front() == '/') {
+        component.erase(0, 1);
+    }
+    while (!component.empty() && component.back() == '/') {
+        component.pop_back();
+    }
+    if (base.empty()) {
+        return component;
+    }
+    if (component.empty()) {
+        return base;
+    }
+    return base.back() == '/' ? base + component : base + "/" + component;
 }
-std::string CLCMacOSNative::getLastPathComponent(const std::string&, bool) {
-    return {};
+
+std::string CLCMacOSNative::getLastPathComponent(const std::string& path, bool keepExtension) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') {
+        trimmed.pop_back();
+    }
+    const auto slash = trimmed.rfind('/');
+    std::string component =
+        (slash == std::string::npos || trimmed == "/") ? trimmed : trimmed.substr(slash + 1);
+    if (!keepExtension) {
+        const std::string extension = getPathExtension(component);
+        if (!extension.empty()) {
+            component.resize(component.size() - extension.size() - 1);
+        }
+    }
+    return component;
 }
-std::string CLCMacOSNative::getPathExtension(const std::string&) {
-    return {};
+
+std::string CLCMacOSNative::getPathExtension(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') {
+        trimmed.pop_back();
+    }
+    const auto slash = trimmed.rfind('/');
+    const std::string component = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+    const auto dot = component.rfind('.');
+    // A leading dot marks a hidden name, not an extension.
+    if (dot == std::string::npos || dot == 0) {
+        return {};
+    }
+    return component.substr(dot + 1);
 }
-bool CLCMacOSNative::getFilesUnderFolder(const std::string&, std::vector<std::string>& files) {
+
+bool CLCMacOSNative::getFilesUnderFolder(const std::string& folder,
+                                         std::vector<std::string>& files) {
     files.clear();
-    return false;
+    if (folder.empty() || !IsAccessible(folder)) {
+        return false;
+    }
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) {
+        return false;
+    }
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : it) {
+        const std::string name = entry.path().filename().string();
+        if (name == ".DS_Store") {
+            continue;
+        }
+        const std::string fullPath = appendFilePath(folder, name);
+        struct stat info {};
+        if (StatPath(fullPath, info) && S_ISDIR(info.st_mode)) {
+            continue;
+        }
+        found.push_back(fullPath);
+    }
+    std::sort(found.begin(), found.end());
+    files = std::move(found);
+    return true;
 }
-std::string CLCMacOSNative::stringByTrimming(const std::string& t) {
-    return t;
+
+// ===== texts ===================================================================================
+
+std::string CLCMacOSNative::stringByTrimming(const std::string& text) {
+    int32_t begin = -1;
+    int32_t end = 0;
+    ForEachCodePoint(text, [&](int32_t offset, int32_t length, UChar32 c) {
+        if (c < 0 || !IsTrimmedSpace(c)) {
+            if (begin < 0) {
+                begin = offset;
+            }
+            end = offset + length;
+        }
+        return true;
+    });
+    return begin < 0 ? std::string() : text.substr(begin, end - begin);
 }
-std::string CLCMacOSNative::characterByTrimming(const std::string& t, bool) {
-    return t;
+
+std::string CLCMacOSNative::characterByTrimming(const std::string& text, bool isUtf8) {
+    if (isUtf8) {
+        return stringByTrimming(text);
+    }
+    const std::optional<std::string> utf8 = decodeSJIS(text);
+    if (!utf8) {
+        return {};
+    }
+    return encodeSJIS(stringByTrimming(*utf8)).value_or(std::string());
 }
-int64_t CLCMacOSNative::getCharacterLength(const std::string&) {
-    return 0;
+
+int64_t CLCMacOSNative::getCharacterLength(const std::string& text) {
+    int64_t units = 0;
+    ForEachCodePoint(text, [&](int32_t, int32_t, UChar32 c) {
+        units += UTF16Units(c);
+        return true;
+    });
+    return units;
 }
-int64_t CLCMacOSNative::getStringLength(const std::string&, int64_t) {
-    return 0;
+
+int64_t CLCMacOSNative::getStringLength(const std::string& text, int64_t index) {
+    if (index < 0) {
+        return 0;
+    }
+    int64_t unit = 0;
+    int64_t bytes = 0;
+    ForEachCodePoint(text, [&](int32_t, int32_t length, UChar32 c) {
+        const int32_t units = UTF16Units(c);
+        if (index < unit + units) {
+            bytes = length;
+            return false;
+        }
+        unit += units;
+        return true;
+    });
+    return bytes;
 }
-std::string CLCMacOSNative::subStringWithCharacterLength(const std::string& t, int64_t, int64_t) {
-    return t;
+
+std::string CLCMacOSNative::subStringWithCharacterLength(const std::string& text, int64_t start,
+                                                         int64_t count) {
+    if (start < 0) {
+        start = 0;
+    }
+    if (start >= getCharacterLength(text)) {
+        return text;
+    }
+    if (count <= 0) {
+        return {};
+    }
+    const icu::UnicodeString utf16 = icu::UnicodeString::fromUTF8(text);
+    const int64_t available = utf16.length() - start;
+    return ToUTF8(utf16.tempSubString(static_cast<int32_t>(start),
+                                      static_cast<int32_t>(std::min(count, available))));
 }
-bool CLCMacOSNative::isAllMultiByteString(const std::string&) {
-    return false;
+
+bool CLCMacOSNative::isAllMultiByteString(const std::string& text) {
+    bool allMultiByte = true;
+    ForEachCodePoint(text, [&](int32_t, int32_t length, UChar32) {
+        allMultiByte = length > 1;
+        return allMultiByte;
+    });
+    return allMultiByte;
 }
-int CLCMacOSNative::isNumberString(const std::string&, bool) {
-    return -3;
+
+int CLCMacOSNative::isNumberString(const std::string& text, bool allowExponent) {
+    bool signPending = false;
+    bool dotSeen = false;
+    bool exponentSeen = false;
+    bool exponentSigned = false;
+    bool valid = false;
+    bool previousWasDigit = false;
+    bool previousWasExponentMarker = false;
+    int result = -3;
+
+    const std::size_t length = text.size();
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            return -1;  // the first byte of a multi-byte character
+        }
+        bool stop = false;
+        if (c >= '0' && c <= '9') {
+            if (exponentSeen && !exponentSigned) {
+                valid = false;  // an exponent must carry a sign
+            } else {
+                valid = true;
+                signPending = false;
+            }
+            if (valid) {
+                result = 0;
+            } else {
+                result = -3;
+                stop = true;
+            }
+        } else if (c == '+' || c == '-') {
+            const bool placeAllowed = (i == 0 || previousWasExponentMarker) && i + 1 < length;
+            if (placeAllowed) {
+                signPending = true;
+                exponentSigned = exponentSeen;
+            } else {
+                result = -3;
+                stop = true;
+            }
+        } else if (c == '.') {
+            if (dotSeen || exponentSeen || signPending) {
+                result = -3;
+                stop = true;
+            } else {
+                dotSeen = true;
+            }
+        } else if (c == 'E' || c == 'e') {
+            if (allowExponent && !exponentSeen && previousWasDigit) {
+                exponentSeen = true;
+                valid = false;
+            } else {
+                result = -2;
+                stop = true;
+            }
+        } else {
+            result = -2;
+            stop = true;
+        }
+        if (stop) {
+            valid = false;
+            break;
+        }
+        previousWasDigit = c >= '0' && c <= '9';
+        previousWasExponentMarker = c == 'E' || c == 'e';
+    }
+    if (valid) {
+        return 0;
+    }
+    return (result == -1 || result == -2) ? result : -3;
 }
-std::string CLCMacOSNative::dateTimeNow(const std::string&, const std::string&) {
-    return {};
+
+// ===== dates ===================================================================================
+
+std::string CLCMacOSNative::dateTimeNow(const std::string& datePattern,
+                                        const std::string& timePattern) {
+    std::string pattern = datePattern;
+    if (!timePattern.empty()) {
+        if (!pattern.empty()) {
+            pattern += ' ';
+        }
+        pattern += timePattern;
+    }
+    if (pattern.empty()) {
+        return {};
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat formatter(icu::UnicodeString::fromUTF8(pattern),
+                                    icu::Locale("ja_JP@calendar=gregorian"), status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    icu::UnicodeString formatted;
+    formatter.format(icu::Calendar::getNow(), formatted);
+    return ToUTF8(formatted);
 }
-bool CLCMacOSNative::dateTimeChange(const std::string&) {
-    return false;
+
+bool CLCMacOSNative::dateTimeChange(const std::string& text) {
+    return dateStringToDate(text).has_value();
 }
-int CLCMacOSNative::rangeDate(const std::string&, const std::string&, const std::string&, bool) {
-    return -2;
+
+int CLCMacOSNative::rangeDate(const std::string& date, const std::string& from,
+                              const std::string& to, bool bothRequired) {
+    const std::optional<UDate> day = dateStringToDate(date);
+    if (!day) {
+        return -2;
+    }
+    std::optional<UDate> lower;
+    std::optional<UDate> upper;
+    if (!bothRequired) {
+        if (from.empty() && to.empty()) {
+            return -5;
+        }
+        if (!from.empty() && !(lower = dateStringToDate(from))) {
+            return -3;
+        }
+        if (!to.empty() && !(upper = dateStringToDate(to))) {
+            return -4;
+        }
+    } else {
+        if (!(lower = dateStringToDate(from))) {
+            return -3;
+        }
+        if (!(upper = dateStringToDate(to))) {
+            return -4;
+        }
+    }
+    const int lowCode = lower ? CompareDates(*day, *lower) : 15;
+    const int highCode = upper ? CompareDates(*day, *upper) * 16 : 240;
+    return lowCode + highCode;
 }
-std::optional<UDate> dateStringToDate(const std::string&) {
-    return {};
+
+icu::SimpleDateFormat* createDateFormatter(int index) {
+    if (index < 0 || index >= static_cast<int>(gDateTimeFormat.size())) {
+        return nullptr;
+    }
+    std::unique_ptr<icu::SimpleDateFormat>& formatter = gDateTimeFormat[index];
+    if (!formatter) {
+        // No locale of our own: era names follow the process's locale.
+        const FormatterSpec& spec = kFormatterSpecs[index];
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale locale = icu::Locale::getDefault();
+        locale.setKeywordValue("calendar", spec.calendar, status);
+        auto created = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(spec.pattern),
+                                                               locale, status);
+        if (U_FAILURE(status)) {
+            return nullptr;
+        }
+        created->setLenient(false);
+        formatter = std::move(created);
+    }
+    return formatter.get();
 }
-icu::SimpleDateFormat* createDateFormatter(int) {
-    return nullptr;
+
+std::optional<UDate> dateStringToDate(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    icu::UnicodeString value = icu::UnicodeString::fromUTF8(text);
+    const bool hasTime = value.indexOf(u':') >= 0;
+    static const icu::UnicodeString kNumericCharacters(u"1234567890/:.- ");
+    bool numericForm = true;
+    for (int32_t i = 0; i < value.length(); ++i) {
+        if (kNumericCharacters.indexOf(value.charAt(i)) < 0) {
+            numericForm = false;
+            break;
+        }
+    }
+    if (numericForm) {
+        value.findAndReplace(u"-", u"/").findAndReplace(u".", u"/");
+        return ParseStrict(hasTime ? 1 : 0, value);
+    }
+    value.findAndReplace(u"元", u"01")
+        .findAndReplace(u"年", u"/")
+        .findAndReplace(u"月", u"/")
+        .findAndReplace(u"日", u"");
+    return ParseStrict(hasTime ? 3 : 2, value);
 }

@@ -1,6 +1,39 @@
 #include "CLCPublicFunction.h"
 
+#include <algorithm>
+#include <vector>
+
+#include <unicode/unistr.h>
+
 #include "CLCMacOSNative.h"
+
+namespace {
+
+bool EqualsIgnoringASCIICase(const std::string& a, const std::string& b) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Every CR and every LF ends a line; lines are trimmed and empty ones dropped.
+std::vector<std::string> SplitIntoTrimmedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = CLCMacOSNative::stringByTrimming(text.substr(start, end - start));
+        if (!line.empty()) {
+            lines.push_back(std::move(line));
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
 
 std::string CLCPublicFunction::Now(const std::string& datePattern, const std::string& timePattern) {
     return CLCMacOSNative::dateTimeNow(datePattern, timePattern);
@@ -18,8 +51,52 @@ std::string CLCPublicFunction::CharacterTrim(const std::string& text, bool isUtf
     return CLCMacOSNative::characterByTrimming(text, isUtf8);
 }
 
-std::string CLCPublicFunction::GetInifileString(const std::string&, const std::string&,
-                                                const std::string&, const std::string&) {
+std::string CLCPublicFunction::GetInifileString(const std::string& folder,
+                                                const std::string& fileName,
+                                                const std::string& section,
+                                                const std::string& key) {
+    if (fileName.empty() || section.empty() || key.empty()) {
+        return {};
+    }
+    const std::string path = CLCMacOSNative::appendFilePath(folder, fileName);
+    if (!CLCMacOSNative::pathFileIsRead(path)) {
+        return {};
+    }
+    const std::string contents = StringTrim(CLCMacOSNative::readSJISFile(path));
+    if (contents.empty()) {
+        return {};
+    }
+    const std::vector<std::string> lines = SplitIntoTrimmedLines(contents);
+
+    const std::string header = "[" + section + "]";
+    auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& candidate) {
+        return EqualsIgnoringASCIICase(candidate, header);
+    });
+    if (line == lines.end()) {
+        return {};
+    }
+    const int32_t keyLength = icu::UnicodeString::fromUTF8(key).length();
+    for (++line; line != lines.end(); ++line) {
+        if (line->front() == '[') {
+            break;  // the next section begins
+        }
+        if (line->front() == ';' || line->front() == '=') {
+            continue;
+        }
+        // The name cannot be shorter than the key, so the "=" is looked for from there on.
+        const icu::UnicodeString text = icu::UnicodeString::fromUTF8(*line);
+        const int32_t equals = text.indexOf(u'=', keyLength);
+        if (equals < 0) {
+            continue;
+        }
+        std::string name;
+        text.tempSubString(0, equals).toUTF8String(name);
+        if (EqualsIgnoringASCIICase(StringTrim(name), key)) {
+            std::string value;
+            text.tempSubString(equals + 1).toUTF8String(value);
+            return StringTrim(value);
+        }
+    }
     return {};
 }
 

@@ -1,0 +1,32 @@
+#include "CLCAccountBook2.h"
+
+#include "CLCLog.h"
+#include "CLCRegex.h"
+#include "CLCUtility.h"
+#include "CLCXbrlDefine.h"
+
+bool CLCAccountBook2::SetAccountItems(Items items) {
+    m_listAccountItem2 = std::move(items);
+    return true;
+}
+
+bool CLCAccountBook2::SetDataWithProperty(const CLCKamokuCodeListCSV& codeList) {
+    try {
+        const auto pattern = CLCRegex::builder(xbrl::kCodePattern);
+        bool result = true;
+        for (auto& item : m_listAccountItem2) {
+            item.setRegex(pattern.get());
+            if (!item.SetAttrFromKamokuListProperty(m_strBookTypeID, codeList)) {
+                result = false;
+            }
+            // The pattern dies with this call; nothing may keep pointing at it.
+            item.setRegexTree(nullptr);
+        }
+        return result;
+    } catch (...) {
+        CLCUtility::AddOtherExceptionErrorInfo();
+        CLCLog::OutputLog("Xbrl/CLCAccountBook2", __LINE__, "CLCAccountBook2::SetDataWithProperty",
+                          xbrl::kUnexpectedException);
+        return false;
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <list>
+
+#include "CLCAccountBook.h"
+#include "CLCAccountItem2.h"
+
+class CLCKamokuCodeListCSV;
+
+// A statement with its top-level items, each holding its subtree. Copies copy the whole tree.
+class CLCAccountBook2 : public CLCAccountBook {
+public:
+    using Items = std::list<CLCAccountItem2>;
+
+    CLCAccountBook2() = default;
+    ~CLCAccountBook2() override = default;
+
+    bool SetAccountItems(Items items);
+    Items::const_iterator GetAccountItemBegin2() const { return m_listAccountItem2.begin(); }
+    Items::const_iterator GetAccountItemEnd2() const { return m_listAccountItem2.end(); }
+    const Items& GetAccountItems2() const { return m_listAccountItem2; }
+
+    // Completes every item from the code list; true when every item completed.
+    bool SetDataWithProperty(const CLCKamokuCodeListCSV& codeList);
+
+private:
+    Items m_listAccountItem2;
+};

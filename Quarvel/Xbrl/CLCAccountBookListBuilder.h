@@ -1,0 +1,8 @@
+#pragma once
+
+// Base of the statement list builders.
+class CLCAccountBookListBuilder {
+public:
+    CLCAccountBookListBuilder() = default;
+    virtual ~CLCAccountBookListBuilder() = default;
+};

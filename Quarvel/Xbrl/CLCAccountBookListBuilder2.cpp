@@ -1,0 +1,178 @@
+#include "CLCAccountBookListBuilder2.h"
+
+#include <stdexcept>
+
+#include "CLCFinancialStatementsCSV.h"
+#include "CLCKamokuCodeListCSV.h"
+#include "CLCLog.h"
+#include "CLCUtility.h"
+#include "CLCXbrlDefine.h"
+
+namespace {
+constexpr const char* kSource = "Xbrl/CLCAccountBookListBuilder2";
+
+bool Fail(int64_t line, const char* function) {
+    CLCUtility::AddOtherExceptionErrorInfo();
+    CLCLog::OutputLog(kSource, line, function, xbrl::kUnexpectedException);
+    return false;
+}
+
+constexpr int kMaxCheckedLayer = 5000;
+}  // namespace
+
+bool CLCAccountBookListBuilder2::isColumnSBJ(const CLCCsvFile::Row& row) {
+    if (row.empty()) {
+        throw std::out_of_range("empty row");
+    }
+    if (row[0].empty()) {
+        return false;
+    }
+    for (size_t column = 1; column <= 4; ++column) {
+        if (column >= row.size()) {
+            throw std::out_of_range("row too short for the title test");
+        }
+        if (!row[column].empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialStatementsCSV& csv,
+                                                           std::string& corporateName,
+                                                           std::string& fiscalYearFrom,
+                                                           std::string& fiscalYearTo) {
+    constexpr const char* kFunction = "CLCAccountBookListBuilder2::AnalyzeFinancialStatement";
+    try {
+        m_listAccountBook2.clear();
+        CLCAccountBook2 book;
+        std::vector<CLCAccountItem2> pending;
+        bool result = true;
+        int lastARow = 0;
+        int lineNo = 0;
+        for (auto it = csv.GetCsvLineItelator(); it != csv.GetCsvLineEndItelator(); ++it) {
+            const CLCCsvFile::Row& row = *it;
+            ++lineNo;
+            if (row.empty()) {
+                return Fail(__LINE__, kFunction);
+            }
+            const std::string& lineType = row[0];
+            if (lineType == "B" || lineType == "C1" || lineType == "C2") {
+                if (row.size() < 2) {
+                    return Fail(__LINE__, kFunction);
+                }
+                std::string& target = lineType == "B"    ? corporateName
+                                      : lineType == "C1" ? fiscalYearFrom
+                                                         : fiscalYearTo;
+                target = row[1];
+            } else if (lineType == "A") {
+                if (!pending.empty()) {
+                    if (!commitAccountItemList(book, pending)) {
+                        result = false;
+                    }
+                    book.InitMembers();
+                    pending.clear();
+                }
+                if (!book.SetCsvData(&row, lineNo)) {
+                    return Fail(__LINE__, kFunction);
+                }
+                lastARow = lineNo;
+            } else if (isColumnSBJ(row)) {
+                if (lineNo != 5 && lineNo != lastARow + 1) {
+                    CLCUtility::AddCsvErrorInfo(lineNo, 1, "HCL9710E");
+                    return false;
+                }
+                if (lineType != book.GetBookType()) {
+                    CLCUtility::AddCsvErrorInfo(lineNo, 1, "HCL8030E");
+                    return false;
+                }
+            } else {
+                CLCAccountItem2 item;
+                if (!item.SetCsvData(&row, lineNo)) {
+                    return Fail(__LINE__, kFunction);
+                }
+                pending.push_back(std::move(item));
+            }
+        }
+        const bool committed = commitAccountItemList(book, pending);
+        return result && committed;
+    } catch (...) {
+        return Fail(__LINE__, kFunction);
+    }
+}
+
+bool CLCAccountBookListBuilder2::commitAccountItemList(CLCAccountBook2& book,
+                                                       std::vector<CLCAccountItem2>& items) {
+    CLCAccountItem2 root;
+    root.SetLayerNo(1);
+    size_t position = 0;
+    const bool layered = ConstructLayeredAccountItems(items, root, position);
+    CLCAccountBook2::Items children = root.GetChildrenClones2();
+    if (!IntegrateBookData(book, children)) {
+        throw std::runtime_error("statement could not be stored");
+    }
+    return layered;
+}
+
+bool CLCAccountBookListBuilder2::ConstructLayeredAccountItems(std::vector<CLCAccountItem2>& items,
+                                                              CLCAccountItem2& parent,
+                                                              size_t& position) {
+    if (position >= items.size()) {
+        return true;
+    }
+    bool result = true;
+    while (true) {
+        CLCAccountItem2& current = items[position];
+        const int layer = current.GetLayerNo();
+        if (parent.GetLayerNo() < layer) {
+            if (layer >= 2 && layer <= kMaxCheckedLayer && layer != parent.GetLayerNo() + 1) {
+                CLCUtility::AddCsvErrorInfo(current.GetRowNo(), 4, "HCL8270E");
+                result = false;
+            }
+            ++position;
+            if (!ConstructLayeredAccountItems(items, current, position)) {
+                result = false;
+            }
+            current.SetParentSbjId(parent.GetSubjectId());
+            bool added = false;
+            parent.SetChild(&current, &added);
+        } else if (parent.GetLayerNo() == 1 && layer <= 1) {
+            bool added = false;
+            parent.SetChild(&current, &added);
+            ++position;
+        } else {
+            return result;
+        }
+        if (position >= items.size()) {
+            return result;
+        }
+    }
+}
+
+bool CLCAccountBookListBuilder2::IntegrateBookData(CLCAccountBook2& book,
+                                                   CLCAccountBook2::Items& items) {
+    try {
+        if (!book.SetAccountItems(items)) {
+            return false;
+        }
+        m_listAccountBook2.push_back(book);
+        items.clear();
+        return true;
+    } catch (...) {
+        return Fail(__LINE__, "CLCAccountBookListBuilder2::IntegrateBookData");
+    }
+}
+
+bool CLCAccountBookListBuilder2::SetPropertyAfterLayered(const CLCKamokuCodeListCSV& codeList) {
+    try {
+        bool result = true;
+        for (auto& book : m_listAccountBook2) {
+            if (!book.SetDataWithProperty(codeList)) {
+                result = false;
+            }
+        }
+        return result;
+    } catch (...) {
+        return Fail(__LINE__, "CLCAccountBookListBuilder2::SetPropertyAfterLayered");
+    }
+}

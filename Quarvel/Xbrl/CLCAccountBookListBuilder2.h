@@ -1,0 +1,43 @@
+#pragma once
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "CLCAccountBook2.h"
+#include "CLCAccountBookListBuilder.h"
+#include "CLCCsvFile.h"
+
+class CLCFinancialStatementsCSV;
+class CLCKamokuCodeListCSV;
+
+// Turns the rows of a statement file into statements whose items are layered into trees by
+// their layer numbers, taking the three header values on the way.
+//
+// Calling order: AnalyzeFinancialStatement, GetAccountBook2 (to load the code lists),
+// SetPropertyAfterLayered, GetAccountBook2 again.
+class CLCAccountBookListBuilder2 : public CLCAccountBookListBuilder {
+public:
+    using Books = std::list<CLCAccountBook2>;
+
+    CLCAccountBookListBuilder2() = default;
+    ~CLCAccountBookListBuilder2() override = default;
+
+    // The out texts are written only when the file holds the matching header row.
+    bool AnalyzeFinancialStatement(const CLCFinancialStatementsCSV& csv, std::string& corporateName,
+                                   std::string& fiscalYearFrom, std::string& fiscalYearTo);
+    Books GetAccountBook2() const { return m_listAccountBook2; }
+    bool SetPropertyAfterLayered(const CLCKamokuCodeListCSV& codeList);
+
+    // A title row: at least five columns, column 1 filled, columns 2 to 5 empty. Throws
+    // std::out_of_range for a row too short to tell (the callers' generic error).
+    static bool isColumnSBJ(const CLCCsvFile::Row& row);
+
+    bool commitAccountItemList(CLCAccountBook2& book, std::vector<CLCAccountItem2>& items);
+    bool ConstructLayeredAccountItems(std::vector<CLCAccountItem2>& items, CLCAccountItem2& parent,
+                                      size_t& position);
+    virtual bool IntegrateBookData(CLCAccountBook2& book, CLCAccountBook2::Items& items);
+
+private:
+    Books m_listAccountBook2;
+};

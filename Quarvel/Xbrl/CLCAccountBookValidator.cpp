@@ -1,0 +1,49 @@
+#include "CLCAccountBookValidator.h"
+
+#include "CLCDOMParser.h"
+#include "CLCLog.h"
+#include "CLCUtility.h"
+#include "CLCXbrlDefine.h"
+
+namespace {
+constexpr const char* kSource = "Xbrl/CLCAccountBookValidator";
+}
+
+bool CLCAccountBookValidator::MakeValidItems(CLCDOMParser* parser, const std::string& itemId) {
+    if (parser->MoveFirstChild() != 0) {
+        return true;
+    }
+    bool result = true;
+    do {
+        if (parser->GetNodeName() != "valid") {
+            continue;
+        }
+        auto rule = CLCValidItem::CreateValidItem(parser, itemId);
+        if (!rule) {
+            CLCUtility::AddOtherExceptionErrorInfo();
+            CLCLog::OutputLog(kSource, __LINE__, "CLCAccountBookValidator::MakeValidItems",
+                              xbrl::kUnexpectedError);
+            result = false;
+            break;
+        }
+        m_vecValidItems.push_back(std::move(rule));
+    } while (parser->MoveNextSibling() == 0);
+    parser->MoveParent();
+    return result;
+}
+
+bool CLCAccountBookValidator::DoCheck(const std::vector<std::string>& row, int lineNo) {
+    try {
+        for (const auto& rule : m_vecValidItems) {
+            if (!rule->DoCheckLine(row, lineNo)) {
+                return false;
+            }
+        }
+        return true;
+    } catch (...) {
+        CLCUtility::AddOtherExceptionErrorInfo();
+        CLCLog::OutputLog(kSource, __LINE__, "CLCAccountBookValidator::DoCheck",
+                          xbrl::kUnexpectedException);
+        return false;
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CLCValidItem.h"
+
+class CLCDOMParser;
+
+// The rules of one line type, in definition order.
+class CLCAccountBookValidator {
+public:
+    CLCAccountBookValidator() = default;
+    virtual ~CLCAccountBookValidator() = default;
+
+    // Appends a rule for every `valid` child of the parser's `item` element; the parser returns
+    // to the `item` element. False (with the generic error) when a rule cannot be made.
+    bool MakeValidItems(CLCDOMParser* parser, const std::string& itemId);
+    // Runs the rules in order; false at the first rule that fails without going on. A row that
+    // lacks a rule's column is the generic error.
+    bool DoCheck(const std::vector<std::string>& row, int lineNo);
+
+    size_t GetRuleCount() const { return m_vecValidItems.size(); }
+
+private:
+    std::vector<std::unique_ptr<CLCValidItem>> m_vecValidItems;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The common fields of one item row of a statement.
+class CLCAccountItem {
+public:
+    CLCAccountItem() = default;
+    virtual ~CLCAccountItem() = default;
+    CLCAccountItem(const CLCAccountItem&) = default;
+    CLCAccountItem& operator=(const CLCAccountItem&) = default;
+
+    virtual void InitializeMember();
+    // The base class reads nothing.
+    virtual bool SetCsvData(const std::vector<std::string>* /*row*/, int /*lineNo*/) {
+        return false;
+    }
+
+    int GetRowNo() const { return m_nRowNo; }
+    std::string GetSubjectId() const { return m_strSubjectId; }
+    std::string GetSubjectName() const { return m_strSubjectName; }
+    std::string GetParentSbjId() const { return m_strParentSbjId; }
+    std::string GetItemType() const { return m_strItemType; }
+    bool IsAbstract() const { return m_bAbstract; }
+    bool IsTuple() const { return m_bTuple; }
+    bool IsInnerTupleItem() const { return m_bInnerTuple; }
+    bool IsOriginalSubject() const { return m_bOriginalSubject; }
+    void SetInnerTuple(bool inner) { m_bInnerTuple = inner; }
+    // The value as the checks see it: an empty amount reads "0".
+    std::string GetContent() const;
+
+protected:
+    int m_nRowNo = 0;
+    std::string m_strSubjectId;
+    std::string m_strSubjectName;
+    std::string m_strParentSbjId;
+    std::string m_strRawContent;
+    std::string m_strItemType;
+    bool m_bAbstract = false;
+    bool m_bTuple = false;
+    bool m_bInnerTuple = false;
+    bool m_bOriginalSubject = false;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "CLCAccountItem.h"
+
+class CLCKamokuCodeListCSV;
+class CLCRegex;
+
+// An item row with its layer number and its subtree of child items.
+class CLCAccountItem2 : public CLCAccountItem {
+public:
+    using Children = std::list<CLCAccountItem2>;
+
+    CLCAccountItem2() = default;
+    ~CLCAccountItem2() override = default;
+    CLCAccountItem2(const CLCAccountItem2&) = default;
+    CLCAccountItem2& operator=(const CLCAccountItem2&) = default;
+
+    void InitializeMember() override;
+    // Reads an item row (at least five columns; otherwise the generic error and false).
+    bool SetCsvData(const std::vector<std::string>* row, int lineNo) override;
+    // Appends a copy of the child (with its subtree); sets *added.
+    bool SetChild(const CLCAccountItem2* child, bool* added);
+    Children GetChildrenClones2() const { return m_listChildren2; }
+    Children::const_iterator GetChildrenBegin2() const { return m_listChildren2.begin(); }
+    Children::const_iterator GetChildrenEnd2() const { return m_listChildren2.end(); }
+
+    void SetLayerNo(int layer) { m_nLayerNo = layer; }
+    int GetLayerNo() const { return m_nLayerNo; }
+    void SetParentSbjId(const std::string& id) { m_strParentSbjId = id; }
+    std::string GetRawContent() const { return m_strRawContent; }
+
+    // Lends the pattern that splits a company subject ID; the lender keeps ownership.
+    void setRegex(const CLCRegex* regex) { m_pRegex = regex; }
+    // The same for this item and its whole subtree.
+    void setRegexTree(const CLCRegex* regex);
+    // The standard element name of a company subject ID (the pattern's first group).
+    bool getKamokuCode(const std::string& id, std::string& code) const;
+    bool getKamokuCode(std::string& code) const { return getKamokuCode(m_strSubjectId, code); }
+
+    // Completes this item and its subtree from the code list of the statement's kind.
+    bool SetAttrFromKamokuListProperty(const std::string& kind,
+                                       const CLCKamokuCodeListCSV& codeList);
+
+private:
+    int m_nLayerNo = 0;
+    Children m_listChildren2;
+    const CLCRegex* m_pRegex = nullptr;
+};

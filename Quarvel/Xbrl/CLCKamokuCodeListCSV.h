@@ -1,0 +1,54 @@
+#pragma once
+
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CLCCsvFile.h"
+
+class CLCAccountBook2;
+
+// A child element of a code list entry.
+struct CHILD_ITEM {
+    std::string strKey;       // kind "_" name
+    std::string strName;      // code list column 1
+    std::string strRequired;  // code list column 8; "1": the parent tuple requires the child
+};
+
+// The account code lists of the statement kinds of one statement file, indexed by kind and
+// element name and by parent.
+//
+// Code list columns read here: 1 element name, 4 abstract flag, 5 "tuple" mark, 6 parent name,
+// 8 required flag of a tuple's child. Every row has at least 6 columns, a row with a parent 8.
+class CLCKamokuCodeListCSV : public CLCCsvFile {
+public:
+    CLCKamokuCodeListCSV();
+    ~CLCKamokuCodeListCSV() override = default;
+
+    using CLCCsvFile::ReadCsvFile;
+    // Loads the code list of each statement's kind from folder; each kind is loaded once, so a
+    // kind repeated in one file lists every child once. False at the first list that cannot be
+    // loaded (the generic error is then in the error list).
+    bool ReadCsvFile(const char* folder, const std::list<CLCAccountBook2>& books);
+    bool ReadCsvFile(const std::string& folder, const std::list<CLCAccountBook2>& books) {
+        return ReadCsvFile(folder.c_str(), books);
+    }
+
+    bool MakeMap(const std::string& kind, const Rows& rows);
+    static std::string generateKey(const std::string& kind, const std::string& name);
+
+    bool GetRow(const std::string& kind, const std::string& name, Row& row) const;
+    bool GetChildList(const std::string& kind, const std::string& parentName,
+                      std::vector<CHILD_ITEM>& children) const;
+
+    void InitMembers() override;
+
+private:
+    void init();
+
+    std::map<std::string, Rows> m_mapKindRows;
+    std::map<std::string, const Row*> m_mapRowByKey;  // points into m_mapKindRows
+    std::map<std::string, std::vector<CHILD_ITEM>> m_mapChildList;
+    std::map<std::string, std::string> m_mapKindFileName;
+};

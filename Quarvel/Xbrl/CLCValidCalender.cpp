@@ -1,0 +1,15 @@
+#include "CLCValidCalender.h"
+
+#include "CLCMacOSNative.h"
+
+bool CLCValidCalender::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
+    return SetCommonInfo(parser, itemId);
+}
+
+bool CLCValidCalender::DoCheck(const std::string& value) {
+    if (CLCMacOSNative::dateTimeChange(value)) {
+        return true;
+    }
+    return ReportFailure("Xbrl/CLCValidCalender", __LINE__, "CLCValidCalender::DoCheck",
+                         "読み込んだCSVファイルに存在しない年月日が入力されています。");
+}

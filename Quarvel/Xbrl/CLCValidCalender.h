@@ -1,0 +1,10 @@
+#pragma once
+
+#include "CLCValidItem.h"
+
+// CALENDER: the value names a date that exists.
+class CLCValidCalender : public CLCValidItem {
+public:
+    bool DoCheck(const std::string& value) override;
+    bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+};

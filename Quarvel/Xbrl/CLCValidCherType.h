@@ -1,0 +1,20 @@
+#pragma once
+
+#include "CLCValidItem.h"
+
+// CHARTYPE: every UTF-16 code unit of the value belongs to one of the allowed classes
+// (ALPHABET, NUMBER, UNDERSCORE, HYPHEN, ZENKAKUCHAR). An empty value passes.
+class CLCValidCherType : public CLCValidItem {
+public:
+    bool DoCheck(const std::string& value) override;
+    bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+
+private:
+    bool IsAllowed(char16_t unit) const;
+
+    bool m_bAlphabet = false;
+    bool m_bNumber = false;
+    bool m_bUnderscore = false;
+    bool m_bHyphen = false;
+    bool m_bZenkaku = false;
+};

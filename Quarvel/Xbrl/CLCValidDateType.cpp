@@ -1,0 +1,22 @@
+#include "CLCValidDateType.h"
+
+#include "CLCRegex.h"
+
+bool CLCValidDateType::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
+    if (!SetCommonInfo(parser, itemId)) {
+        return false;
+    }
+    ForEachContent(parser, true, [this](CLCDOMParser* content) {
+        m_bCalendarCheck = content->GetAttribute("type") == "IncludeCalChk";
+    });
+    return true;
+}
+
+bool CLCValidDateType::DoCheck(const std::string& value) {
+    static const CLCRegex kDatePattern("^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$");
+    if (!kDatePattern.rgx(value)) {
+        return ReportFailure("Xbrl/CLCValidDateType", __LINE__, "CLCValidDateType::DoCheck",
+                             "日付の値がデータ型(Date)のパターンと一致しません");
+    }
+    return m_bCalendarCheck ? CLCValidCalender::DoCheck(value) : true;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "CLCValidCalender.h"
+
+// DATETYPE: the whole value has the form YYYY-MM-DD; with the content type "IncludeCalChk" it
+// must also name a date that exists.
+class CLCValidDateType : public CLCValidCalender {
+public:
+    bool DoCheck(const std::string& value) override;
+    bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+
+private:
+    bool m_bCalendarCheck = false;
+};

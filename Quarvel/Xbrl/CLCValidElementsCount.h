@@ -1,0 +1,14 @@
+#pragma once
+
+#include "CLCValidItem.h"
+
+// ELEMENTSCOUNT: the row has exactly `count` fields. Reports line "0000" unless outputRow is
+// "TRUE", and always column "00000".
+class CLCValidElementsCount : public CLCValidItem {
+public:
+    bool DoCheckLine(const Row& row, int lineNo) override;
+    bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+
+private:
+    int m_nCount = 0;
+};

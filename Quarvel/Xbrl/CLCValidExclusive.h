@@ -1,0 +1,15 @@
+#pragma once
+
+#include <map>
+
+#include "CLCValidItem.h"
+
+// EXCLUSIVE: at most one occurrence of any of the listed values within the file.
+class CLCValidExclusive : public CLCValidItem {
+public:
+    bool DoCheck(const std::string& value) override;
+    bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+
+private:
+    std::map<std::string, bool> m_mapSeenValues;  // listed value -> occurred
+};

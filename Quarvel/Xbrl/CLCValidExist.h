@@ -1,0 +1,13 @@
+#pragma once
+
+#include "CLCValidItem.h"
+
+// EXIST: the value is not empty and equals `value`, or `value` is "ANYVALUE".
+class CLCValidExist : public CLCValidItem {
+public:
+    bool DoCheck(const std::string& value) override;
+    bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+
+private:
+    std::string m_strValue;
+};

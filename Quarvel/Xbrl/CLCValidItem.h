@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CLCDOMParser.h"
+
+// One rule of the check definition: a column, a kind of check with its parameters, the error
+// code to report and whether checking goes on after a failure.
+//
+// A failing rule adds one entry (its line, its column as written, its code) and returns its
+// continue flag, so a rule whose `continue` is not "TRUE" stops its rule set.
+class CLCValidItem {
+public:
+    using Row = std::vector<std::string>;
+
+    CLCValidItem() = default;
+    virtual ~CLCValidItem() = default;
+    CLCValidItem(const CLCValidItem&) = delete;
+    CLCValidItem& operator=(const CLCValidItem&) = delete;
+
+    // Checks the row's field at the rule's column. Throws std::out_of_range when the row has no
+    // such field (the rule set turns that into the generic error).
+    virtual bool DoCheckLine(const Row& row, int lineNo);
+    virtual bool DoCheck(const std::string& value);
+    // Reads the rule's attributes and parameters at the parser's `valid` element.
+    virtual bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) = 0;
+
+    // The rule of the `valid` element at the parser, or null when its kind is unknown (the
+    // generic error) or its definition cannot be read.
+    static std::unique_ptr<CLCValidItem> CreateValidItem(CLCDOMParser* parser,
+                                                         const std::string& itemId);
+
+    bool SetCommonInfo(CLCDOMParser* parser, const std::string& itemId);
+    void SetTargetRow(int row) { m_nCurrentRow = row; }
+    int GetTargetColumnIdx() const { return m_nColumnIdx; }
+    const std::string& GetErrorCode() const { return m_strErrorCode; }
+
+protected:
+    // Adds the rule's entry, logs the message and returns the continue flag.
+    bool ReportFailure(const char* source, int64_t line, const char* function, const char* message);
+    // The row's field at columnIdx; throws std::out_of_range when there is none.
+    static const std::string& FieldAt(const Row& row, int columnIdx);
+    // Calls read() with the parser on every `content` child of the `valid` element, or only on
+    // the first child element when it is a `content` (firstOnly). The parser returns to the
+    // `valid` element.
+    template <typename Read>
+    static void ForEachContent(CLCDOMParser* parser, bool firstOnly, Read read);
+
+    std::string m_strItemId;
+    std::string m_strColumn;
+    std::string m_strErrorCode;
+    int m_nColumnIdx = -1;
+    int m_nCurrentRow = 0;
+    bool m_bContinue = false;
+    bool m_bOutputRow = false;
+};
+
+template <typename Read>
+void CLCValidItem::ForEachContent(CLCDOMParser* parser, bool firstOnly, Read read) {
+    if (parser->MoveFirstChild() != 0) {
+        return;
+    }
+    do {
+        if (parser->GetNodeName() == "content") {
+            read(parser);
+        }
+        if (firstOnly) {
+            break;
+        }
+    } while (parser->MoveNextSibling() == 0);
+    parser->MoveParent();
+}

@@ -1,0 +1,15 @@
+#include "CLCValidKorinString.h"
+
+#include "CLCUtility.h"
+
+bool CLCValidKorinString::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
+    return SetCommonInfo(parser, itemId);
+}
+
+bool CLCValidKorinString::DoCheck(const std::string& value) {
+    if (CLCUtility::IsKorinAvailableString(value)) {
+        return true;
+    }
+    return ReportFailure("Xbrl/CLCValidKorinString", __LINE__, "CLCValidKorinString::DoCheck",
+                         "読み込んだCSVファイルの文字コードがS-JISではありません。");
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "CLCValidItem.h"
+
+// KORINSTRING: every character of the value is one the filing service accepts.
+class CLCValidKorinString : public CLCValidItem {
+public:
+    bool DoCheck(const std::string& value) override;
+    bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "CLCValidItem.h"
+
+// LENGTH: the value's length in UTF-16 code units is at most ("MAX") or exactly ("FIX")
+// `length`; any other type fails every value.
+class CLCValidLength : public CLCValidItem {
+public:
+    bool DoCheck(const std::string& value) override;
+    bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+
+private:
+    int m_nLength = 0;
+    std::string m_strLengthType;
+};

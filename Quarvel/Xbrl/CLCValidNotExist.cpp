@@ -1,0 +1,13 @@
+#include "CLCValidNotExist.h"
+
+bool CLCValidNotExist::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
+    return SetCommonInfo(parser, itemId);
+}
+
+bool CLCValidNotExist::DoCheck(const std::string& value) {
+    if (value.empty()) {
+        return true;
+    }
+    return ReportFailure("Xbrl/CLCValidNotExist", __LINE__, "CLCValidNotExist::DoCheck",
+                         "読み込んだCSVファイルに不要な値が存在しています。");
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "CLCValidItem.h"
+
+// NOTEXIST: the value is empty.
+class CLCValidNotExist : public CLCValidItem {
+public:
+    bool DoCheck(const std::string& value) override;
+    bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <vector>
+
+#include "CLCValidItem.h"
+
+// SELECT: the value is one of the listed values.
+class CLCValidSelect : public CLCValidItem {
+public:
+    bool DoCheck(const std::string& value) override;
+    bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+
+private:
+    std::vector<std::string> m_vecValues;
+};

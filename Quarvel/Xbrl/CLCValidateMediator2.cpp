@@ -1,0 +1,650 @@
+#include "CLCValidateMediator2.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "CLCAccountBookListBuilder2.h"
+#include "CLCDOMParser.h"
+#include "CLCFinancialStatementsCSV.h"
+#include "CLCLog.h"
+#include "CLCPublicFunction.h"
+#include "CLCUtility.h"
+#include "CLCXbrlDefine.h"
+
+namespace {
+constexpr const char* kSource = "Xbrl/CLCValidateMediator2";
+
+bool GenericError(int64_t line, const char* function) {
+    CLCUtility::AddOtherExceptionErrorInfo();
+    CLCLog::OutputLog(kSource, line, function, xbrl::kUnexpectedException);
+    return false;
+}
+
+// A short code list row or another broken invariant of the subject walk: ends the walk with the
+// generic error.
+struct SubjectWalkError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+}  // namespace
+
+// ---- tuple checker ---------------------------------------------------------------------------
+
+bool CLCValidateMediator2::CLCTupleChecker::add(int layer, const std::string& subjectId) {
+    if (m_mapTupleState.count(subjectId) != 0) {
+        return false;
+    }
+    const auto open = m_mapOpenByLayer.find(layer);
+    if (open != m_mapOpenByLayer.end()) {
+        m_mapTupleState[open->second] = kClosed;
+        open->second = subjectId;
+        close(layer + 1);
+    } else {
+        m_mapOpenByLayer[layer] = subjectId;
+    }
+    m_mapTupleState[subjectId] = kOpen;
+    return true;
+}
+
+void CLCValidateMediator2::CLCTupleChecker::close(int layer) {
+    std::vector<std::string> removed;
+    for (auto it = m_mapOpenByLayer.lower_bound(layer); it != m_mapOpenByLayer.end();) {
+        removed.push_back(it->second);
+        it = m_mapOpenByLayer.erase(it);
+    }
+    for (const auto& subjectId : removed) {
+        const bool stillOpen =
+            std::any_of(m_mapOpenByLayer.begin(), m_mapOpenByLayer.end(),
+                        [&](const auto& entry) { return entry.second == subjectId; });
+        if (!stillOpen) {
+            m_mapTupleState[subjectId] = kClosed;
+        }
+    }
+}
+
+void CLCValidateMediator2::CLCTupleChecker::clear(int layer, const std::string& subjectId) {
+    m_mapOpenByLayer.erase(layer);
+    m_mapTupleState.erase(subjectId);
+}
+
+int CLCValidateMediator2::CLCTupleChecker::getCheckType(int layer,
+                                                        const std::string& subjectId) const {
+    const auto state = m_mapTupleState.find(subjectId);
+    if (m_mapOpenByLayer.count(layer) != 0) {
+        if (state == m_mapTupleState.end()) {
+            return 0;
+        }
+        return state->second == kOpen ? 1 : 2;
+    }
+    return state == m_mapTupleState.end() ? 0 : 3;
+}
+
+bool CLCValidateMediator2::CLCTupleChecker::isOpenType(const std::string& subjectId) const {
+    const auto state = m_mapTupleState.find(subjectId);
+    return state != m_mapTupleState.end() && state->second == kOpen;
+}
+
+bool CLCValidateMediator2::CLCTupleChecker::isExistTuple(const std::string& subjectId) const {
+    return m_mapTupleState.count(subjectId) != 0;
+}
+
+// ---- construction and definition ---------------------------------------------------------------
+
+CLCValidateMediator2::CLCValidateMediator2(const std::string& xbrlType)
+    : m_strXbrlType(xbrlType),
+      m_pNumberRegex(CLCRegex::builder(xbrl::kNumberPattern)),
+      m_pCodeRegex(CLCRegex::builder(xbrl::kCodePattern)),
+      m_pValidC1(std::make_unique<CLCAccountBookValidator>()),
+      m_pValidC2(std::make_unique<CLCAccountBookValidator>()) {}
+
+bool CLCValidateMediator2::CheckLinesWithinLimits(const CLCFinancialStatementsCSV& csv) {
+    if (csv.GetLineCount() <= xbrl::kMaxLines) {
+        return true;
+    }
+    CLCUtility::AddCsvErrorInfo(std::string("0000"), std::string("00000"), "HCL9900E");
+    return false;
+}
+
+bool CLCValidateMediator2::ConstructValidators() {
+    return ConstructValidators(CLCPublicFunction::LoadResoucePath(xbrl::kResourceFolderId));
+}
+
+bool CLCValidateMediator2::ConstructValidators(const std::string& path) {
+    constexpr const char* kFunction = "CLCValidateMediator2::ConstructValidators";
+    CLCDOMParser parser;
+    bool result = false;
+    try {
+        if (!parser.Initialize() || !parser.Parse(path)) {
+            result = GenericError(__LINE__, kFunction);
+        } else if (parser.MoveFirstChild() != 0) {
+            result = true;  // a definition without groups holds no rules
+        } else {
+            result = true;
+            do {
+                if (parser.GetNodeName() == "RecordCheck" && !BuildValidItem(&parser)) {
+                    result = GenericError(__LINE__, kFunction);
+                    break;
+                }
+            } while (parser.MoveNextSibling() == 0);
+        }
+    } catch (...) {
+        result = GenericError(__LINE__, kFunction);
+    }
+    parser.Terminate();
+    return result;
+}
+
+CLCAccountBookValidator* CLCValidateMediator2::ValidatorFor(const std::string& lineType) {
+    if (lineType == "ALLLINE_BASIC")
+        return m_pValidAllLineBasic.get();
+    if (lineType == "ALLLINE_ID")
+        return m_pValidAllLineId.get();
+    if (lineType == "A")
+        return m_pValidA.get();
+    if (lineType == "B")
+        return m_pValidB.get();
+    if (lineType == "C")
+        return m_pValidC.get();
+    if (lineType == "C1")
+        return m_pValidC1.get();
+    if (lineType == "C2")
+        return m_pValidC2.get();
+    if (lineType == "ACOUNTITEM")
+        return m_pValidAccountItem.get();
+    if (lineType == "ORIGINAL_ACOUNT_ROOT")
+        return m_pValidOriginalRoot.get();
+    if (lineType == "ORIGINAL_ACOUNT_CHILDREN")
+        return m_pValidOriginalChildren.get();
+    if (lineType == "ORIGINAL_ACCOUNT")
+        return m_pValidOriginalAccount.get();
+    if (lineType == "STANDARD_ACOUNT_ROOT")
+        return m_pValidStandardRoot.get();
+    if (lineType == "STANDARD_ACCOUNT_CHILDREN")
+        return m_pValidStandardChildren.get();
+    return nullptr;
+}
+
+bool CLCValidateMediator2::BuildValidItem(CLCDOMParser* parser) {
+    if (parser->MoveFirstChild() != 0) {
+        return true;
+    }
+    bool result = true;
+    do {
+        if (parser->GetNodeName() != "item") {
+            continue;
+        }
+        CLCAccountBookValidator* validator = ValidatorFor(parser->GetAttribute("lineType"));
+        if (validator != nullptr &&
+            !validator->MakeValidItems(parser, parser->GetAttribute("id"))) {
+            result = false;
+            break;
+        }
+    } while (parser->MoveNextSibling() == 0);
+    parser->MoveParent();
+    return result;
+}
+
+// ---- structure checks ------------------------------------------------------------------------
+
+bool CLCValidateMediator2::ExecFormatCheck(RowIterator first, RowIterator end) {
+    bool titleExpected = false;
+    int lineNo = 0;
+    for (auto it = first; it != end; ++it) {
+        ++lineNo;
+        if (!m_pValidAllLineBasic->DoCheck(*it, lineNo) ||
+            !ExecLayerTypeCheck(*it, titleExpected, lineNo) ||
+            !m_pValidAllLineId->DoCheck(*it, lineNo) ||
+            !ExecRequiredFormCheck(*it, lineNo, titleExpected)) {
+            return false;
+        }
+    }
+    if (m_bExistB && m_bExistC1 && m_bExistC2 && m_bExistTitle) {
+        return true;
+    }
+    const char* code = !m_bExistB    ? "HCL9770E"
+                       : !m_bExistC1 ? "HCL9780E"
+                       : !m_bExistC2 ? "HCL9790E"
+                                     : "HCL9710E";
+    CLCUtility::AddCsvErrorInfo(lineNo, 1, code);
+    return false;
+}
+
+bool CLCValidateMediator2::ExecLayerTypeCheck(const CLCCsvFile::Row& row, bool& titleExpected,
+                                              int lineNo) {
+    if (lineNo <= 4 && row.empty()) {
+        return GenericError(__LINE__, "CLCValidateMediator2::ExecLayerTypeCheck");
+    }
+    struct FixedLine {
+        const char* lineType;
+        const char* code;
+        bool CLCValidateMediator2::*seen;
+    };
+    static constexpr FixedLine kFixedLines[] = {
+        {"A", "HCL9760E", nullptr},
+        {"B", "HCL9770E", &CLCValidateMediator2::m_bExistB},
+        {"C1", "HCL9780E", &CLCValidateMediator2::m_bExistC1},
+        {"C2", "HCL9790E", &CLCValidateMediator2::m_bExistC2},
+    };
+    if (lineNo >= 1 && lineNo <= 4) {
+        const FixedLine& fixed = kFixedLines[lineNo - 1];
+        if (row[0] != fixed.lineType) {
+            CLCUtility::AddCsvErrorInfo(lineNo, 1, fixed.code);
+            return false;
+        }
+        if (fixed.seen != nullptr) {
+            this->*fixed.seen = true;
+        }
+    } else if (lineNo == 5) {
+        if (!m_pValidOriginalRoot->DoCheck(row, lineNo)) {
+            return false;
+        }
+        m_bExistTitle = true;
+    }
+    if (!titleExpected) {
+        return true;
+    }
+    if (m_bExistTitle) {
+        titleExpected = false;
+        return true;
+    }
+    // The row right after a later A row must be that statement's title row.
+    const std::string& lineType = row.at(0);
+    const char* code = lineType == "B"    ? "HCL8220E"
+                       : lineType == "C1" ? "HCL9850E"
+                       : lineType == "C2" ? "HCL9870E"
+                                          : nullptr;
+    if (code != nullptr) {
+        CLCUtility::AddCsvErrorInfo(lineNo, 1, code);
+        return false;
+    }
+    if (!m_pValidOriginalRoot->DoCheck(row, lineNo)) {
+        return false;
+    }
+    titleExpected = false;
+    return true;
+}
+
+bool CLCValidateMediator2::ExecRequiredFormCheck(const CLCCsvFile::Row& row, int lineNo,
+                                                 bool& titleExpected) {
+    if (row.empty()) {
+        return GenericError(__LINE__, "CLCValidateMediator2::ExecRequiredFormCheck");
+    }
+    const std::string& lineType = row[0];
+    if (lineType == "A") {
+        if (!m_pValidA->DoCheck(row, lineNo)) {
+            return false;
+        }
+        if (m_strXbrlType == "-") {
+            if (lineNo != 1) {
+                // A file of no announced kind may hold several statements.
+                titleExpected = true;
+                m_bExistTitle = false;
+            }
+            return true;
+        }
+        if (lineNo == 1) {
+            if (row.at(1) != m_strXbrlType) {
+                CLCUtility::AddCsvErrorInfo(1, 2, "HCL9750E");
+                return false;
+            }
+            return true;
+        }
+        CLCUtility::AddCsvErrorInfo(lineNo, 1, "HCL9750E");
+        return false;
+    }
+    if (lineType == "B") {
+        return m_pValidB->DoCheck(row, lineNo);
+    }
+    if (lineType == "C1") {
+        return m_pValidC1->DoCheck(row, lineNo) && m_pValidC->DoCheck(row, lineNo);
+    }
+    if (lineType == "C2") {
+        return m_pValidC2->DoCheck(row, lineNo) && m_pValidC->DoCheck(row, lineNo);
+    }
+    if (CLCAccountBookListBuilder2::isColumnSBJ(row)) {
+        titleExpected = true;
+        m_bExistTitle = true;
+    }
+    return true;
+}
+
+bool CLCValidateMediator2::ExecSpecificCheck(RowIterator first, RowIterator end) {
+    int lineNo = 0;
+    int lastARow = 0;
+    for (auto it = first; it != end; ++it) {
+        ++lineNo;
+        const CLCCsvFile::Row& row = *it;
+        if (row.empty()) {
+            return GenericError(__LINE__, "CLCValidateMediator2::ExecSpecificCheck");
+        }
+        const std::string& lineType = row[0];
+        if (lineType == "A") {
+            lastARow = lineNo;
+        } else if (lineType == "B" || lineType == "C1" || lineType == "C2") {
+            continue;
+        } else if (CLCAccountBookListBuilder2::isColumnSBJ(row)) {
+            if ((lineNo == 5 || lineNo == lastARow + 1) &&
+                !m_pValidOriginalRoot->DoCheck(row, lineNo)) {
+                return false;
+            }
+        } else if (!m_pValidAccountItem->DoCheck(row, lineNo) ||
+                   !m_pValidOriginalChildren->DoCheck(row, lineNo) ||
+                   !m_pValidOriginalAccount->DoCheck(row, lineNo)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- subject checks ----------------------------------------------------------------------------
+
+bool CLCValidateMediator2::ExecCheckAfterLayered(const std::list<CLCAccountBook2>& books,
+                                                 const CLCKamokuCodeListCSV& codeList) {
+    try {
+        bool result = true;
+        for (const auto& book : books) {
+            m_mapSeenSbjId.clear();
+            m_mapSbjIdName.clear();
+            const std::string kind = book.GetBookTypeID();
+            for (const auto& item : book.GetAccountItems2()) {
+                if (!ExecCheckPerItem(codeList, kind, item)) {
+                    result = false;
+                }
+            }
+        }
+        return result;
+    } catch (...) {
+        return GenericError(__LINE__, "CLCValidateMediator2::ExecCheckAfterLayered");
+    }
+}
+
+CLCCsvFile::Row CLCValidateMediator2::StandardRow(const CLCKamokuCodeListCSV& codeList,
+                                                  const std::string& kind,
+                                                  const std::string& subjectId,
+                                                  size_t minColumns) const {
+    CLCCsvFile::Row row;
+    codeList.GetRow(kind, subjectId, row);
+    if (row.size() < minColumns) {
+        throw SubjectWalkError("code list row too short");
+    }
+    return row;
+}
+
+bool CLCValidateMediator2::ExecCheckPerItem(const CLCKamokuCodeListCSV& codeList,
+                                            const std::string& kind, const CLCAccountItem2& item) {
+    const int lineNo = item.GetRowNo();
+    bool overlapPassed = true;
+    if (!item.IsTuple() && !item.IsInnerTupleItem()) {
+        // Elements with a code list parent are checked by name and parent instead.
+        const bool hasListParent = !item.IsOriginalSubject() &&
+                                   !StandardRow(codeList, kind, item.GetSubjectId(), 6)[5].empty();
+        if (!hasListParent) {
+            overlapPassed = checkOverlapSBJCode(codeList, kind, item);
+        }
+    }
+    bool result;
+    if (item.IsOriginalSubject()) {
+        result = checkValidOriginalSubject(item, lineNo);
+        m_TupleChecker.close(item.GetLayerNo());
+    } else {
+        result = checkValidStandardSubject(codeList, kind, item, lineNo);
+    }
+    result = result && overlapPassed;
+
+    bool cleared = false;
+    for (auto child = item.GetChildrenBegin2(); child != item.GetChildrenEnd2(); ++child) {
+        if (!cleared && !child->IsOriginalSubject()) {
+            CLCCsvFile::Row row;
+            codeList.GetRow(kind, child->GetSubjectId(), row);
+            if (row.size() >= 6 && !row[5].empty() && !row[4].empty()) {
+                // A tuple's repetitions are counted afresh under every parent occurrence.
+                m_TupleChecker.clear(child->GetLayerNo(), child->GetSubjectId());
+                cleared = true;
+            }
+        }
+        if (!ExecCheckPerItem(codeList, kind, *child)) {
+            result = false;
+        }
+    }
+    m_TupleChecker.close(item.GetLayerNo() + 1);
+    return result;
+}
+
+bool CLCValidateMediator2::checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeList,
+                                               const std::string& kind,
+                                               const CLCAccountItem2& item) {
+    const std::string subjectId = item.GetSubjectId();
+    if (subjectId.empty()) {
+        return true;
+    }
+    if (m_mapSeenSbjId.emplace(subjectId, item.GetSubjectName()).second) {
+        return true;
+    }
+    CLCCsvFile::Row row;
+    bool known = codeList.GetRow(kind, subjectId, row);
+    if (!known) {
+        std::vector<std::string> groups;
+        known = m_pCodeRegex->rgx(subjectId, groups) && groups.size() >= 2 &&
+                codeList.GetRow(kind, groups[1], row);
+    }
+    if (!known) {
+        return true;  // already reported as HCL9700E when the items were completed
+    }
+    CLCUtility::AddCsvErrorInfo(item.GetRowNo(), 5, "HCL8090E");
+    return false;
+}
+
+bool CLCValidateMediator2::isMoneyRange(const std::string& text) {
+    std::string digits = text;
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+        digits.erase(0, 1);
+    }
+    const auto dot = digits.find('.');
+    if (dot == std::string::npos) {
+        return digits.size() <= 15;
+    }
+    return dot <= 15 && digits.size() - dot - 1 <= 2;
+}
+
+bool CLCValidateMediator2::CheckAmount(const std::string& content, int lineNo) {
+    if (!m_pNumberRegex->rgx(content)) {
+        CLCUtility::AddCsvErrorInfo(lineNo, 2, "HCL9680E");
+        return false;
+    }
+    if (!isMoneyRange(content)) {
+        CLCUtility::AddCsvErrorInfo(lineNo, 2, "HCL9450E");
+        return false;
+    }
+    return true;
+}
+
+bool CLCValidateMediator2::checkValidOriginalSubject(const CLCAccountItem2& item, int lineNo) {
+    const std::string type = item.GetItemType();
+    const bool heading = item.IsAbstract();
+    const bool isString = type == xbrl::kStringItemType;
+    const bool isMonetary = type == xbrl::kMonetaryItemType;
+    bool result = true;
+    if (!(isString || (isMonetary && !heading) || (type.empty() && heading))) {
+        CLCUtility::AddCsvErrorInfo(lineNo, 3, "HCL9830E");
+        result = false;
+    }
+    const std::string content = item.GetContent();
+    if ((isString || type.empty()) && heading) {
+        if (!content.empty()) {
+            CLCUtility::AddCsvErrorInfo(lineNo, 2, "HCL9810E");
+            result = false;
+        }
+    } else if (isMonetary && !heading && !CheckAmount(content, lineNo)) {
+        result = false;
+    }
+    return result;
+}
+
+bool CLCValidateMediator2::checkValidStandardSubject(const CLCKamokuCodeListCSV& codeList,
+                                                     const std::string& kind,
+                                                     const CLCAccountItem2& item, int lineNo) {
+    CLCCsvFile::Row row;
+    codeList.GetRow(kind, item.GetSubjectId(), row);
+    bool result = checkValidStandardSubjectValue(row, item.GetItemType(), item.GetContent(),
+                                                 item.IsAbstract(), lineNo);
+    if (row.size() < 6) {
+        throw SubjectWalkError("code list row too short");
+    }
+    const std::string& listParent = row[5];
+    if (!listParent.empty()) {
+        const auto named = m_mapSbjIdName.find(item.GetSubjectId());
+        if (named != m_mapSbjIdName.end() && named->second != item.GetSubjectName()) {
+            CLCUtility::AddCsvErrorInfo(lineNo, 1, "HCL8250E");
+            result = false;
+        } else {
+            m_mapSbjIdName.emplace(item.GetSubjectId(), item.GetSubjectName());
+            if (item.GetParentSbjId() != listParent) {
+                CLCUtility::AddCsvErrorInfo(lineNo, 5, "HCL8260E");
+                result = false;
+            }
+        }
+    }
+    if (row[4] == "tuple") {
+        if (!checkValidStandardSubjectRequiredItem(codeList, kind, item, lineNo)) {
+            result = false;
+        }
+    } else {
+        m_TupleChecker.close(item.GetLayerNo());
+    }
+    return result;
+}
+
+bool CLCValidateMediator2::checkValidStandardSubjectValue(const CLCCsvFile::Row& row,
+                                                          const std::string& itemType,
+                                                          const std::string& content,
+                                                          bool isAbstract, int lineNo) {
+    if (row.size() < 4) {
+        throw SubjectWalkError("code list row too short");
+    }
+    const bool isMonetary = itemType == xbrl::kMonetaryItemType;
+    const bool isString = itemType == xbrl::kStringItemType;
+    if (!row[3].empty()) {
+        bool result = true;
+        const bool typePasses = (isString && isAbstract) || (itemType.empty() && isAbstract) ||
+                                itemType == xbrl::kEmptyItemType;
+        if (!typePasses) {
+            CLCUtility::AddCsvErrorInfo(lineNo, 3, "HCL9040E");
+            result = false;
+        }
+        if (!content.empty() && !(content == "0" && isMonetary)) {
+            CLCUtility::AddCsvErrorInfo(lineNo, 2, "HCL9810E");
+            result = false;
+        }
+        return result;
+    }
+    if (itemType == xbrl::kEmptyItemType) {
+        return true;
+    }
+    if (!((isMonetary || isString) && !isAbstract)) {
+        CLCUtility::AddCsvErrorInfo(lineNo, 3, "HCL9820E");
+        return false;
+    }
+    return isMonetary ? CheckAmount(content, lineNo) : true;
+}
+
+bool CLCValidateMediator2::CheckGrandchildren(const CLCKamokuCodeListCSV& codeList,
+                                              const std::string& kind,
+                                              const CLCAccountItem2& child) {
+    bool result = true;
+    for (auto grandchild = child.GetChildrenBegin2(); grandchild != child.GetChildrenEnd2();
+         ++grandchild) {
+        CLCCsvFile::Row row;
+        const bool placed = codeList.GetRow(kind, grandchild->GetSubjectId(), row) &&
+                            row.size() >= 6 && row[5] == grandchild->GetParentSbjId();
+        if (!placed) {
+            CLCUtility::AddCsvErrorInfo(grandchild->GetRowNo(), 5, "HCL8260E");
+            setErrForChildren(*grandchild, 5, "HCL8260E");
+            result = false;
+        }
+    }
+    return result;
+}
+
+bool CLCValidateMediator2::checkValidStandardSubjectRequiredItem(
+    const CLCKamokuCodeListCSV& codeList, const std::string& kind, const CLCAccountItem2& item,
+    int lineNo) {
+    const std::string subjectId = item.GetSubjectId();
+    const int layer = item.GetLayerNo();
+    bool result = true;
+
+    const auto named = m_mapSbjIdName.find(subjectId);
+    if (named != m_mapSbjIdName.end() && named->second != item.GetSubjectName()) {
+        CLCUtility::AddCsvErrorInfo(lineNo, 1, "HCL8250E");
+        result = false;
+    } else {
+        m_mapSbjIdName.emplace(subjectId, item.GetSubjectName());
+        if (m_TupleChecker.isExistTuple(subjectId)) {
+            if (m_TupleChecker.isOpenType(subjectId)) {
+                if (m_TupleChecker.getCheckType(layer, subjectId) == 3) {
+                    CLCUtility::AddCsvErrorInfo(lineNo, 5, "HCL8260E");
+                    return false;
+                }
+            } else {
+                // Closed by another tuple or item of its layer: it may not come back.
+                CLCUtility::AddCsvErrorInfo(lineNo, 5, "HCL8260E");
+                m_TupleChecker.close(layer);
+                return false;
+            }
+        } else {
+            m_TupleChecker.add(layer, subjectId);
+        }
+    }
+
+    std::vector<CHILD_ITEM> expected;
+    if (!codeList.GetChildList(kind, subjectId, expected)) {
+        return result;
+    }
+    size_t position = 0;
+    bool missingRequired = false;
+    auto child = item.GetChildrenBegin2();
+    while (child != item.GetChildrenEnd2() && position < expected.size()) {
+        if (!CheckGrandchildren(codeList, kind, *child)) {
+            result = false;
+        }
+        const std::string key = CLCKamokuCodeListCSV::generateKey(kind, child->GetSubjectId());
+        const bool listed =
+            std::any_of(expected.begin(), expected.end(),
+                        [&](const CHILD_ITEM& entry) { return entry.strKey == key; });
+        if (!listed) {
+            CLCUtility::AddCsvErrorInfo(child->GetRowNo(), 5, "HCL8260E");
+            setErrForChildren(*child, 5, "HCL8260E");
+            result = false;
+            ++child;
+        } else if (expected[position].strKey == key) {
+            ++child;
+            ++position;
+        } else {
+            if (expected[position].strRequired == "1") {
+                missingRequired = true;
+            }
+            ++position;
+        }
+    }
+    if (!missingRequired) {
+        missingRequired =
+            std::any_of(expected.begin() + static_cast<std::ptrdiff_t>(position), expected.end(),
+                        [](const CHILD_ITEM& entry) { return entry.strRequired == "1"; });
+    }
+    for (; child != item.GetChildrenEnd2(); ++child) {
+        CLCUtility::AddCsvErrorInfo(child->GetRowNo(), 5, "HCL8260E");
+        setErrForChildren(*child, 5, "HCL8260E");
+        result = false;
+    }
+    if (missingRequired) {
+        CLCUtility::AddCsvErrorInfo(lineNo, 5, "HCL8260E");
+        result = false;
+    }
+    return result;
+}
+
+void CLCValidateMediator2::setErrForChildren(const CLCAccountItem2& item, int column,
+                                             const std::string& code) {
+    for (auto child = item.GetChildrenBegin2(); child != item.GetChildrenEnd2(); ++child) {
+        CLCUtility::AddCsvErrorInfo(child->GetRowNo(), column, code);
+        setErrForChildren(*child, column, code);
+    }
+}

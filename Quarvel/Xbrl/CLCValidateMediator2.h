@@ -1,0 +1,97 @@
+#pragma once
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "CLCAccountBook2.h"
+#include "CLCKamokuCodeListCSV.h"
+#include "CLCRegex.h"
+#include "CLCValidateMediator.h"
+
+// The checks of one statement file, made anew for every file: the line limit, the structure
+// checks driven by the check definition, and the subject checks over the layered statements.
+//
+// Calling order: construct with the kind the file name announces ("-" for none),
+// CheckLinesWithinLimits, ConstructValidators, ExecCheck, then (after the builder and the code
+// lists) ExecCheckAfterLayered.
+class CLCValidateMediator2 : public CLCValidateMediator {
+public:
+    // Follows which tuples are open at which layer, so that a repeated tuple must follow its
+    // earlier occurrence directly.
+    class CLCTupleChecker {
+    public:
+        enum State { kOpen = 1, kClosed = 2 };
+
+        bool add(int layer, const std::string& subjectId);
+        void close(int layer);
+        void clear(int layer, const std::string& subjectId);
+        // With a tuple open at exactly this layer: 0 unknown, 1 open, 2 closed. Otherwise:
+        // 0 unknown, 3 known.
+        int getCheckType(int layer, const std::string& subjectId) const;
+        bool isOpenType(const std::string& subjectId) const;
+        bool isExistTuple(const std::string& subjectId) const;
+
+    private:
+        std::map<int, std::string> m_mapOpenByLayer;
+        std::map<std::string, int> m_mapTupleState;
+    };
+
+    explicit CLCValidateMediator2(const std::string& xbrlType);
+    ~CLCValidateMediator2() override = default;
+
+    // False (with "0000-00000-HCL9900E") for more than 5000 rows.
+    bool CheckLinesWithinLimits(const CLCFinancialStatementsCSV& csv);
+    // Loads the shipped check definition.
+    bool ConstructValidators() override;
+    // Loads the check definition at path (the generic error when it cannot be read).
+    bool ConstructValidators(const std::string& path);
+    bool BuildValidItem(CLCDOMParser* parser) override;
+
+    bool ExecFormatCheck(RowIterator first, RowIterator end) override;
+    bool ExecLayerTypeCheck(const CLCCsvFile::Row& row, bool& titleExpected, int lineNo) override;
+    bool ExecRequiredFormCheck(const CLCCsvFile::Row& row, int lineNo,
+                               bool& titleExpected) override;
+    bool ExecSpecificCheck(RowIterator first, RowIterator end) override;
+
+    // The subject checks over every statement's tree; true when no check failed.
+    bool ExecCheckAfterLayered(const std::list<CLCAccountBook2>& books,
+                               const CLCKamokuCodeListCSV& codeList);
+    bool ExecCheckPerItem(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
+                          const CLCAccountItem2& item);
+
+    bool checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
+                             const CLCAccountItem2& item);
+    bool checkValidOriginalSubject(const CLCAccountItem2& item, int lineNo);
+    bool checkValidStandardSubject(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
+                                   const CLCAccountItem2& item, int lineNo);
+    bool checkValidStandardSubjectValue(const CLCCsvFile::Row& row, const std::string& itemType,
+                                        const std::string& content, bool isAbstract, int lineNo);
+    bool checkValidStandardSubjectRequiredItem(const CLCKamokuCodeListCSV& codeList,
+                                               const std::string& kind, const CLCAccountItem2& item,
+                                               int lineNo);
+    // For a text of the amount form: at most 15 integer digits and 2 decimals.
+    static bool isMoneyRange(const std::string& text);
+    // One entry (line, column, code) for every descendant of item, depth first.
+    void setErrForChildren(const CLCAccountItem2& item, int column, const std::string& code);
+
+private:
+    CLCAccountBookValidator* ValidatorFor(const std::string& lineType);
+    bool CheckAmount(const std::string& content, int lineNo);
+    bool CheckGrandchildren(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
+                            const CLCAccountItem2& child);
+    // The code list row of a standard subject, which the checks read up to column 6.
+    CLCCsvFile::Row StandardRow(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
+                                const std::string& subjectId, size_t minColumns) const;
+
+    std::string m_strXbrlType;
+    bool m_bExistTitle = false;
+    std::unique_ptr<CLCRegex> m_pNumberRegex;
+    std::unique_ptr<CLCRegex> m_pCodeRegex;
+    std::map<std::string, std::string> m_mapSeenSbjId;
+    std::map<std::string, std::string> m_mapSbjIdName;
+    CLCTupleChecker m_TupleChecker;
+    std::unique_ptr<CLCAccountBookValidator> m_pValidC1;
+    std::unique_ptr<CLCAccountBookValidator> m_pValidC2;
+};

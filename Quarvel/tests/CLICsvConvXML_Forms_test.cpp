@@ -1,0 +1,163 @@
+// The definition files that ship in the resource bundle, checked through the public interface:
+// every definition has a conforming sample that passes, and the typical faults of real files
+// give the entries a user will see.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CLICsvConvXML.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kResources = fs::path(LUMBRA_SOURCE_DIR) / "Quarvel" / "resources";
+const fs::path kSamples = fs::path(LUMBRA_SOURCE_DIR) / "samples" / "forms";
+const fs::path kFaultFolder = fs::path(LUMBRA_TEST_FIXTURES) / "forms";
+
+enum class Entry { Breakdown, ReturnSchedule };
+
+struct Definition {
+    std::string reportId;
+    std::string version;
+    Entry entry;
+};
+
+std::ostream& operator<<(std::ostream& os, const Definition& d) {
+    return os << d.reportId << "_" << d.version;
+}
+
+std::unique_ptr<CLICsvConvResultXML> Check(Entry entry, const fs::path& csv,
+                                           const std::string& version) {
+    CLICsvConvXML library;
+    return entry == Entry::Breakdown
+               ? library.CsvCheckToDetailAccountTitle2(csv.c_str(), version.c_str())
+               : library.CsvCheckToAppendedTable(csv.c_str(), version.c_str());
+}
+
+// Every "<report id>_<version>_vld.xml" of the two definition folders.
+std::vector<Definition> ShippedDefinitions() {
+    std::vector<Definition> found;
+    const std::string suffix = "_vld.xml";
+    for (auto [folder, entry] : {std::pair{"AccountTitle", Entry::Breakdown},
+                                 std::pair{"AppendedTable", Entry::ReturnSchedule}}) {
+        for (const auto& file : fs::directory_iterator(kResources / folder)) {
+            std::string name = file.path().filename().string();
+            if (name.size() <= suffix.size() ||
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+                continue;
+            }
+            std::string stem = name.substr(0, name.size() - suffix.size());
+            auto cut = stem.find('_');
+            found.push_back({stem.substr(0, cut), stem.substr(cut + 1), entry});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Definition& a, const Definition& b) {
+        return a.reportId + a.version < b.reportId + b.version;
+    });
+    return found;
+}
+
+class ShippedDefinition : public testing::TestWithParam<Definition> {};
+
+TEST_P(ShippedDefinition, ItsSampleConforms) {
+    const Definition& d = GetParam();
+    fs::path sample = kSamples / (d.reportId + "_" + d.version + ".csv");
+    ASSERT_TRUE(fs::exists(sample)) << "no sample for the definition: " << sample;
+
+    auto result = Check(d.entry, sample, d.version);
+
+    EXPECT_EQ(result->Result, "S_OK");
+    EXPECT_EQ(result->DetailErrorInfo, "");
+    EXPECT_EQ(result->Conformity, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bundle, ShippedDefinition, testing::ValuesIn(ShippedDefinitions()),
+                         [](const testing::TestParamInfo<Definition>& info) {
+                             std::string name = info.param.reportId + "_" + info.param.version;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
+struct Fault {
+    const char* file;
+    const char* version;
+    Entry entry;
+    const char* result;
+    int64_t conformity;
+    const char* detail;
+};
+
+std::ostream& operator<<(std::ostream& os, const Fault& f) {
+    return os << f.file;
+}
+
+// One typical file per fault family of real files, each a conforming sample with one change.
+// Line numbers are printed as wide as the file's line count.
+const Fault kTypicalFaults[] = {
+    // A spreadsheet kept an empty column behind the last one.
+    {"HOI010_4.0_trailing_comma.csv", "4.0", Entry::Breakdown, "S_OK", 2, "0000-00000-HCL9300E"},
+    // The code 01 of 役職名 written as 1.
+    {"HOI141_5.0_lost_leading_zero.csv", "5.0", Entry::Breakdown, "S_OK", 2, "1-00003-HCL9620E"},
+    // The format kind 4-1 turned into the date 4月1日.
+    {"HOI040_4.0_date_format_kind.csv", "4.0", Entry::Breakdown, "S_OK", 2, "2-00001-HCL9580E"},
+    // 13 full-width characters where the form has room for 11.
+    {"HOI010_4.0_long_bank_name.csv", "4.0", Entry::Breakdown, "S_OK", 2, "1-00003-HCL9620E"},
+    // An amount with thousands separators, quoted: one field that is no number.
+    {"HOI030_4.0_quoted_thousands.csv", "4.0", Entry::Breakdown, "S_OK", 2, "1-00008-HCL9620E"},
+    // The same unquoted: the commas add columns.
+    {"HOI030_4.0_thousands.csv", "4.0", Entry::Breakdown, "S_OK", 2, "0000-00000-HCL9300E"},
+    // Half-width katakana are refused before any check runs.
+    {"HOI030_4.0_halfwidth_kana.csv", "4.0", Entry::Breakdown, "E_FAIL", 0, "3-00006-HCL8230E"},
+    // 29 February of 令和5 (2023).
+    {"HOI020_4.0_impossible_date.csv", "4.0", Entry::Breakdown, "S_OK", 2, "1-00006-HCL9620E"},
+    // A total row that names a bank.
+    {"HOI010_4.0_total_with_bank.csv", "4.0", Entry::Breakdown, "S_OK", 2, "5-00003-HCL9610E"},
+    // Neither 登録番号 nor 法人番号, and the counterparty's name and address left empty.
+    {"HOI030_4.0_no_counterparty.csv", "4.0", Entry::Breakdown, "S_OK", 2,
+     "2-00006-HCL9620E,2-00007-HCL9620E"},
+    // Last year's layout, without the two number columns, filed under this year's version.
+    {"HOI030_4.0_old_layout.csv", "4.0", Entry::Breakdown, "S_OK", 2, "0000-00000-HCL9300E"},
+    // A rate with four decimals.
+    {"HOI110_3.0_rate_decimals.csv", "3.0", Entry::Breakdown, "S_OK", 2, "1-00008-HCL9620E"},
+    // A total row on sheet 4-1, which has none.
+    {"HOI040_4.0_total_on_4-1.csv", "4.0", Entry::Breakdown, "S_OK", 2, "3-00002-HCL9600E"},
+    // Page 1 holds 23 rows, page 2 one row too many.
+    {"HOI010_4.0_page_overflow.csv", "4.0", Entry::Breakdown, "S_OK", 2, "47-00001-HCL9580E"},
+    // A holding-period ratio above 1.
+    {"HOB016_6.0_ratio_above_one.csv", "6.0", Entry::ReturnSchedule, "S_OK", 2, "1-00007-HCL9620E"},
+    // A listed version for which no definition ships.
+    {"HOI010_3.0.csv", "3.0", Entry::Breakdown, "E_FAIL", 0, "0000-00000-HCL9250E"},
+};
+
+class TypicalFault : public testing::TestWithParam<Fault> {};
+
+TEST_P(TypicalFault, GivesItsEntries) {
+    const Fault& f = GetParam();
+
+    auto result = Check(f.entry, kFaultFolder / f.file, f.version);
+
+    EXPECT_EQ(result->DetailErrorInfo, f.detail);
+    EXPECT_EQ(result->Result, f.result);
+    EXPECT_EQ(result->Conformity, f.conformity);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealFiles, TypicalFault, testing::ValuesIn(kTypicalFaults),
+                         [](const testing::TestParamInfo<Fault>& info) {
+                             std::string name = info.param.file;
+                             name = name.substr(0, name.rfind('.'));
+                             for (char& c : name) {
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace

@@ -21,5 +21,10 @@ function(lumbra_add_gtest)
                                                LUMBRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                LUMBRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${T_ENV}")
+  # gtest_discover_tests keeps only the first variable of an ENVIRONMENT list, so the variables
+  # reach the tests (and their discovery) through "cmake -E env" instead.
+  if(T_ENV)
+    set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${T_ENV})
+  endif()
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,7 +1,123 @@
 #include "CLAppGroupsOperation.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include "CLAtomicFile.h"
+#include "CLBookmarkData.h"
+#include "CLBundleInfo.h"
+#include "CLFileUrl.h"
+#include "CLGrantedFiles.h"
+#include "CLPlatformLog.h"
+#include "CLPlistFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDataFileName = "data.plist";
+constexpr const char* kBookmarkKey = "bookmark";
+constexpr const char* kDebugOutputKey = "DebugOutput";
+constexpr const char* kResultKey = "result";
+
+void fail(CLErrorOut error) {
+    if (error)
+        *error = CLStoreError::make();
+}
+
+void reset(CLErrorOut error) {
+    if (error)
+        error->reset();
+}
+
+// The App Group's folder name must stay one path component.
+bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+std::string appGroupsRoot() {
+    const char* root = std::getenv("LUMBRA_APP_GROUPS_ROOT");
+    if (root && *root)
+        return root;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome)
+        return std::string(dataHome) + "/app-groups";
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.local/share/app-groups";
+}
+
+struct ContainerLocation {
+    std::string groupId;
+    std::string path;
+};
+
+std::optional<ContainerLocation> locateContainer() {
+    const auto groupId = CLBundleInfo::mainString("bundleGroupId");
+    if (!groupId || !isPlainFileName(*groupId)) {
+        CL_LOG("bundleGroupIdの取得に失敗(%s)", CLBundleInfo::mainInfoPath().c_str());
+        return std::nullopt;
+    }
+    return ContainerLocation{*groupId, appGroupsRoot() + "/" + *groupId};
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The container is private to the user: made with mode 0700 (its parents as usual).
+bool makeFolders(const std::string& container, const std::string& appDir, std::string* reason) {
+    std::error_code ec;
+    const fs::path containerPath(container);
+    if (containerPath.has_parent_path())
+        fs::create_directories(containerPath.parent_path(), ec);
+    if (ec) {
+        *reason = ec.message();
+        return false;
+    }
+    for (const std::string& folder : {container, appDir}) {
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            *reason = folder + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string lastPathComponent(const std::string& path) {
+    return fs::path(path).filename().string();
+}
+
+CLPlistValue bookmarkTable(const CLPlistValue& dictionary) {
+    auto it = dictionary.find(kBookmarkKey);
+    return it != dictionary.end() && it->is_object() ? *it : CLPlistValue::object();
+}
+
+std::optional<std::vector<uint8_t>> bookmarkEntry(const CLPlistValue& dictionary,
+                                                  const std::string& key) {
+    const CLPlistValue table = bookmarkTable(dictionary);
+    auto it = table.find(key);
+    if (it == table.end() || !it->is_binary())
+        return std::nullopt;
+    return std::vector<uint8_t>(it->get_binary().begin(), it->get_binary().end());
+}
+
+}  // namespace
+
 struct CLAppGroupsOperation::Properties {
-    std::string containerProperty, appDirFullPath, uid, bundleGroupId;
+    mutable std::mutex mutex;
+    std::string containerProperty;
+    std::string appDirFullPath;
+    std::string uid;
+    std::string bundleGroupId;
+    std::string containerPath;
 };
 
 CLAppGroupsOperation::CLAppGroupsOperation() : m_pProperties(std::make_unique<Properties>()) {}
@@ -9,97 +125,506 @@ CLAppGroupsOperation::~CLAppGroupsOperation() = default;
 
 std::unique_ptr<CLAppGroupsOperation> CLAppGroupsOperation::init(const std::string& uid,
                                                                  CLErrorOut error) {
-    std::unique_ptr<CLAppGroupsOperation> op(new CLAppGroupsOperation());
-    if (!op->setUp(uid, error))
+    std::unique_ptr<CLAppGroupsOperation> operation(new CLAppGroupsOperation());
+    if (!operation->setUp(uid, error))
         return nullptr;
-    return op;
+    return operation;
 }
-bool CLAppGroupsOperation::setUp(const std::string&, CLErrorOut error) {
-    if (error)
-        *error = CLStoreError::make();
-    return false;
+
+bool CLAppGroupsOperation::isAcceptableUid(const std::string& uid) {
+    static const std::regex pattern("^[A-Za-z0-9][A-Za-z0-9._-]{0,127}$");
+    return uid.empty() || std::regex_match(uid, pattern);
 }
+
+std::optional<std::string> CLAppGroupsOperation::containerPath() {
+    auto location = locateContainer();
+    if (!location)
+        return std::nullopt;
+    return location->path;
+}
+
+bool CLAppGroupsOperation::setUp(const std::string& uid, CLErrorOut error) {
+    reset(error);
+    try {
+        if (!isAcceptableUid(uid)) {
+            CL_LOG("ユニークIDが不正(%s)", uid.c_str());
+            fail(error);
+            return false;
+        }
+        const auto location = locateContainer();
+        if (!location) {
+            fail(error);
+            return false;
+        }
+        const std::string appDir = uid.empty() ? location->path : location->path + "/" + uid;
+        {
+            std::lock_guard lock(m_pProperties->mutex);
+            m_pProperties->uid = uid;
+            m_pProperties->bundleGroupId = location->groupId;
+            m_pProperties->containerPath = location->path;
+            m_pProperties->appDirFullPath = appDir;
+            m_pProperties->containerProperty = CLFileUrlFromPath(appDir + "/" + kDataFileName);
+        }
+        if (!exists(appDir)) {
+            std::string reason;
+            if (!makeFolders(location->path, appDir, &reason)) {
+                CL_LOG("フォルダ作成失敗(%s)", reason.c_str());
+                fail(error);
+                return false;
+            }
+            CL_LOG("AppGroupにuid(%s)フォルダ作成成功", uid.c_str());
+        }
+        if (!readDictionary(dataFilePath()) &&
+            !writeDictionary(dataFilePath(), CLPlistValue::object())) {
+            CL_LOG("データファイル作成に失敗(%s)", dataFilePath().c_str());
+            fail(error);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        CL_LOG("AppGroupsOperation生成に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
+        fail(error);
+        return false;
+    }
+}
+
 std::string CLAppGroupsOperation::containerProperty() const {
-    return {};
+    std::lock_guard lock(m_pProperties->mutex);
+    return m_pProperties->containerProperty;
 }
+
 std::string CLAppGroupsOperation::appDirFullPath() const {
-    return {};
+    std::lock_guard lock(m_pProperties->mutex);
+    return m_pProperties->appDirFullPath;
 }
+
 std::string CLAppGroupsOperation::uid() const {
-    return {};
+    std::lock_guard lock(m_pProperties->mutex);
+    return m_pProperties->uid;
 }
+
 std::string CLAppGroupsOperation::bundleGroupId() const {
-    return {};
+    std::lock_guard lock(m_pProperties->mutex);
+    return m_pProperties->bundleGroupId;
 }
-void CLAppGroupsOperation::setAppGroup(const std::string&, const CLPlistValue&, CLErrorOut) {}
-std::optional<CLPlistValue> CLAppGroupsOperation::getAppGroup(
-    const std::optional<std::vector<std::string>>&, CLErrorOut) {
-    return std::nullopt;
-}
-std::optional<CLPlistValue> CLAppGroupsOperation::getAppGroupForSingle(const std::string&,
-                                                                       CLErrorOut) {
-    return std::nullopt;
-}
-void CLAppGroupsOperation::clearAppGroup(CLErrorOut) {}
-void CLAppGroupsOperation::polling(CLErrorOut error) {
-    checkResponse(kPollingIntervalMs, kPollingRetry, error);
-}
-void CLAppGroupsOperation::endPolling(CLErrorOut error) {
-    checkResponse(kEndPollingIntervalMs, kEndPollingRetry, error);
-}
-void CLAppGroupsOperation::checkResponse(uint32_t, uint32_t, CLErrorOut) {}
-void CLAppGroupsOperation::setFileData(const std::string&, const std::optional<std::string>&,
-                                       CLErrorOut) {}
-std::optional<std::string> CLAppGroupsOperation::getFileData(const std::string&, CLErrorOut) {
-    return std::nullopt;
-}
-std::string CLAppGroupsOperation::getFileDataPath(const std::string&, CLErrorOut) {
-    return {};
-}
+
 std::string CLAppGroupsOperation::getAppGroupFullPath() const {
     return appDirFullPath();
 }
+
+std::string CLAppGroupsOperation::dataFilePath() const {
+    return appDirFullPath() + "/" + kDataFileName;
+}
+
+std::optional<CLPlistValue> CLAppGroupsOperation::readDictionary(const std::string& path) {
+    return CLPlistFile::readDictionary(path, nullptr);
+}
+
+bool CLAppGroupsOperation::writeDictionary(const std::string& path,
+                                           const CLPlistValue& dictionary) {
+    std::string reason;
+    if (CLPlistFile::write(path, dictionary, &reason))
+        return true;
+    CL_LOG("データファイル書き込みに失敗(%s)", reason.c_str());
+    return false;
+}
+
+void CLAppGroupsOperation::sleepMilliseconds(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int64_t CLAppGroupsOperation::nowMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// ---- keys ----
+
+bool CLAppGroupsOperation::storeKey(const std::string& key, const CLPlistValue& value) {
+    auto dictionary = readDictionary(dataFilePath());
+    if (!dictionary) {
+        CL_LOG("AppGroupsの登録に失敗(dictForAppがnil)");
+        return false;
+    }
+    (*dictionary)[key] = value.is_null() ? CLPlistValue("") : value;
+    return writeDictionary(dataFilePath(), *dictionary);
+}
+
+void CLAppGroupsOperation::setAppGroup(const std::string& key, const CLPlistValue& value,
+                                       CLErrorOut error) {
+    reset(error);
+    try {
+        if (!storeKey(key, value))
+            fail(error);
+    } catch (const std::exception& e) {
+        CL_LOG("AppGroupsの登録に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
+        fail(error);
+    }
+}
+
+std::optional<CLPlistValue> CLAppGroupsOperation::getAppGroup(
+    const std::optional<std::vector<std::string>>& keys, CLErrorOut error) {
+    reset(error);
+    try {
+        auto dictionary = readDictionary(dataFilePath());
+        if (!dictionary) {
+            CL_LOG("AppGroups取得に失敗");
+            fail(error);
+            return std::nullopt;
+        }
+        if (!keys)
+            return dictionary;
+        CLPlistValue selected = CLPlistValue::object();
+        for (const auto& key : *keys) {
+            auto it = dictionary->find(key);
+            if (it != dictionary->end())
+                selected[key] = *it;
+        }
+        return selected;
+    } catch (const std::exception& e) {
+        CL_LOG("AppGroups取得に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
+        fail(error);
+        return std::nullopt;
+    }
+}
+
+std::optional<CLPlistValue> CLAppGroupsOperation::getAppGroupForSingle(const std::string& key,
+                                                                       CLErrorOut error) {
+    reset(error);
+    try {
+        auto dictionary = readDictionary(dataFilePath());
+        if (!dictionary) {
+            CL_LOG("AppGroups取得に失敗");
+            fail(error);
+            return CLPlistValue("");
+        }
+        auto it = dictionary->find(key);
+        if (it == dictionary->end())
+            return std::nullopt;
+        return *it;
+    } catch (const std::exception& e) {
+        CL_LOG("AppGroups取得に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
+        fail(error);
+        return CLPlistValue("");
+    }
+}
+
+void CLAppGroupsOperation::clearAppGroup(CLErrorOut error) {
+    reset(error);
+    try {
+        CLPlatformLog("clearAppGroup containerForRead:%s", containerProperty().c_str());
+        auto dictionary = readDictionary(dataFilePath());
+        if (!dictionary) {
+            fail(error);
+            return;
+        }
+        CLPlistValue kept = CLPlistValue::object();
+        if (auto it = dictionary->find(kBookmarkKey); it != dictionary->end()) {
+            kept[kBookmarkKey] = *it;
+        }
+        if (dictionary->contains(kDebugOutputKey))
+            kept[kDebugOutputKey] = true;
+        if (!writeDictionary(dataFilePath(), kept))
+            fail(error);
+    } catch (const std::exception& e) {
+        CL_LOG("各処理初期化終了処理に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
+        fail(error);
+    }
+}
+
+// ---- polling ----
+
+void CLAppGroupsOperation::polling(CLErrorOut error) {
+    checkResponse(kPollingIntervalMs, kPollingRetry, error);
+}
+
+void CLAppGroupsOperation::endPolling(CLErrorOut error) {
+    checkResponse(kEndPollingIntervalMs, kEndPollingRetry, error);
+}
+
+void CLAppGroupsOperation::checkResponse(uint32_t intervalMs, uint32_t retry, CLErrorOut error) {
+    reset(error);
+    try {
+        const int64_t deadline =
+            nowMilliseconds() + static_cast<int64_t>(intervalMs) * static_cast<int64_t>(retry);
+        for (;;) {
+            std::optional<CLStoreError> readError;
+            const auto result = getAppGroupForSingle(kResultKey, &readError);
+            if (readError) {
+                CL_LOG("ポーリング処理に失敗");
+                fail(error);
+                return;
+            }
+            if (result)
+                return;
+            sleepMilliseconds(intervalMs);
+            if (nowMilliseconds() >= deadline) {
+                CL_LOG("ポーリングタイムアウト");
+                fail(error);
+                return;
+            }
+        }
+    } catch (const std::exception& e) {
+        CL_LOG("ポーリング処理に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
+        fail(error);
+    }
+}
+
+// ---- file data ----
+
+std::string CLAppGroupsOperation::getFileDataPath(const std::string& key, CLErrorOut error) {
+    reset(error);
+    try {
+        const auto info = CLBundleInfo::pemmetInfo();
+        const CLPlistValue table =
+            info && info->contains("filedata") ? info->at("filedata") : CLPlistValue::object();
+        auto it = table.is_object() ? table.find(key) : table.end();
+        if (it == table.end() || !it->is_string() || !isPlainFileName(it->get<std::string>())) {
+            CL_LOG("AppGroupsに格納されたデータファイルパス取得に失敗");
+            fail(error);
+            return {};
+        }
+        return appDirFullPath() + "/" + it->get<std::string>();
+    } catch (const std::exception& e) {
+        CL_LOG("AppGroupsに格納されたデータファイルパス取得に失敗");
+        fail(error);
+        return {};
+    }
+}
+
+void CLAppGroupsOperation::setFileData(const std::string& key,
+                                       const std::optional<std::string>& data, CLErrorOut error) {
+    reset(error);
+    try {
+        std::optional<CLStoreError> pathError;
+        const std::string path = getFileDataPath(key, &pathError);
+        std::string reason;
+        if (pathError || !CLAtomicFile::write(path, data.value_or(""), 0600, &reason)) {
+            CL_LOG("ファイル保存に失敗");
+            fail(error);
+        }
+    } catch (const std::exception&) {
+        CL_LOG("ファイル保存に失敗");
+        fail(error);
+    }
+}
+
+std::optional<std::string> CLAppGroupsOperation::getFileData(const std::string& key,
+                                                             CLErrorOut error) {
+    reset(error);
+    try {
+        std::optional<CLStoreError> pathError;
+        const std::string path = getFileDataPath(key, &pathError);
+        std::string reason;
+        std::optional<std::string> text;
+        if (!pathError)
+            text = CLAtomicFile::read(path, CLPlistFile::kMaxFileBytes, &reason);
+        if (!text) {
+            CL_LOG("ファイルデータの取得に失敗");
+            fail(error);
+            return std::nullopt;
+        }
+        return text;
+    } catch (const std::exception&) {
+        CL_LOG("ファイルデータの取得に失敗");
+        fail(error);
+        return std::string();
+    }
+}
+
 std::string CLAppGroupsOperation::getErrorCode(const CLStoreError& error) {
     return error.domain;
 }
+
 std::string CLAppGroupsOperation::getDetailErrorCode(const CLStoreError& error) {
     auto it = error.userInfo.find(CLStoreError::kDetailKey);
     return it == error.userInfo.end() ? std::string() : it->second;
 }
-void CLAppGroupsOperation::clearBookmark(CLErrorOut) {}
-std::string CLAppGroupsOperation::registBookmarkFromUrlList(const std::vector<std::string>&,
-                                                            const std::string&, CLErrorOut) {
-    return {};
+
+// ---- bookmarks ----
+
+void CLAppGroupsOperation::clearBookmark(CLErrorOut error) {
+    reset(error);
+    try {
+        CLPlatformLog("clearBookmark containerForRead:%s", containerProperty().c_str());
+        auto dictionary = readDictionary(dataFilePath());
+        if (!dictionary) {
+            fail(error);
+            return;
+        }
+        if (!dictionary->contains(kBookmarkKey))
+            return;
+        dictionary->erase(kBookmarkKey);
+        if (!writeDictionary(dataFilePath(), *dictionary))
+            fail(error);
+    } catch (const std::exception& e) {
+        CL_LOG("各処理初期化終了処理に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
+        fail(error);
+    }
 }
-void CLAppGroupsOperation::registBookmark(const std::string&, CLErrorOut) {}
-void CLAppGroupsOperation::registBookmarkPath(const std::string&, const std::optional<std::string>&,
-                                              CLErrorOut) {}
-std::string CLAppGroupsOperation::readBookmarkStart(const std::string&, CLErrorOut) {
-    return {};
+
+std::string CLAppGroupsOperation::registBookmarkFromUrlList(const std::vector<std::string>& urls,
+                                                            const std::string& connector,
+                                                            CLErrorOut error) {
+    reset(error);
+    try {
+        std::string names;
+        auto dictionary = readDictionary(dataFilePath());
+        if (!dictionary) {
+            fail(error);
+            return {};
+        }
+        CLPlistValue table = bookmarkTable(*dictionary);
+        size_t registered = 0;
+        for (const auto& url : urls) {
+            const std::string path = CLPathFromUrlText(url);
+            std::error_code ec;
+            if (path.empty() || !fs::exists(path, ec) || fs::is_directory(path, ec))
+                continue;
+            std::string reason;
+            const auto data = CLBookmarkData::create(path, &reason);
+            if (!data) {
+                CL_LOG("bookmark取得に失敗(%s)", reason.c_str());
+                fail(error);
+                return {};
+            }
+            table[path] = CLPlistValue::binary(*data);
+            ++registered;
+            if (!connector.empty()) {
+                if (!names.empty())
+                    names += connector;
+                names += lastPathComponent(path);
+            }
+        }
+        if (registered == 0)
+            return names;
+        if (!storeKey(kBookmarkKey, table)) {
+            fail(error);
+            return {};
+        }
+        return names;
+    } catch (const std::exception& e) {
+        CL_LOG("各bookmarkを作成しAppGroups登録に失敗(%s:%s)", CLExceptionName(e).c_str(),
+               e.what());
+        fail(error);
+        return {};
+    }
 }
-void CLAppGroupsOperation::readBookmarkEnd(const std::string&, CLErrorOut) {}
-std::vector<std::string> CLAppGroupsOperation::getBookmarkPathList(CLErrorOut) {
-    return {};
+
+void CLAppGroupsOperation::registBookmark(const std::string& url, CLErrorOut error) {
+    registBookmarkPath(url, std::nullopt, error);
 }
-std::optional<std::string> CLAppGroupsOperation::containerPath() {
-    return std::nullopt;
+
+void CLAppGroupsOperation::registBookmarkPath(const std::string& url,
+                                              const std::optional<std::string>& key,
+                                              CLErrorOut error) {
+    reset(error);
+    try {
+        const std::string path = CLPathFromUrlText(url);
+        std::string reason;
+        const auto data = CLBookmarkData::create(path, &reason);
+        if (!data) {
+            CL_LOG("各bookmarkを作成しAppGroups登録に失敗(%s)", reason.c_str());
+            fail(error);
+            return;
+        }
+        CLPlatformLog("%s%s", "bookmark:", CLBookmarkData::describe(*data).c_str());
+        auto dictionary = readDictionary(dataFilePath());
+        if (!dictionary) {
+            fail(error);
+            return;
+        }
+        CLPlistValue table = bookmarkTable(*dictionary);
+        table[key.value_or(path)] = CLPlistValue::binary(*data);
+        if (!storeKey(kBookmarkKey, table))
+            fail(error);
+    } catch (const std::exception& e) {
+        CL_LOG("各bookmarkを作成しAppGroups登録に失敗(%s:%s)", CLExceptionName(e).c_str(),
+               e.what());
+        fail(error);
+    }
 }
-bool CLAppGroupsOperation::isAcceptableUid(const std::string&) {
-    return false;
+
+std::string CLAppGroupsOperation::readBookmarkStart(const std::string& key, CLErrorOut error) {
+    reset(error);
+    try {
+        auto dictionary = readDictionary(dataFilePath());
+        if (!dictionary) {
+            fail(error);
+            return {};
+        }
+        const auto data = bookmarkEntry(*dictionary, key);
+        std::string reason = key;
+        std::optional<CLBookmarkData::Resolution> resolution;
+        if (!data) {
+            CL_LOG("bookmark取得失敗(%s)", key.c_str());
+        } else {
+            resolution = CLBookmarkData::resolve(*data, &reason);
+        }
+        if (!resolution) {
+            CL_LOG("ファイルパスからbookmarkを取得しアクセスを開始に失敗(%s)", reason.c_str());
+            return {};
+        }
+        if (resolution->stale) {
+            CL_LOG("bookmarkデータが古くなっています");
+            return key;
+        }
+        CLGrantedFiles::grant(resolution->path);
+        return resolution->path;
+    } catch (const std::exception& e) {
+        CL_LOG("ファイルパスからbookmarkを取得しアクセスを開始に失敗(%s:%s)",
+               CLExceptionName(e).c_str(), e.what());
+        fail(error);
+        return {};
+    }
 }
-std::optional<CLPlistValue> CLAppGroupsOperation::readDictionary(const std::string&) {
-    return std::nullopt;
+
+void CLAppGroupsOperation::readBookmarkEnd(const std::string& key, CLErrorOut error) {
+    reset(error);
+    try {
+        auto dictionary = readDictionary(dataFilePath());
+        if (!dictionary) {
+            fail(error);
+            return;
+        }
+        const auto data = bookmarkEntry(*dictionary, key);
+        std::string reason = key;
+        std::optional<CLBookmarkData::Resolution> resolution;
+        if (data)
+            resolution = CLBookmarkData::resolve(*data, &reason);
+        if (!resolution) {
+            CL_LOG("ファイルパスからbookmarkを取得しアクセスを終了に失敗(%s)", reason.c_str());
+            // The file is gone, but a grant of its path must not outlive the access.
+            if (data) {
+                if (auto path = CLBookmarkData::pathOf(*data))
+                    CLGrantedFiles::revoke(*path);
+            }
+            fail(error);
+            return;
+        }
+        CLGrantedFiles::revoke(resolution->path);
+    } catch (const std::exception& e) {
+        CL_LOG("ファイルパスからbookmarkを取得しアクセスを終了に失敗(%s:%s)",
+               CLExceptionName(e).c_str(), e.what());
+        fail(error);
+    }
 }
-bool CLAppGroupsOperation::writeDictionary(const std::string&, const CLPlistValue&) {
-    return false;
-}
-void CLAppGroupsOperation::sleepMilliseconds(uint32_t) {}
-int64_t CLAppGroupsOperation::nowMilliseconds() {
-    return 0;
-}
-std::string CLAppGroupsOperation::dataFilePath() const {
-    return {};
-}
-bool CLAppGroupsOperation::storeKey(const std::string&, const CLPlistValue&) {
-    return false;
+
+std::vector<std::string> CLAppGroupsOperation::getBookmarkPathList(CLErrorOut error) {
+    reset(error);
+    std::vector<std::string> keys;
+    try {
+        CLPlatformLog("getBookmarkPathList containerForRead:%s", containerProperty().c_str());
+        auto dictionary = readDictionary(dataFilePath());
+        if (!dictionary)
+            return keys;
+        const CLPlistValue table = bookmarkTable(*dictionary);
+        for (const auto& [key, value] : table.items())
+            keys.push_back(key);
+        return keys;
+    } catch (const std::exception&) {
+        CL_LOG("AppGroupsからのBookmark登録されたファイルパスの取得に失敗");
+        fail(error);
+        return keys;
+    }
 }

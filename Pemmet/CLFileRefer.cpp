@@ -1,10 +1,71 @@
 #include "CLFileRefer.h"
 
-std::string CLFileRefer::openFileDialog(const std::optional<std::string>&,
-                                        const std::optional<std::vector<std::string>>&,
-                                        std::string*) {
+#include "CLAtomicFile.h"
+#include "CLDialogBackend.h"
+#include "CLFileUrl.h"
+#include "CLGrantedFiles.h"
+#include "CLPlatformLog.h"
+
+std::string CLFileRefer::openFileDialog(const std::optional<std::string>& startFolder,
+                                        const std::optional<std::vector<std::string>>& fileTypes,
+                                        std::string* filePath) {
+    try {
+        CLDialogRequest request;
+        request.kind = CLDialogRequest::Kind::OpenFile;
+        request.title = "ファイルを選択";
+        request.startFolder = startFolder;
+        request.fileTypes = fileTypes;
+        const CLDialogAnswer answer = CLDialogBackend::choose()->run(request);
+        switch (answer.response) {
+            case CLDialogAnswer::Response::Ok: {
+                const std::string path = CLPathFromUrlText(answer.url);
+                if (filePath)
+                    *filePath = path;
+                CLGrantedFiles::grant(path);
+                return answer.url;
+            }
+            case CLDialogAnswer::Response::Cancel:
+                CL_LOG("キャンセルボタン押下");
+                return kCancelValue;
+            case CLDialogAnswer::Response::Failed:
+                break;
+        }
+        CL_LOG("ファイル選択ダイアログ処理に失敗");
+    } catch (const std::exception& e) {
+        CL_LOG("ファイル選択ダイアログ処理に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
+    }
     return kCancelValue;
 }
-std::string CLFileRefer::openSaveFileDialog(const std::optional<std::string>&) {
-    return kCancelValue;
+
+std::string CLFileRefer::openSaveFileDialog(const std::optional<std::string>& proposedName) {
+    try {
+        CLDialogRequest request;
+        request.kind = CLDialogRequest::Kind::SaveFile;
+        request.title = "名前を付けて保存";
+        request.proposedName = proposedName;
+        const CLDialogAnswer answer = CLDialogBackend::choose()->run(request);
+        if (answer.response == CLDialogAnswer::Response::Cancel) {
+            CL_LOG("キャンセルボタンが押下");
+            return kCancelValue;
+        }
+        if (answer.response != CLDialogAnswer::Response::Ok) {
+            CL_LOG("ファイル保存ダイアログ処理に失敗");
+            return kCancelValue;
+        }
+        CL_LOG("ファイル保存先パス(%s)", answer.url.c_str());
+        const std::string path = CLPathFromUrlText(answer.url);
+        CLPlatformLog("%s%s", "writeFilePath:", path.c_str());
+
+        // The chosen file exists, empty, from here on; the caller writes into it.
+        std::string reason = "invalid path";
+        if (path.empty() || !CLAtomicFile::write(path, "", std::nullopt, &reason)) {
+            CL_LOG("ファイル保存ダイアログ処理に失敗(%s)", reason.c_str());
+            return kCancelValue;
+        }
+        CLGrantedFiles::grant(path);
+        return path;
+    } catch (const std::exception& e) {
+        CL_LOG("ファイル保存ダイアログ処理に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
+        return kCancelValue;
+    }
 }

@@ -11,7 +11,7 @@
 std::string CLFileUrlFromPath(const std::string& path);
 
 // The path text of a URL: every "file://" removed and percent escapes decoded. A text with a
-// broken or NUL escape gives "". A plain path comes back unchanged.
+// broken or NUL escape gives "". Pass URLs: a plain path is decoded too.
 std::string CLPathFromUrlText(const std::string& urlText);
 
 #endif

@@ -1,6 +1,9 @@
 #ifndef PEMMET_CLPLATFORMLOG_H
 #define PEMMET_CLPLATFORMLOG_H
 
+#include <exception>
+#include <string>
+
 // The platform log of host, extension and shared-container library. Each call writes one line to
 // standard error (and so, after CLInitializationExit::setLogFile, to the log file):
 //   2026-12-16 08:21:05.123 lumbra[1234] <message>
@@ -11,5 +14,8 @@ void CLPlatformLog(const char* format, ...) __attribute__((format(printf, 1, 2))
 
 // Logs "<file>[<line>] <message>": the usual failure line of the system.
 #define CL_LOG(format, ...) CLPlatformLog("%s[%d] " format, __FILE_NAME__, __LINE__, ##__VA_ARGS__)
+
+// The exception's class name, for the "(name:reason)" part of failure lines.
+std::string CLExceptionName(const std::exception& exception);
 
 #endif

@@ -1,0 +1,25 @@
+#ifndef PEMMET_CLATOMICFILE_H
+#define PEMMET_CLATOMICFILE_H
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Whole-file writes that a reader, or a crash, never sees half done: the bytes go to a temporary
+// file in the same folder, are flushed to disk, and the temporary file is renamed over the target.
+class CLAtomicFile {
+public:
+    // newFileMode applies when the target does not exist yet (an existing target keeps its mode);
+    // none means 0666 less the process's umask. On failure returns false and the reason.
+    static bool write(const std::string& path, std::string_view bytes,
+                      std::optional<mode_t> newFileMode, std::string* reason);
+
+    // The whole file, or none (with the reason) when it cannot be read. Files larger than
+    // maxBytes are refused.
+    static std::optional<std::string> read(const std::string& path, size_t maxBytes,
+                                           std::string* reason);
+};
+
+#endif

@@ -1,0 +1,195 @@
+#include "CLPlistFile.h"
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "CLAtomicFile.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+struct PlistDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistNode = std::unique_ptr<void, PlistDeleter>;
+
+struct MallocDeleter {
+    void operator()(char* text) const { std::free(text); }
+};
+using MallocText = std::unique_ptr<char, MallocDeleter>;
+
+// Dates count seconds from 2001-01-01 in property lists.
+constexpr std::time_t kPlistEpoch = 978307200;
+
+std::string dateText(plist_t node) {
+    int32_t seconds = 0;
+    int32_t microseconds = 0;
+    plist_get_date_val(node, &seconds, &microseconds);
+    const std::time_t time = kPlistEpoch + seconds;
+    tm utc{};
+    gmtime_r(&time, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return buffer;
+}
+
+json fromPlist(plist_t node) {
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t value = 0;
+            plist_get_bool_val(node, &value);
+            return json(value != 0);
+        }
+        case PLIST_UINT: {
+            uint64_t value = 0;
+            plist_get_uint_val(node, &value);
+            // Integers are signed 64-bit in property lists.
+            return json(static_cast<int64_t>(value));
+        }
+        case PLIST_UID: {
+            uint64_t value = 0;
+            plist_get_uid_val(node, &value);
+            return json(value);
+        }
+        case PLIST_REAL: {
+            double value = 0;
+            plist_get_real_val(node, &value);
+            return json(value);
+        }
+        case PLIST_STRING: {
+            char* raw = nullptr;
+            plist_get_string_val(node, &raw);
+            MallocText text(raw);
+            return json(std::string(text ? text.get() : ""));
+        }
+        case PLIST_DATA: {
+            char* raw = nullptr;
+            uint64_t length = 0;
+            plist_get_data_val(node, &raw, &length);
+            MallocText data(raw);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(data.get());
+            return json::binary(std::vector<uint8_t>(bytes, bytes + (bytes ? length : 0)));
+        }
+        case PLIST_DATE:
+            return json(dateText(node));
+        case PLIST_ARRAY: {
+            json array = json::array();
+            const uint32_t size = plist_array_get_size(node);
+            for (uint32_t i = 0; i < size; ++i) {
+                array.push_back(fromPlist(plist_array_get_item(node, i)));
+            }
+            return array;
+        }
+        case PLIST_DICT: {
+            json object = json::object();
+            plist_dict_iter iter = nullptr;
+            plist_dict_new_iter(node, &iter);
+            for (;;) {
+                char* rawKey = nullptr;
+                plist_t value = nullptr;
+                plist_dict_next_item(node, iter, &rawKey, &value);
+                if (!value) {
+                    std::free(rawKey);
+                    break;
+                }
+                MallocText key(rawKey);
+                object[std::string(key ? key.get() : "")] = fromPlist(value);
+            }
+            std::free(iter);
+            return object;
+        }
+        default:
+            return json("");
+    }
+}
+
+plist_t toPlist(const json& value) {
+    switch (value.type()) {
+        case json::value_t::boolean:
+            return plist_new_bool(value.get<bool>() ? 1 : 0);
+        case json::value_t::number_integer:
+            return plist_new_uint(static_cast<uint64_t>(value.get<int64_t>()));
+        case json::value_t::number_unsigned:
+            return plist_new_uint(value.get<uint64_t>());
+        case json::value_t::number_float:
+            return plist_new_real(value.get<double>());
+        case json::value_t::string:
+            return plist_new_string(value.get_ref<const std::string&>().c_str());
+        case json::value_t::binary: {
+            const auto& bytes = value.get_binary();
+            return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        }
+        case json::value_t::array: {
+            plist_t array = plist_new_array();
+            for (const auto& item : value)
+                plist_array_append_item(array, toPlist(item));
+            return array;
+        }
+        case json::value_t::object: {
+            plist_t dict = plist_new_dict();
+            for (const auto& [key, item] : value.items()) {
+                plist_dict_set_item(dict, key.c_str(), toPlist(item));
+            }
+            return dict;
+        }
+        default:
+            return plist_new_string("");
+    }
+}
+
+}  // namespace
+
+std::optional<json> CLPlistFile::parse(const std::string& bytes) {
+    if (bytes.empty() || bytes.size() > kMaxFileBytes)
+        return std::nullopt;
+    plist_t raw = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
+    PlistNode root(raw);
+    if (!root)
+        return std::nullopt;
+    return fromPlist(root.get());
+}
+
+std::string CLPlistFile::toXml(const json& value) {
+    PlistNode root(toPlist(value));
+    char* raw = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.get(), &raw, &length);
+    std::string xml(raw ? raw : "", raw ? length : 0);
+    plist_to_xml_free(raw);
+    return xml;
+}
+
+std::optional<json> CLPlistFile::read(const std::string& path, std::string* reason) {
+    const auto bytes = CLAtomicFile::read(path, kMaxFileBytes, reason);
+    if (!bytes)
+        return std::nullopt;
+    auto value = parse(*bytes);
+    if (!value && reason)
+        *reason = "not a property list";
+    return value;
+}
+
+std::optional<json> CLPlistFile::readDictionary(const std::string& path, std::string* reason) {
+    auto value = read(path, reason);
+    if (value && !value->is_object()) {
+        if (reason)
+            *reason = "not a dictionary";
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool CLPlistFile::write(const std::string& path, const json& value, std::string* reason) {
+    const std::string xml = toXml(value);
+    if (xml.empty()) {
+        if (reason)
+            *reason = "cannot encode the property list";
+        return false;
+    }
+    return CLAtomicFile::write(path, xml, 0600, reason);
+}

@@ -1,0 +1,514 @@
+#include "CLCDatCsvFile.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "CLCDOMParser.h"
+#include "CLCDatConvertInfo.h"
+#include "CLCDatFailure.h"
+#include "CLCDatITData.h"
+#include "CLCLog.h"
+#include "CLCMacOSNative.h"
+#include "CLCUtility.h"
+
+namespace {
+constexpr const char* kSourceFile = "DetailAccountTitle/CLCDatCsvFile";
+constexpr int64_t kRecordLimit = int64_t{1} << 31;
+constexpr int64_t kMaxPage = 100000000;
+constexpr uint32_t kCharErrorCode = 13;  // HCL9310E
+
+#define DAT_LOG(function, message) CLCLog::OutputLog(kSourceFile, __LINE__, function, message)
+
+bool IsTrimmedSpace(UChar32 c) {
+    if ((c >= 0x0A && c <= 0x0D) || c == 0x85) {
+        return true;
+    }
+    const int8_t type = u_charType(c);
+    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
+}  // namespace
+
+std::string CLCDatCsvFile::TrimField(const std::string& field) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(field.data());
+    const auto length = static_cast<int32_t>(field.size());
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !IsTrimmedSpace(c)) {
+            break;
+        }
+        begin = next;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, begin, previous, c);
+        if (c < 0 || !IsTrimmedSpace(c)) {
+            break;
+        }
+        end = previous;
+    }
+    if (begin == 0 && end == length) {
+        return field;
+    }
+    return field.substr(begin, end - begin);
+}
+
+namespace {
+
+// Plain printable ASCII (with tab, CR and LF) is always accepted by the service.
+bool IsPlainAscii(const std::string& cell) {
+    for (const char c : cell) {
+        if (!((c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\r' || c == '\n')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsKorinCell(const std::string& cell) {
+    return IsPlainAscii(cell) || CLCUtility::IsKorinAvailableString(cell);
+}
+
+// The format kind without its bracketed page ("1(2)" -> "1").
+std::string WithoutPage(const std::string& formatKubun) {
+    return formatKubun.substr(0, formatKubun.find('('));
+}
+
+// "(" page ")" with a page of ASCII digits from 1 to 100000000.
+bool IsBracketedPage(const std::string& rest) {
+    if (rest.size() < 3 || rest.front() != '(' || rest.back() != ')') {
+        return false;
+    }
+    const std::string digits = rest.substr(1, rest.size() - 2);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const auto significant = digits.find_first_not_of('0');
+    if (significant == std::string::npos || digits.size() - significant > 9) {
+        return false;
+    }
+    return std::atoll(digits.c_str() + significant) <= kMaxPage;
+}
+
+std::vector<int64_t> SplitNumbers(const std::string& text) {
+    std::vector<int64_t> numbers;
+    std::istringstream tokens(text);
+    std::string token;
+    while (tokens >> token) {
+        numbers.push_back(std::atoll(token.c_str()));
+    }
+    return numbers;
+}
+
+}  // namespace
+
+void CLCDatCsvFile::Clear() {
+    m_mapFormatKubun.clear();
+    m_mapOccurs.clear();
+    m_vecRecords.clear();
+    m_vecColumnNumEx.clear();
+    m_nColumnNum = 0;
+    m_nMaxOccurs = 0;
+    m_bSimpleMode = false;
+    m_nCharErrorRow = 0;
+    m_nCharErrorColumn = 0;
+    m_nCharErrorCode = 0;
+    m_vecReports.clear();
+    m_mapReportIndex.clear();
+}
+
+int CLCDatCsvFile::ReadFile(const std::string& path, CLCDOMParser* definition) {
+    try {
+        if (path.empty()) {
+            CLCUtility::AddParamErrorInfoDefinition(1, "HCL9230E");
+            DAT_LOG("CLCDatCsvFile::ReadFile", "ファイル名が設定されていません。");
+            return -1;
+        }
+        m_pDefinition = definition;
+        Clear();
+
+        const char* problem = nullptr;
+        if (!CLCMacOSNative::pathFileExists(path)) {
+            problem = "CSVファイルが存在しません。";
+        } else if (!CLCMacOSNative::pathFileIsRead(path)) {
+            problem = "CSVファイルリードエラーが発生しました。";
+        } else if (const uint64_t size = CLCMacOSNative::getFileSize(path);
+                   size == 0 || size == CLCMacOSNative::kNoFileSize) {
+            problem = "CSVファイルにデータがありません。";
+        }
+        if (problem != nullptr) {
+            DAT_LOG("CLCDatCsvFile::ReadFile", problem);
+            CLCUtility::AddParamErrorInfoDefinition(1, "HCL9230E");
+            return -1;
+        }
+
+        const std::string text = CLCMacOSNative::readSJISFile(path);
+        g_nRecordCount = GetRoughRecordCount(text);
+        const CLCDatITData* arguments = CLCDatConvertInfo::instance()->GetITData();
+        m_nTypeCase = arguments->GetTypeCase();
+        m_strStyleVersion = arguments->GetITData(ARGVALID_VR);
+        LoadReportElements();
+        if (Parse(text) != 0) {
+            return -1;
+        }
+        if ((m_nTypeCase & 0x0001) != 0) {
+            if (const int64_t overflow = FindRowsPerPageOverflow(); overflow > 0) {
+                CLCUtility::AddCsvErrorInfo(overflow, 1, "HCL9580E");
+                DAT_LOG("CLCDatCsvFile::ReadFile", "ページごとの最大行数超過（HCL9580E）");
+                return -1;
+            }
+        }
+        if (m_mapFormatKubun.empty()) {
+            CLCUtility::AddCsvErrorInfo(0, 0, "HCL9620E");
+            DAT_LOG("CLCDatCsvFile::ReadFile",
+                    "CSVデータに有効なレコードが存在しません。（HCL9620E）");
+            return -1;
+        }
+        return 0;
+    } catch (...) {
+        DAT_LOG("CLCDatCsvFile::ReadFile", "想定外エラーが発生しました。");
+        throw CLCDatFailure{};
+    }
+}
+
+int CLCDatCsvFile::Parse(const char* text) {
+    if (text == nullptr) {
+        DAT_LOG("CLCDatCsvFile::Parse", "引数のポインタが不正です。");
+        throw CLCDatFailure{};
+    }
+    Record record;
+    std::string field;
+    bool quoted = false;
+    std::size_t fieldStart = 0;
+
+    const auto endField = [&] {
+        record.push_back(TrimField(field));
+        field.clear();
+    };
+    // Hands the record to the record check; false when it was rejected.
+    const auto endRecord = [&] {
+        const bool accepted = m_bSimpleMode || CheckRecord(record) == 0;
+        if (accepted) {
+            if (m_bSimpleMode && m_nCharErrorCode == 0) {
+                ScanCharacters(record, static_cast<int64_t>(m_vecRecords.size()) + 1);
+            }
+            m_vecRecords.push_back(std::move(record));
+        }
+        record = Record();
+        return accepted;
+    };
+
+    for (std::size_t i = 0; text[i] != '\0'; ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c != '"') {
+                field += c;
+                continue;
+            }
+            const char next = text[i + 1];
+            const bool closes =
+                next == ',' || next == '\r' || next == '\n' || next == '\0' || text[i + 2] == '\n';
+            if (closes) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            endField();
+            if (c == '\r' && text[i + 1] == '\n') {
+                ++i;
+            }
+            if (!endRecord()) {
+                return -1;
+            }
+            fieldStart = i + 1;
+        } else if (c == ',') {
+            endField();
+            fieldStart = i + 1;
+        } else if (c == '"' && i == fieldStart) {
+            quoted = true;
+        } else {
+            field += c;
+        }
+    }
+    if (!record.empty() || !field.empty()) {
+        endField();
+        if (!endRecord()) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int CLCDatCsvFile::ParseSimply(const std::string& text) {
+    try {
+        m_bSimpleMode = true;
+        Parse(text);
+        if (m_nCharErrorCode == 0) {
+            return 0;
+        }
+        g_nRecordCount = static_cast<int64_t>(m_vecRecords.size());
+        CLCUtility::AddCsvErrorInfo(m_nCharErrorRow, m_nCharErrorColumn, "HCL8230E");
+        DAT_LOG("CLCDatCsvFile::ParseSimply", "Korin利用可能文字ではない");
+        return -1;
+    } catch (...) {
+        CLCUtility::AddOtherExceptionErrorInfo();
+        DAT_LOG("CLCDatCsvFile::ParseSimply", "想定外エラーが発生しました。");
+        throw CLCDatFailure{};
+    }
+}
+
+bool CLCDatCsvFile::ScanCharacters(const Record& record, int64_t recordNo) {
+    for (std::size_t column = 0; column < record.size(); ++column) {
+        if (!IsKorinCell(record[column])) {
+            m_nCharErrorRow = recordNo;
+            m_nCharErrorColumn = static_cast<int64_t>(column) + 1;
+            m_nCharErrorCode = kCharErrorCode;
+            return false;
+        }
+    }
+    return true;
+}
+
+void CLCDatCsvFile::LoadReportElements() {
+    m_vecReports.clear();
+    m_mapReportIndex.clear();
+    CLCDOMParser* document = m_pDefinition;
+    if (document == nullptr || document->MoveRoot() != 0) {
+        return;
+    }
+    if (document->MoveFirstChild() != 0) {
+        return;
+    }
+    do {
+        ReportElement report;
+        report.bIsReport = document->GetNodeName() == "report";
+        if (report.bIsReport) {
+            report.strId = document->GetAttribute("id");
+            report.strReportVR = document->GetAttribute("reportVR");
+            report.nColumnNum = std::atoll(document->GetAttribute("columnNum").c_str());
+            report.vecColumnNumEx = SplitNumbers(document->GetAttribute("columnNumEx"));
+            report.nMaxOccurs = std::atoll(document->GetAttribute("maxOccurs").c_str());
+            report.nMaxOccursPerTag = std::atoll(document->GetAttribute("maxOccursPerTag").c_str());
+            report.strBracketed = document->GetAttribute("bracketed");
+            if (document->MoveFirstChild() == 0) {
+                do {
+                    if (document->GetNodeName() == "item") {
+                        report.vecRowKinds.push_back(document->GetAttribute("meisaiGoukei"));
+                    }
+                } while (document->MoveNextSibling() == 0);
+                document->MoveParent();
+            }
+        }
+        m_vecReports.push_back(std::move(report));
+    } while (document->MoveNextSibling() == 0);
+    document->MoveRoot();
+}
+
+bool CLCDatCsvFile::MatchesFormatKubun(const ReportElement& report,
+                                       const std::string& formatKubun) const {
+    if (!report.bIsReport || report.strReportVR != m_strStyleVersion) {
+        return false;
+    }
+    const int bracketed = std::atoi(report.strBracketed.c_str());
+    if (formatKubun == report.strId) {
+        // The first generation must write a bracketed report with its page.
+        return bracketed == 0 || m_nTypeCase != TYPECASE_DETAIL;
+    }
+    const auto open = formatKubun.find('(');
+    if (open == std::string::npos || formatKubun.substr(0, open) != report.strId) {
+        return false;
+    }
+    return bracketed == 1 && IsBracketedPage(formatKubun.substr(open));
+}
+
+const CLCDatCsvFile::ReportElement* CLCDatCsvFile::FindReport(const std::string& formatKubun) {
+    auto [cached, isNew] = m_mapReportIndex.try_emplace(formatKubun, -1);
+    if (isNew) {
+        for (std::size_t i = 0; i < m_vecReports.size(); ++i) {
+            if (MatchesFormatKubun(m_vecReports[i], formatKubun)) {
+                cached->second = static_cast<int64_t>(i);
+                break;
+            }
+        }
+    }
+    return cached->second < 0 ? nullptr : &m_vecReports[cached->second];
+}
+
+int CLCDatCsvFile::CheckRecord(const Record& record) {
+    const int64_t recordNo = static_cast<int64_t>(m_vecRecords.size()) + 1;
+    if (record.size() == 1 && record[0].empty()) {
+        CLCUtility::AddCsvErrorInfo(0, 0, "HCL9300E");
+        DAT_LOG("CLCDatCsvFile::CheckRecord", "CSVのカラム数が不正です");
+        return -1;
+    }
+    if (m_nTypeCase == TYPECASE_DETAIL && !ScanCharacters(record, recordNo)) {
+        CLCUtility::AddCsvErrorInfo(0, 0, "HCL9310E");
+        DAT_LOG("CLCDatCsvFile::CheckRecord", "Korin使用可能文字ではない");
+        return -1;
+    }
+    const std::string& formatKubun = record[0];
+    if (formatKubun.empty()) {
+        CLCUtility::AddCsvErrorInfo(recordNo, 1, "HCL9570E");
+        DAT_LOG("CLCDatCsvFile::CheckRecord", "フォーマット区分が空欄");
+        return -1;
+    }
+    const ReportElement* report = FindReport(formatKubun);
+    if (report == nullptr) {
+        CLCUtility::AddCsvErrorInfo(recordNo, 1, "HCL9580E");
+        DAT_LOG("CLCDatCsvFile::CheckRecord",
+                "フォーマット区分が正しくないか該当するフォーマット区分がみつからない");
+        return -1;
+    }
+
+    m_nColumnNum = report->nColumnNum;
+    m_vecColumnNumEx = report->vecColumnNumEx;
+    m_nMaxOccurs = report->nMaxOccurs;
+    const std::string key = formatKubun == report->strId ? formatKubun : WithoutPage(formatKubun);
+    m_mapFormatKubun.try_emplace(
+        key, ReportAttr_t{report->nColumnNum, report->nMaxOccurs, report->nMaxOccursPerTag});
+
+    const auto fields = static_cast<int64_t>(record.size());
+    bool columnsMatch = fields == m_nColumnNum;
+    for (const int64_t extra : m_vecColumnNumEx) {
+        columnsMatch = columnsMatch || (fields == extra && extra >= m_nColumnNum);
+    }
+    if (!columnsMatch) {
+        CLCUtility::AddCsvErrorInfo(0, 0, "HCL9300E");
+        DAT_LOG("CLCDatCsvFile::CheckRecord", "CSVのカラム数が不正です");
+        return -1;
+    }
+    if ((m_nTypeCase & 0x0001) != 0 && CheckRowKind(record, recordNo) != 0) {
+        return -1;
+    }
+    m_mapOccurs.try_emplace(formatKubun, m_nMaxOccurs);
+    return 0;
+}
+
+int CLCDatCsvFile::CheckRowKind(const Record& record, int64_t recordNo) {
+    const std::string rowKind = record.size() > 1 ? record[1] : std::string();
+    if (rowKind.empty()) {
+        CLCUtility::AddCsvErrorInfo(recordNo, 2, "HCL9590E");
+        DAT_LOG("CLCDatCsvFile::CheckRowKind", "行区分が空欄（HCL9590E）");
+        return -1;
+    }
+    const std::string& formatKubun = record[0];
+    for (const ReportElement& report : m_vecReports) {
+        if (!report.bIsReport || report.strReportVR != m_strStyleVersion ||
+            formatKubun.compare(0, report.strId.size(), report.strId) != 0) {
+            continue;
+        }
+        for (const std::string& kind : report.vecRowKinds) {
+            if (kind == rowKind) {
+                return 0;
+            }
+        }
+        break;
+    }
+    CLCUtility::AddCsvErrorInfo(recordNo, 2, "HCL9600E");
+    DAT_LOG("CLCDatCsvFile::CheckRowKind",
+            rowKind == "0" || rowKind == "1" ? "行区分的には正しいが定義体と一致しない（HCL9600E）"
+                                             : "不正な行区分（HCL9600E）");
+    return -1;
+}
+
+int64_t CLCDatCsvFile::FindRowsPerPageOverflow() const {
+    std::map<std::string, int64_t> counts;
+    for (std::size_t i = 0; i < m_vecRecords.size(); ++i) {
+        const std::string& formatKubun = m_vecRecords[i][0];
+        if (formatKubun.find('(') == std::string::npos) {
+            continue;
+        }
+        const auto limit = m_mapOccurs.find(formatKubun);
+        const int64_t maxOccurs = limit == m_mapOccurs.end() ? 0 : limit->second;
+        if (++counts[formatKubun] > maxOccurs) {
+            return static_cast<int64_t>(i) + 1;
+        }
+    }
+    return 0;
+}
+
+int64_t CLCDatCsvFile::GetRecordCount() const {
+    const auto count = static_cast<int64_t>(m_vecRecords.size());
+    if (count >= kRecordLimit) {
+        DAT_LOG("CLCDatCsvFile::GetRecordCount", "想定外エラーが発生しました。");
+        throw CLCDatFailure{};
+    }
+    return count;
+}
+
+int64_t CLCDatCsvFile::GetRoughRecordCount(const std::string& text) {
+    int64_t count = 0;
+    std::size_t lastLineEnd = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            continue;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+        }
+        if (i != 0 && i != lastLineEnd + 1) {
+            ++count;
+        }
+        lastLineEnd = i;
+    }
+    if (text.size() >= lastLineEnd + 2) {
+        ++count;
+    }
+    if (count >= kRecordLimit) {
+        DAT_LOG("CLCDatCsvFile::GetRoughRecordCount", "想定外エラーが発生しました。");
+        throw CLCDatFailure{};
+    }
+    return count;
+}
+
+std::string CLCDatCsvFile::GetItem(int64_t row, int64_t column) const {
+    if (row < 0 || column < 0 || row >= static_cast<int64_t>(m_vecRecords.size())) {
+        return {};
+    }
+    const Record& record = m_vecRecords[row];
+    return column < static_cast<int64_t>(record.size()) ? record[column] : std::string();
+}
+
+void CLCDatCsvFile::SetItem(const std::string& value, int64_t row, int64_t column) {
+    if (row < 0 || column < 0 || row >= static_cast<int64_t>(m_vecRecords.size())) {
+        return;
+    }
+    Record& record = m_vecRecords[row];
+    if (column < static_cast<int64_t>(record.size())) {
+        record[column] = value;
+    }
+}
+
+bool CLCDatCsvFile::IsValidRecord(int64_t row) const {
+    if (row < 0 || row >= static_cast<int64_t>(m_vecRecords.size())) {
+        return false;
+    }
+    const Record& record = m_vecRecords[row];
+    return record.size() >= 2 && !record[0].empty();
+}
+
+int64_t CLCDatCsvFile::GetMaxOccurs(const std::string& formatKubun) const {
+    const auto found = m_mapFormatKubun.find(formatKubun);
+    return found == m_mapFormatKubun.end() ? 0 : found->second.maxOccurs;
+}
+
+int64_t CLCDatCsvFile::GetMaxOccursPerTag(const std::string& formatKubun) const {
+    const auto found = m_mapFormatKubun.find(formatKubun);
+    return found == m_mapFormatKubun.end() ? 0 : found->second.maxOccursPerTag;
+}
+
+void CLCDatCsvFile::DeleteEmptyRecord() {
+    std::erase_if(m_vecRecords,
+                  [](const Record& record) { return record.empty() || record[0].empty(); });
+}

@@ -1,0 +1,9 @@
+#include "CLCDatValidAlnum2.h"
+
+#include <algorithm>
+
+CLCDatMessage_t CLCDatValidAlnum2::_validate(const std::string& value) {
+    const bool printable =
+        std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+    return printable ? kDatMsgNone : kDatMsgBadValue;
+}

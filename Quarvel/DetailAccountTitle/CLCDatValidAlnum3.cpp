@@ -1,0 +1,14 @@
+#include "CLCDatValidAlnum3.h"
+
+CLCDatMessage_t CLCDatValidAlnum3::_validate(const std::string& value) {
+    int hyphens = 0;
+    for (const char c : value) {
+        if (c == '-' && ++hyphens <= 1) {
+            continue;
+        }
+        if (c < '0' || c > '9') {
+            return kDatMsgBadValue;
+        }
+    }
+    return kDatMsgNone;
+}

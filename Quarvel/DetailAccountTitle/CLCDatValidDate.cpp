@@ -1,0 +1,164 @@
+#include "CLCDatValidDate.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "CLCDatCsvFile.h"
+#include "CLCDatFailure.h"
+#include "CLCLog.h"
+#include "CLCMacOSNative.h"
+#include "CLCUtility.h"
+
+namespace {
+constexpr const char* kSourceFile = "DetailAccountTitle/CLCDatValidDate";
+
+struct EraDate {
+    const char* szEra;
+    const char* szFirstDay;
+    const char* szLastDay;  // empty: the era is still running
+    int nBaseYear;          // Gregorian year of era year Y is base + Y
+};
+
+// stEraDate and stEraYear, indexed by era code (row 0 is empty).
+constexpr EraDate kEras[] = {
+    {"", "", "", 0},
+    {"明治", "1890/01/01", "1912/07/29", 1867},
+    {"大正", "1912/07/30", "1926/12/24", 1911},
+    {"昭和", "1926/12/25", "1989/01/07", 1925},
+    {"平成", "1989/01/08", "2019/04/30", 1988},
+    {"令和", "2019/05/01", "", 2018},
+};
+
+// A year, month or day cell: "-" or "/" anywhere count as 0, otherwise read like atoi.
+int DatePart(const std::string& cell) {
+    if (cell.find_first_of("-/") != std::string::npos) {
+        return 0;
+    }
+    return std::atoi(cell.c_str());
+}
+
+// The era of a date text: 明治 wins when present, then the others in order.
+int EraOfText(const std::string& text) {
+    if (text.find(kEras[1].szEra) != std::string::npos) {
+        return 1;
+    }
+    for (int code = 2; code <= 5; ++code) {
+        if (text.find(kEras[code].szEra) != std::string::npos) {
+            return code;
+        }
+    }
+    return 0;
+}
+
+// Byte length of the first `count` UTF-8 characters of text (or all of it).
+std::size_t Utf8Prefix(const std::string& text, int count) {
+    std::size_t pos = 0;
+    for (int i = 0; i < count && pos < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        pos += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    }
+    return std::min(pos, text.size());
+}
+}  // namespace
+
+std::string CLCDatValidDate::GetEra(int64_t code) {
+    return CHK_ERA(code) ? kEras[code].szEra : "";
+}
+
+std::string CLCDatValidDate::BuildDateString(CLCDatCsvFile* csv, int64_t row, int64_t c,
+                                             int cells) {
+    const std::string eraCell = csv->GetItem(row, c);
+    const std::string era = GetEra(std::atoi(eraCell.c_str()));
+    std::string parts[3];
+    bool allEmpty = era.empty();
+    for (int i = 0; i < cells - 1; ++i) {
+        parts[i] = csv->GetItem(row, c + 1 + i);
+        allEmpty = allEmpty && parts[i].empty();
+    }
+    if (allEmpty) {
+        return {};
+    }
+    const int year = DatePart(parts[0]);
+    const int month = cells >= 3 ? DatePart(parts[1]) : 1;
+    const int day = cells >= 4 ? DatePart(parts[2]) : 1;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%02d/%02d/%02d", era.c_str(), year, month, day);
+    return text;
+}
+
+std::string CLCDatValidDate::GetDateString(CLCDatCsvFile* csv, int64_t row, int64_t column) {
+    return BuildDateString(csv, row, column, 4);
+}
+
+std::string CLCDatValidDate::WarekiToSeireki(const std::string& text) {
+    if (text.empty() || (text.front() >= '0' && text.front() <= '9')) {
+        return text;
+    }
+    const std::size_t eraEnd = Utf8Prefix(text, 2);
+    const std::string era = text.substr(0, eraEnd);
+    const std::size_t yearEnd = eraEnd + Utf8Prefix(text.substr(eraEnd), 2);
+    int year = std::atoi(text.substr(eraEnd, yearEnd - eraEnd).c_str());
+    for (int code = 1; code <= 5; ++code) {
+        if (era == kEras[code].szEra) {
+            year += kEras[code].nBaseYear;
+        }
+    }
+    return std::to_string(year) + text.substr(yearEnd);
+}
+
+CLCDatMessage_t CLCDatValidDate::ExistCheck(const std::string& text) {
+    if (text.empty()) {
+        return kDatMsgNone;
+    }
+    const int code = EraOfText(text);
+    if (code == 0) {
+        return kDatMsgBadValue;
+    }
+    std::string firstDay = kEras[code].szFirstDay;
+    if (m_nDateKind == kYearMonth) {
+        firstDay = firstDay.substr(0, firstDay.rfind('/')) + "/01";
+    } else if (m_nDateKind == kYear) {
+        firstDay = firstDay.substr(0, firstDay.find('/')) + "/01/01";
+    }
+    const int result =
+        CLCMacOSNative::rangeDate(WarekiToSeireki(text), firstDay, kEras[code].szLastDay, false);
+    if (result < 0) {
+        return kDatMsgBadValue;
+    }
+    const int low = result % 16;
+    const int high = result - low;
+    const bool beforeFirst = low == 2;
+    const bool afterLast = high == 16;
+    return beforeFirst || afterLast ? kDatMsgBadValue : kDatMsgNone;
+}
+
+int CLCDatValidDate::ValidateCsv(CLCDatCsvFile* csv, int64_t row, int64_t column) {
+    if (csv == nullptr) {
+        CLCLog::OutputLog(kSourceFile, __LINE__, "CLCDatValidDate::ValidateCsv",
+                          "引数エラー。CSV格納情報が不正です。");
+        throw CLCDatFailure{};
+    }
+    // Every condition runs; any failure (silent or not) skips the date.
+    if (RunOuterItems(csv, row, false) != 0) {
+        return -1;
+    }
+    const int64_t c = m_nColumn >= 0 ? m_nColumn : column;
+    const std::string text = GetDateString(csv, row, c);
+    if (text.empty() || ExistCheck(text) == kDatMsgNone) {
+        return 0;
+    }
+    const CLCDatMessage_t message = m_nMessage != kDatMsgNone ? m_nMessage : kDatMsgBadValue;
+    CLCUtility::AddCsvErrorInfo(row + 1, c + 1, DatMsgCode(message));
+    CLCLog::OutputLog(kSourceFile, __LINE__, "CLCDatValidDate::_validate", text);
+    return -1;
+}
+
+int CLCDatValidDate::ValidateOuter(CLCDatCsvFile* csv, int64_t row, int64_t /*column*/) {
+    if (csv == nullptr) {
+        CLCLog::OutputLog(kSourceFile, __LINE__, "CLCDatValidDate::ValidateOuter",
+                          "引数エラー。CSV格納情報が不正です。");
+        throw CLCDatFailure{};
+    }
+    return ExistCheck(GetDateString(csv, row, m_nColumn)) == kDatMsgNone ? 0 : -1;
+}

@@ -1,0 +1,12 @@
+#include "CLCDatValidDecimal.h"
+
+CLCDatMessage_t CLCDatValidDecimal::_validate(const std::string& value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        const bool sign = i == 0 && (c == '+' || c == '-');
+        if (!sign && c != '.' && (c < '0' || c > '9')) {
+            return kDatMsgBadValue;
+        }
+    }
+    return kDatMsgNone;
+}

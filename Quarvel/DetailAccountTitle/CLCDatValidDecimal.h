@@ -1,0 +1,10 @@
+#pragma once
+
+#include "CLCDatValidItem.h"
+
+// Digits and any number of ".", with an optional leading "+" or "-".
+class CLCDatValidDecimal : public CLCDatValidItem {
+public:
+    using CLCDatValidItem::CLCDatValidItem;
+    CLCDatMessage_t _validate(const std::string& value) override;
+};

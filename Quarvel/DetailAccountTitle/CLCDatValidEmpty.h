@@ -1,0 +1,10 @@
+#pragma once
+
+#include "CLCDatValidItem.h"
+
+// Passes when the value is empty (a total row leaving a detail column blank).
+class CLCDatValidEmpty : public CLCDatValidItem {
+public:
+    using CLCDatValidItem::CLCDatValidItem;
+    CLCDatMessage_t _validate(const std::string& value) override;
+};

@@ -1,0 +1,3 @@
+#include "CLCDatValidExistdate.h"
+
+// Uses the full-date text of CLCDatValidDate.

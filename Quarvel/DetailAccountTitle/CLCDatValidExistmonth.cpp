@@ -1,0 +1,5 @@
+#include "CLCDatValidExistmonth.h"
+
+std::string CLCDatValidExistmonth::GetDateString(CLCDatCsvFile* csv, int64_t row, int64_t column) {
+    return BuildDateString(csv, row, column, 3);
+}

@@ -1,0 +1,77 @@
+// A check item: one test of a value (a library argument or a CSV cell), built from a validator
+// id and up to three parameters, optionally guarded by condition items.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CLCDatCsvFile;
+
+// A row index of the detail message table; 0 means "the check item's own result chooses".
+using CLCDatMessage_t = uint32_t;
+
+// Rows of the detail message table that the check items return by themselves.
+inline constexpr CLCDatMessage_t kDatMsgNone = 0;
+inline constexpr CLCDatMessage_t kDatMsgFileNameEmpty = 1;    // HCL9210E
+inline constexpr CLCDatMessage_t kDatMsgFileMissing = 3;      // HCL9230E
+inline constexpr CLCDatMessage_t kDatMsgFolderMissing = 4;    // HCL9240E
+inline constexpr CLCDatMessage_t kDatMsgStyleVersion = 5;     // HCL9250E
+inline constexpr CLCDatMessage_t kDatMsgKorinChar = 13;       // HCL9310E
+inline constexpr CLCDatMessage_t kDatMsgTotalRowDetail = 19;  // HCL9610E
+inline constexpr CLCDatMessage_t kDatMsgBadValue = 20;        // HCL9620E
+inline constexpr CLCDatMessage_t kDatMsgExtension = 25;       // HCL9370E
+
+// The code of a message row ("" for 0 or an index outside the table).
+const char* DatMsgCode(CLCDatMessage_t message);
+// The row whose code is exactly `code` (rows 1 to 26), or 0.
+CLCDatMessage_t DatMsgIndexOfCode(const std::string& code);
+
+class CLCDatValidItem {
+public:
+    CLCDatValidItem(int64_t column, CLCDatMessage_t message)
+        : m_nMessage(message), m_nColumn(column) {}
+    virtual ~CLCDatValidItem() = default;
+    CLCDatValidItem(const CLCDatValidItem&) = delete;
+    CLCDatValidItem& operator=(const CLCDatValidItem&) = delete;
+
+    // Checks the cell (row, this item's column) of the CSV file, 0-based row. Adds entries for
+    // failures and returns 0 or -1. Raises CLCDatFailure for a missing CSV file.
+    virtual int ValidateCsv(CLCDatCsvFile* csv, int64_t row, int64_t column);
+    // Checks an argument value; a failure is added at exactly (row, column).
+    virtual int Validate(const std::string& value, int64_t row, int64_t column);
+    // Runs this item as a condition of another item.
+    virtual int ValidateOuter(CLCDatCsvFile* csv, int64_t row, int64_t column);
+    virtual void SetNoMsg(const std::string& noMsg) { m_strNoMsg = noMsg; }
+    virtual std::string GetNoMsg() const { return m_strNoMsg; }
+    // The test proper: 0 for a pass, else a row of the detail message table.
+    virtual CLCDatMessage_t _validate(const std::string& value);
+    // After a pass: true and `out` filled when the stored cell should change.
+    virtual bool _updated(std::string& out, const std::string& value);
+
+    // The item for a validator id, or null (unknown id). Raises nothing.
+    static std::unique_ptr<CLCDatValidItem> CreateItem(int64_t column, const std::string& id,
+                                                       const std::string& value,
+                                                       const std::string& min,
+                                                       const std::string& max,
+                                                       CLCDatMessage_t message);
+
+    void AddOuterItem(std::unique_ptr<CLCDatValidItem> item);
+
+    int64_t GetColumn() const { return m_nColumn; }
+    CLCDatMessage_t GetMessage() const { return m_nMessage; }
+
+protected:
+    bool IsSilent() const { return m_strNoMsg == "1"; }
+    // Runs every condition. Returns 0 when all passed, 1 when one failed silently ("nomsg" 1),
+    // -1 when one failed with an entry (and none silently before it decided).
+    int RunOuterItems(CLCDatCsvFile* csv, int64_t row, bool stopAtSilent);
+    // Logs the parameter error of a definition and raises the failure value.
+    [[noreturn]] static void RaiseParameterError(const char* function);
+
+    CLCDatMessage_t m_nMessage;
+    int64_t m_nColumn;
+    std::vector<std::unique_ptr<CLCDatValidItem>> m_vecOuterItems;
+    std::string m_strNoMsg;
+};

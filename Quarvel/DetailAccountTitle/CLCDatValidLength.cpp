@@ -1,0 +1,54 @@
+#include "CLCDatValidLength.h"
+
+#include <cstdlib>
+
+namespace {
+bool StartsWithSign(const std::string& value) {
+    return !value.empty() && (value.front() == '+' || value.front() == '-');
+}
+}  // namespace
+
+CLCDatMessage_t CLCDatValidLength::_validate(const std::string& value) {
+    if (m_strValue.empty() == m_strMax.empty()) {
+        RaiseParameterError("CLCDatValidLength::_validate");
+    }
+    if (value.empty()) {
+        return kDatMsgNone;
+    }
+    bool fits;
+    if (!m_strValue.empty()) {
+        fits = static_cast<int64_t>(value.size()) == std::atoll(m_strValue.c_str());
+    } else if (value.find('.') == std::string::npos) {
+        fits = FitsIntegerSpec(value);
+    } else {
+        fits = FitsDecimalSpec(value);
+    }
+    return fits ? kDatMsgNone : kDatMsgBadValue;
+}
+
+// An integer value against N (the integer part of the specification). Using the whole length
+// needs a sign when the specification has decimals or is the 16-byte amount.
+bool CLCDatValidLength::FitsIntegerSpec(const std::string& value) const {
+    const auto length = static_cast<int64_t>(value.size());
+    const int64_t limit = std::atoll(m_strMax.c_str());
+    if (length != limit) {
+        return length < limit;
+    }
+    const bool needsSign = m_strMax.find('.') != std::string::npos || limit == 16;
+    return !needsSign || StartsWithSign(value);
+}
+
+// A decimal value against "p.q": p - 1 digits before the point (p with a sign), q after it.
+bool CLCDatValidLength::FitsDecimalSpec(const std::string& value) const {
+    const auto specDot = m_strMax.find('.');
+    const int64_t integerPart = std::atoll(m_strMax.substr(0, specDot).c_str());
+    const int64_t fractionPart =
+        specDot == std::string::npos ? 0 : std::atoll(m_strMax.substr(specDot + 1).c_str());
+    const auto dot = value.rfind('.');
+    const auto before = static_cast<int64_t>(dot);
+    const auto after = static_cast<int64_t>(value.size() - dot - 1);
+    if (after > fractionPart || before > integerPart) {
+        return false;
+    }
+    return before < integerPart || StartsWithSign(value);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "CLCDatValidItem.h"
+
+// Passes when no character of the value is ASCII (full-width text).
+class CLCDatValidMultibyte : public CLCDatValidItem {
+public:
+    using CLCDatValidItem::CLCDatValidItem;
+    CLCDatMessage_t _validate(const std::string& value) override;
+};

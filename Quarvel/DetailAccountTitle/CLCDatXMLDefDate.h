@@ -1,0 +1,7 @@
+#pragma once
+
+#include "CLCDatXMLDefineNode.h"
+
+// An item of type "Date". The type names the column's role in the definition; it checks like any
+// item.
+class CLCDatXMLDefDate : public CLCDatXMLDefineNode {};

@@ -98,6 +98,17 @@ private:
     bool m_bContentStarted = false;
 };
 
+// The root element; a document type, comment or processing instruction may come before it.
+DOMNode* RootNode(DOMDocument* document) {
+    if (document == nullptr) {
+        return nullptr;
+    }
+    if (DOMElement* root = document->getDocumentElement()) {
+        return root;
+    }
+    return document->getFirstChild();
+}
+
 }  // namespace
 
 // Resolves external entities of the document being parsed. Anything read before the root
@@ -270,7 +281,7 @@ bool CLCDOMParser::ParseSource(const char* path, const char* xmlText, const char
             parser->parse(source);
         }
         m_pDocument = parser->getDocument();
-        m_pCurrentNode = m_pDocument != nullptr ? m_pDocument->getFirstChild() : nullptr;
+        m_pCurrentNode = RootNode(m_pDocument);
         parser->reset();
         parser->setErrorHandler(nullptr);
         return true;
@@ -299,10 +310,11 @@ bool CLCDOMParser::ParseSource(const char* path, const char* xmlText, const char
 }
 
 int CLCDOMParser::MoveRoot() {
-    if (m_pDocument == nullptr || m_pDocument->getFirstChild() == nullptr) {
+    DOMNode* root = RootNode(m_pDocument);
+    if (root == nullptr) {
         return -1;
     }
-    m_pCurrentNode = m_pDocument->getFirstChild();
+    m_pCurrentNode = root;
     return 0;
 }
 

@@ -97,6 +97,8 @@ Converter OpenStrictSJIS() {
     return U_SUCCESS(status) ? std::move(converter) : nullptr;
 }
 
+std::optional<std::string> EncodeUnicodeToSJIS(const icu::UnicodeString& text);
+
 std::optional<icu::UnicodeString> DecodeSJISToUnicode(std::string_view bytes) {
     Converter converter = OpenStrictSJIS();
     if (!converter) {
@@ -106,6 +108,12 @@ std::optional<icu::UnicodeString> DecodeSJISToUnicode(std::string_view bytes) {
     icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(),
                             status);
     if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    // ICU always decodes one-way mappings (for example the NEC-selected IBM extensions 0xED40..
+    // and the duplicates in row 0x87); only bytes that encode back identically count as text.
+    const std::optional<std::string> roundTrip = EncodeUnicodeToSJIS(text);
+    if (!roundTrip || *roundTrip != bytes) {
         return std::nullopt;
     }
     return text;
@@ -232,11 +240,32 @@ constexpr FormatterSpec kFormatterSpecs[] = {
     {u"GGyy/MM/dd HH:mm:ss", "japanese"},
 };
 
-std::optional<UDate> ParseStrict(int formatterIndex, const icu::UnicodeString& text) {
+// Writes every lone digit with a leading zero ("2024/5/1" -> "2024/05/01"). ICU's strict parse
+// takes a one-digit month but refuses a one-digit field at the very end of the text, while
+// dates such as 5月1日 must be read.
+icu::UnicodeString PadSingleDigits(const icu::UnicodeString& text) {
+    icu::UnicodeString padded;
+    const int32_t length = text.length();
+    for (int32_t i = 0; i < length; ++i) {
+        const char16_t c = text.charAt(i);
+        const bool isDigit = c >= u'0' && c <= u'9';
+        const auto isDigitAt = [&](int32_t k) {
+            return k >= 0 && k < length && text.charAt(k) >= u'0' && text.charAt(k) <= u'9';
+        };
+        if (isDigit && !isDigitAt(i - 1) && !isDigitAt(i + 1)) {
+            padded.append(u'0');
+        }
+        padded.append(c);
+    }
+    return padded;
+}
+
+std::optional<UDate> ParseStrict(int formatterIndex, const icu::UnicodeString& rawText) {
     icu::SimpleDateFormat* formatter = createDateFormatter(formatterIndex);
     if (formatter == nullptr) {
         return std::nullopt;
     }
+    const icu::UnicodeString text = PadSingleDigits(rawText);
     icu::ParsePosition position(0);
     const UDate date = formatter->parse(text, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != text.length()) {

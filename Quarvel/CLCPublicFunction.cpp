@@ -121,6 +121,9 @@ std::string CLCPublicFunction::LoadResoucePath(int resourceId) {
     if (resourceId != kResourceXbrlV30) {
         return {};
     }
-    return CLCMacOSNative::appendFilePath(GetBundlePath(resourceId),
-                                          "CLCAccountBookCheckDefinition2.xml");
+    const std::string folder = GetBundlePath(resourceId);
+    if (folder.empty()) {
+        return {};
+    }
+    return CLCMacOSNative::appendFilePath(folder, "CLCAccountBookCheckDefinition2.xml");
 }

@@ -1,0 +1,93 @@
+#include "CLCPublicFunction.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "TestTempDir.h"
+
+namespace {
+
+TEST(IniReader, FindsKeysWithinTheirSectionIgnoringAsciiCase) {
+    struct Case {
+        const char* file;
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"report.ini", "Report", "version", "3.0"},  // header [report], line " Version = 3.0"
+        {"report.ini", "REPORT", "VERSION", "3.0"},
+        {"report.ini", "General", "Name", "テスト"},  // Shift-JIS value decoded
+        {"report.ini", "Other", "Key", "other"},
+        {"report.ini", "General", "Key", ""},  // stands only in a later section
+        {"report.ini", "report", "Name", ""},  // stands only in an earlier section
+        {"report.ini", "Missing", "Key", ""},
+        {"report.ini", "", "Key", ""},
+        {"report.ini", "report", "", ""},
+        {"missing.ini", "report", "version", ""},
+        {"lf_only.ini", "a", "K", "v"},
+        {"sjis_undecodable.csv", "report", "version", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            CLCPublicFunction::GetInifileString(LUMBRA_TEST_FIXTURES, c.file, c.section, c.key),
+            c.value)
+            << c.file << " [" << c.section << "] " << c.key;
+    }
+}
+
+TEST(IniReader, LineRulesForNamesValuesAndComments) {
+    TestTempDir dir;
+    dir.write("rules.ini",
+              "[S]\r\n"
+              ";k=commented\r\n"
+              "=k=starts with equals\r\n"
+              "kk=longer name\r\n"
+              "k==a=b \r\n"
+              "k=second match ignored\r"
+              "[T]\n"
+              "x\n"
+              "ab=1\n"
+              "x=2\n");
+    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "rules.ini", "s", "k"), "=a=b");
+    // The "=" is looked for from the key's length on, so a line "x" cannot answer key "x".
+    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "rules.ini", "T", "x"), "2");
+    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "rules.ini", "T", "a"), "");
+}
+
+TEST(ResourcePaths, FollowTheBundleLayout) {
+    TestTempDir bundle;
+    const char* previous = std::getenv("QUARVEL_BUNDLE_PATH");
+    const std::string saved = previous ? previous : "";
+    ::setenv("QUARVEL_BUNDLE_PATH", bundle.str().c_str(), 1);
+
+    const std::string root = bundle.str();
+    EXPECT_EQ(CLCPublicFunction::GetBundlePath(std::string()), root + "/Xbrl");
+    EXPECT_EQ(CLCPublicFunction::GetBundlePath(std::string("V3.0")), root + "/Xbrl/V3.0");
+    EXPECT_EQ(CLCPublicFunction::GetBundlePath(1001), root + "/Xbrl/V3.0");
+    EXPECT_EQ(CLCPublicFunction::GetBundlePath(1000), root + "/Xbrl");
+    EXPECT_EQ(CLCPublicFunction::LoadResoucePath(1001),
+              root + "/Xbrl/V3.0/CLCAccountBookCheckDefinition2.xml");
+    EXPECT_EQ(CLCPublicFunction::LoadResoucePath(1002), "");
+
+    // Without a bundle there is no resource path at all (never one relative to the cwd).
+    ::setenv("QUARVEL_BUNDLE_PATH", (root + "/missing").c_str(), 1);
+    EXPECT_EQ(CLCPublicFunction::GetBundlePath(1001), "");
+    EXPECT_EQ(CLCPublicFunction::LoadResoucePath(1001), "");
+
+    if (previous) {
+        ::setenv("QUARVEL_BUNDLE_PATH", saved.c_str(), 1);
+    } else {
+        ::unsetenv("QUARVEL_BUNDLE_PATH");
+    }
+}
+
+TEST(Trimming, NullTextTrimsToEmpty) {
+    EXPECT_EQ(CLCPublicFunction::CharacterTrim(static_cast<const char*>(nullptr), true), "");
+    EXPECT_EQ(CLCPublicFunction::CharacterTrim(" /tmp/a.csv\n", true), "/tmp/a.csv");
+    EXPECT_EQ(CLCPublicFunction::StringTrim("\u3000x\u3000"), "x");
+}
+
+}  // namespace

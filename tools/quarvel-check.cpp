@@ -1,0 +1,214 @@
+// quarvel-check: runs one operation of the conversion library from the command line and prints
+// its result record, for people or (--json) as one JSON object.
+#include <cstdlib>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "CLCMessageCatalog.h"
+#include "CLICsvConvXML.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: quarvel-check [--json] [--bundle DIR] COMMAND ARGUMENTS\n"
+    "\n"
+    "  detail   CSV STYLE_VERSION     check a breakdown statement (first form generation)\n"
+    "  detail2  CSV STYLE_VERSION     check a breakdown statement (second form generation)\n"
+    "  appended CSV STYLE_VERSION     check a corporation tax return schedule\n"
+    "  write    CSV                   write standard input (UTF-8) as a Windows-31J CSV file\n"
+    "  xbrl     FOLDER STYLE_VERSION  check a folder of financial-statement CSV files\n"
+    "\n"
+    "  --json        print the result record as one JSON object\n"
+    "  --bundle DIR  use the resource bundle DIR (as QUARVEL_BUNDLE_PATH does)\n"
+    "\n"
+    "Exit status: 0 when the result is S_OK, 1 otherwise, 2 for a wrong command line.\n";
+
+struct Options {
+    bool bJson = false;
+    std::string strCommand;
+    std::vector<std::string> vecArguments;
+};
+
+bool ParseCommandLine(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--json") {
+            options.bJson = true;
+        } else if (argument == "--bundle") {
+            if (++i >= argc) {
+                return false;
+            }
+            setenv("QUARVEL_BUNDLE_PATH", argv[i], 1);
+        } else if (argument == "--help" || argument == "-h") {
+            return false;
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            return false;
+        } else if (options.strCommand.empty()) {
+            options.strCommand = argument;
+        } else {
+            options.vecArguments.push_back(argument);
+        }
+    }
+    const std::size_t count = options.vecArguments.size();
+    const std::string& command = options.strCommand;
+    if (command == "detail" || command == "detail2" || command == "appended" || command == "xbrl") {
+        return count == 2;
+    }
+    return command == "write" && count == 1;
+}
+
+std::vector<std::string> SplitEntries(const std::string& detailErrorInfo) {
+    std::vector<std::string> entries;
+    std::istringstream stream(detailErrorInfo);
+    std::string entry;
+    while (std::getline(stream, entry, ',')) {
+        if (!entry.empty()) {
+            entries.push_back(entry);
+        }
+    }
+    return entries;
+}
+
+std::string ConformityInWords(int64_t conformity) {
+    switch (conformity) {
+        case 1:
+            return "1 (the file conforms)";
+        case 2:
+            return "2 (examined; only content errors)";
+        default:
+            return "0 (not examined: the file could not be checked against its definition)";
+    }
+}
+
+// "0002-00007-HCL9620E" -> "line 2, column 7, HCL9620E: <message>".
+std::string DescribeEntry(const std::string& entry) {
+    const auto first = entry.find('-');
+    const auto second = first == std::string::npos ? first : entry.find('-', first + 1);
+    if (second == std::string::npos) {
+        return entry;
+    }
+    const std::string line = entry.substr(0, first);
+    const std::string column = entry.substr(first + 1, second - first - 1);
+    const std::string code = entry.substr(second + 1);
+    std::string text = entry + "  line " + std::to_string(std::atoll(line.c_str())) + ", column " +
+                       std::to_string(std::atoll(column.c_str()));
+    if (const char* message = CLCMessageCatalog::MessageForCode(code)) {
+        std::string oneLine = message;
+        for (char& c : oneLine) {
+            if (c == '\n') {
+                c = ' ';
+            }
+        }
+        text += ": " + oneLine;
+    }
+    return text;
+}
+
+void PrintEntries(const std::string& detailErrorInfo, const std::string& indent) {
+    for (const std::string& entry : SplitEntries(detailErrorInfo)) {
+        std::cout << indent << DescribeEntry(entry) << '\n';
+    }
+}
+
+int ExitStatus(const std::string& result) {
+    return result == "S_OK" ? kExitOk : kExitFailed;
+}
+
+int Report(const CLICsvConvResultXML& record, bool json, bool withConformity) {
+    if (json) {
+        nlohmann::ordered_json object;
+        object["Result"] = record.Result;
+        object["DetailErrorInfo"] = record.DetailErrorInfo;
+        object["Conformity"] = record.Conformity;
+        std::cout << object.dump() << '\n';
+    } else {
+        std::cout << "Result: " << record.Result << '\n';
+        if (withConformity) {
+            std::cout << "Conformity: " << ConformityInWords(record.Conformity) << '\n';
+        }
+        PrintEntries(record.DetailErrorInfo, "  ");
+    }
+    return ExitStatus(record.Result);
+}
+
+int ReportXbrl(const CLICsvConvXbrlResultXML& record, bool json) {
+    if (json) {
+        nlohmann::ordered_json object;
+        object["Result"] = record.Result;
+        object["DetailErrorInfo"] = record.DetailErrorInfo;
+        object["XbrlCsvFileCount"] = record.XbrlCsvFileCount;
+        object["CsvFileNameArray"] = record.CsvFileNameArray;
+        object["CheckResultArray"] = record.CheckResultArray;
+        object["XbrlTypeArray"] = record.XbrlTypeArray;
+        object["StyleVersionArray"] = record.StyleVersionArray;
+        object["CorporateNameArray"] = record.CorporateNameArray;
+        object["FiscalYearFromArray"] = record.FiscalYearFromArray;
+        object["FiscalYearToArray"] = record.FiscalYearToArray;
+        object["GenericCSVArray"] = record.GenericCSVArray;
+        object["DetailErrorInfoArray"] = record.DetailErrorInfoArray;
+        std::cout << object.dump() << '\n';
+        return ExitStatus(record.Result);
+    }
+    std::cout << "Result: " << record.Result << '\n';
+    PrintEntries(record.DetailErrorInfo, "  ");
+    std::cout << "Files: " << record.XbrlCsvFileCount << '\n';
+    const auto at = [](const std::vector<std::string>& array, std::size_t i) {
+        return i < array.size() ? array[i] : std::string();
+    };
+    for (std::size_t i = 0; i < static_cast<std::size_t>(record.XbrlCsvFileCount); ++i) {
+        std::cout << "  " << at(record.CsvFileNameArray, i) << ": result "
+                  << at(record.CheckResultArray, i) << ", kinds " << at(record.XbrlTypeArray, i)
+                  << ", " << at(record.CorporateNameArray, i) << ", "
+                  << at(record.FiscalYearFromArray, i) << " - " << at(record.FiscalYearToArray, i)
+                  << '\n';
+        PrintEntries(at(record.DetailErrorInfoArray, i), "    ");
+    }
+    return ExitStatus(record.Result);
+}
+
+int Run(const Options& options) {
+    CLICsvConvXML library;
+    const std::string& command = options.strCommand;
+    const auto& arguments = options.vecArguments;
+    if (command == "xbrl") {
+        auto record = library.CsvCheckToXbrl2(arguments[0].c_str(), arguments[1].c_str());
+        return record ? ReportXbrl(*record, options.bJson) : kExitFailed;
+    }
+    std::unique_ptr<CLICsvConvResultXML> record;
+    if (command == "detail") {
+        record = library.CsvCheckToDetailAccountTitle(arguments[0].c_str(), arguments[1].c_str());
+    } else if (command == "detail2") {
+        record = library.CsvCheckToDetailAccountTitle2(arguments[0].c_str(), arguments[1].c_str());
+    } else if (command == "appended") {
+        record = library.CsvCheckToAppendedTable(arguments[0].c_str(), arguments[1].c_str());
+    } else {
+        const std::string text{std::istreambuf_iterator<char>(std::cin),
+                               std::istreambuf_iterator<char>()};
+        record = library.CsvWrite(arguments[0].c_str(), text.c_str());
+    }
+    if (!record) {
+        return kExitFailed;
+    }
+    return Report(*record, options.bJson, command != "write");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseCommandLine(argc, argv, options)) {
+        std::cerr << kUsage;
+        return kExitUsage;
+    }
+    return Run(options);
+}

@@ -1,0 +1,28 @@
+// Opens a host URL the way the desktop would: the running host instance takes it over its
+// Unix-domain socket; when none answers, the host program is started with the URL, detached
+// from this process (own session, no standard input or output).
+//
+// The socket is ${XDG_RUNTIME_DIR:-/tmp}/lumbra-<user id>/<bundleGroupId>.sock. The client
+// writes the URL, shuts down its sending side and reads one byte, "1" when the host took it.
+#pragma once
+
+#include <string>
+
+class CLHostLauncher {
+public:
+    CLHostLauncher(std::string hostExecutable, std::string instanceName);
+
+    // True when the running host took the URL or the host program could be started with it.
+    bool openURL(const std::string& url);
+
+    // Hands the URL to a running instance; false when none answered.
+    bool offerToInstance(const std::string& url);
+    // Starts the host program with the URL; false when it could not be executed.
+    bool startHost(const std::string& url);
+
+    std::string socketPath() const;
+
+private:
+    std::string m_strHostExecutable;
+    std::string m_strInstanceName;
+};

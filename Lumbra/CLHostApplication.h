@@ -1,0 +1,25 @@
+// The host's main loop: becomes the single instance (or hands the URL to it), then handles the
+// URLs it receives one at a time on the main thread until an operation asks it to end.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+
+class CLHostApplication {
+public:
+    // Exit status of the program: 0 after a hand-over or an orderly end, 1 when the instance
+    // could not be reached nor become.
+    int run(const std::string& url);
+
+private:
+    // From the accepting thread: queues a URL; false once the application is ending.
+    bool post(const std::string& url);
+    bool next(std::string& url);
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::string> m_urls;
+    bool m_bEnding = false;
+};

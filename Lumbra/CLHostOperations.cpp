@@ -1,0 +1,235 @@
+#include "CLHostOperations.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "CLAppGroupsOperation.h"
+#include "CLDirectoryRefer.h"
+#include "CLFileRefer.h"
+#include "CLFileUrl.h"
+#include "CLGrantedFiles.h"
+#include "CLHostValues.h"
+#include "CLICsvConvXML.h"
+#include "CLPlatformLog.h"
+#include "CLResultWriteBack.h"
+
+namespace {
+
+constexpr const char* kCancelled = "S_FALSE";
+
+std::unique_ptr<CLAppGroupsOperation> openStore(const std::string& uid) {
+    std::optional<CLStoreError> error;
+    auto store = CLAppGroupsOperation::init(uid, &error);
+    if (!store) {
+        CL_LOG("AppGroupインスタンス生成失敗(%s)", CLHostValues::describe(error).c_str());
+    }
+    return store;
+}
+
+const char* orNull(const std::optional<std::string>& text) {
+    return text ? text->c_str() : nullptr;
+}
+
+std::optional<CLPlistValue> textValue(const std::optional<std::string>& text) {
+    return text ? std::optional<CLPlistValue>(*text) : std::nullopt;
+}
+
+struct FolderChoice {
+    std::optional<std::string> folderPath;
+    std::optional<std::string> fileNames;
+};
+
+void chooseFolder(CLAppGroupsOperation& store, int kind, CLOperationOutcome& outcome,
+                  FolderChoice& choice) {
+    std::vector<std::string> entries;
+    const std::string folderUrl =
+        CLDirectoryRefer().openDialogWithFiles(std::nullopt, false, std::nullopt, &entries);
+    if (folderUrl == kCancelled) {
+        outcome.result = kCancelled;
+        return;
+    }
+    std::optional<CLStoreError> error;
+    store.clearBookmark(&error);
+    if (error) {
+        CL_LOG("BookMark削除失敗(%s)", CLHostValues::describe(error).c_str());
+        outcome.recordError(*error);
+        return;
+    }
+    choice.folderPath = CLPathFromUrlText(folderUrl);
+    // The page joins the folder path and a file name into the bookmark key: keep the folder
+    // URL's closing slash.
+    if (choice.folderPath->empty() || choice.folderPath->back() != '/') {
+        choice.folderPath->push_back('/');
+    }
+    const std::string joined = store.registBookmarkFromUrlList(entries, "|", &error);
+    if (error) {
+        CL_LOG("BookMark一括登録失敗(%s)", CLHostValues::describe(error).c_str());
+        outcome.recordError(*error);
+        return;
+    }
+    outcome.result = "S_OK";
+    choice.fileNames = kind == 0 ? joined : "";
+}
+
+std::unique_ptr<CLICsvConvResultXML> callCheck(const char* path, const char* styleVersion,
+                                               int check) {
+    CLICsvConvXML library;
+    switch (check) {
+        case 0:
+            return library.CsvCheckToDetailAccountTitle(path, styleVersion);
+        case 1:
+            return library.CsvCheckToDetailAccountTitle2(path, styleVersion);
+        default:
+            return library.CsvCheckToAppendedTable(path, styleVersion);
+    }
+}
+
+}  // namespace
+
+void CLHostOperations::getFolderPath(const std::string& uid, int kind) {
+    const auto store = openStore(uid);
+    if (!store) {
+        return;
+    }
+    CLOperationOutcome outcome;
+    FolderChoice choice;
+    try {
+        chooseFolder(*store, kind, outcome, choice);
+    } catch (const std::exception& e) {
+        CL_LOG("ディレクトリ参照ダイアログ例外発生(%s:%s)", CLHostValues::exceptionName(e).c_str(),
+               e.what());
+        outcome.recordError(CLStoreError::make());
+    }
+    try {
+        outcome.applyRecordedError();
+        CLResultWriteBack writeBack(*store, outcome);
+        writeBack.store("folderPath", textValue(choice.folderPath));
+        writeBack.store("fileName", textValue(choice.fileNames));
+        writeBack.storeDetailAndResult();
+    } catch (const std::exception& e) {
+        CL_LOG("ディレクトリ参照ダイアログ処理結果登録 例外発生(%s:%s)",
+               CLHostValues::exceptionName(e).c_str(), e.what());
+    }
+}
+
+void CLHostOperations::csvCheckToDetailAccountTitle(const std::string& uid, int kind) {
+    runSingleCheck(uid,
+                   kind == 0 ? SingleCheck::DetailAccountTitle : SingleCheck::DetailAccountTitle2);
+}
+
+void CLHostOperations::csvCheckToAppendedTable(const std::string& uid) {
+    runSingleCheck(uid, SingleCheck::AppendedTable);
+}
+
+void CLHostOperations::runSingleCheck(const std::string& uid, SingleCheck check) {
+    const bool appended = check == SingleCheck::AppendedTable;
+    const char* exceptionLog = appended
+                                   ? "%s[%d] 「法人税申告書別表CSVファイル検証」例外発生(%s:%s)"
+                                   : "%s[%d] 「勘定科目内訳明細書CSVファイル検証」例外発生(%s:%s)";
+    const char* writeBackLog =
+        appended ? "%s[%d] 「法人税申告書別表CSVファイル検証」処理結果登録 例外発生(%s:%s)"
+                 : "%s[%d] 「勘定科目内訳明細書CSVファイル検証」処理結果登録 例外発生(%s:%s)";
+
+    const auto store = openStore(uid);
+    if (!store) {
+        return;
+    }
+    CLOperationOutcome outcome;
+    long conformity = 0;
+    try {
+        std::optional<CLStoreError> error;
+        std::optional<std::string> filePath;
+        std::optional<std::string> styleVersion;
+        filePath = CLHostValues::optionalText(store->getAppGroupForSingle("filePath", &error));
+        if (!error) {
+            styleVersion =
+                CLHostValues::optionalText(store->getAppGroupForSingle("styleVersion", &error));
+        }
+        if (error) {
+            CL_LOG("AppGroupからの引数取得失敗(%s)", CLHostValues::describe(error).c_str());
+            outcome.recordError(*error);
+        }
+        std::string accessPath;
+        if (!outcome.failed()) {
+            accessPath = store->readBookmarkStart(filePath.value_or(""), &error);
+            if (error) {
+                CL_LOG("AppGroupのBookMarkアクセス開始に失敗(%s)",
+                       CLHostValues::describe(error).c_str());
+                outcome.recordError(*error);
+            }
+        }
+        if (!outcome.failed()) {
+            const char* path = accessPath.empty() ? orNull(filePath) : accessPath.c_str();
+            const auto record = callCheck(path, orNull(styleVersion), static_cast<int>(check));
+            outcome.result = record->Result;
+            outcome.detail = record->DetailErrorInfo;
+            if (check != SingleCheck::DetailAccountTitle) {
+                conformity = static_cast<long>(record->Conformity);
+            }
+            if (!accessPath.empty()) {
+                store->readBookmarkEnd(filePath.value_or(""), &error);
+                if (error) {
+                    CL_LOG("AppGroupのBookMarkアクセス終了に失敗(%s)",
+                           CLHostValues::describe(error).c_str());
+                    outcome.recordError(*error);
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        CLPlatformLog(exceptionLog, __FILE_NAME__, __LINE__, CLHostValues::exceptionName(e).c_str(),
+                      e.what());
+        outcome.recordError(CLStoreError::make());
+    }
+    try {
+        outcome.applyRecordedError();
+        CLResultWriteBack writeBack(*store, outcome);
+        writeBack.store("conformity", CLPlistValue(CLHostValues::decimal(conformity)));
+        writeBack.storeDetailAndResult();
+    } catch (const std::exception& e) {
+        CLPlatformLog(writeBackLog, __FILE_NAME__, __LINE__, CLHostValues::exceptionName(e).c_str(),
+                      e.what());
+    }
+}
+
+void CLHostOperations::csvWrite(const std::string& uid) {
+    const auto store = openStore(uid);
+    if (!store) {
+        return;
+    }
+    CLOperationOutcome outcome;
+    try {
+        std::optional<CLStoreError> error;
+        const auto arguments = store->getAppGroup(std::nullopt, &error);
+        if (error || !arguments) {
+            CL_LOG("AppGroupからの引数取得失敗(%s)", CLHostValues::describe(error).c_str());
+            outcome.recordError(error.value_or(CLStoreError::make()));
+        } else {
+            const auto writeData =
+                CLHostValues::optionalText(CLHostValues::member(*arguments, "writeData"));
+            const auto defaultFileName =
+                CLHostValues::optionalText(CLHostValues::member(*arguments, "defaultFileName"));
+            const std::string path = CLFileRefer().openSaveFileDialog(defaultFileName);
+            if (path == kCancelled) {
+                outcome.result = kCancelled;
+            } else {
+                const auto record = CLICsvConvXML().CsvWrite(path.c_str(), orNull(writeData));
+                // The dialog granted the chosen file for this write only.
+                CLGrantedFiles::revoke(path);
+                outcome.result = record->Result;
+                outcome.detail = record->DetailErrorInfo;
+            }
+        }
+    } catch (const std::exception& e) {
+        CL_LOG("「CSV書込」例外発生(%s:%s)", CLHostValues::exceptionName(e).c_str(), e.what());
+        outcome.recordError(CLStoreError::make());
+    }
+    try {
+        outcome.applyRecordedError();
+        CLResultWriteBack(*store, outcome).storeDetailAndResult();
+    } catch (const std::exception& e) {
+        CL_LOG("「CSV書込」処理結果登録 例外発生(%s:%s)", CLHostValues::exceptionName(e).c_str(),
+               e.what());
+    }
+}

@@ -1,0 +1,277 @@
+#include "CLInstanceChannel.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "CLPlatformLog.h"
+
+namespace {
+
+constexpr size_t kMaxUrlBytes = 64 * 1024;
+constexpr int kClientReadTimeoutMs = 5000;
+constexpr int kAckTimeoutMs = 5000;
+constexpr int kRetryPauseMs = 50;
+
+std::string errnoText(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+bool fillAddress(const std::string& path, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool waitReadable(int fd, int timeoutMs) {
+    pollfd entry{fd, POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&entry, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = send(fd, data, size, MSG_NOSIGNAL);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool peerIsSameUser(int fd) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
+           credentials.uid == getuid();
+}
+
+void pause(int milliseconds) {
+    usleep(static_cast<useconds_t>(milliseconds) * 1000);
+}
+
+}  // namespace
+
+CLInstanceChannel::CLInstanceChannel(std::string name)
+    : m_strName(std::move(name)), m_strFolder(runtimeFolder()) {}
+
+CLInstanceChannel::~CLInstanceChannel() {
+    stopAccepting();
+    if (m_nLockFd >= 0) {
+        close(m_nLockFd);
+    }
+}
+
+std::string CLInstanceChannel::runtimeFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string base = runtime != nullptr && runtime[0] != '\0' ? runtime : "/tmp";
+    return base + "/lumbra-" + std::to_string(getuid());
+}
+
+std::string CLInstanceChannel::socketPath() const {
+    return m_strFolder + "/" + m_strName + ".sock";
+}
+
+bool CLInstanceChannel::prepareFolder() {
+    if (mkdir(m_strFolder.c_str(), 0700) != 0 && errno != EEXIST) {
+        m_strError = errnoText(m_strFolder.c_str());
+        return false;
+    }
+    struct stat info {};
+    if (lstat(m_strFolder.c_str(), &info) != 0) {
+        m_strError = errnoText(m_strFolder.c_str());
+        return false;
+    }
+    // Someone else's folder, or a link planted in its place, could read or answer our URLs.
+    if (!S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
+        m_strError = m_strFolder + ": not a folder owned by this user";
+        return false;
+    }
+    if ((info.st_mode & 077) != 0 && chmod(m_strFolder.c_str(), 0700) != 0) {
+        m_strError = errnoText(m_strFolder.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CLInstanceChannel::tryLock() {
+    if (m_nLockFd < 0) {
+        const std::string lockPath = m_strFolder + "/" + m_strName + ".lock";
+        m_nLockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_nLockFd < 0) {
+            m_strError = errnoText(lockPath.c_str());
+            return false;
+        }
+    }
+    return flock(m_nLockFd, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool CLInstanceChannel::listenOnSocket() {
+    sockaddr_un address;
+    if (!fillAddress(socketPath(), address)) {
+        m_strError = socketPath() + ": path too long for a socket";
+        return false;
+    }
+    m_nListenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_nListenFd < 0) {
+        m_strError = errnoText("socket");
+        return false;
+    }
+    // The lock is ours, so a socket file left here belongs to an instance that has died.
+    unlink(address.sun_path);
+    if (bind(m_nListenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(m_nListenFd, 16) != 0) {
+        m_strError = errnoText(address.sun_path);
+        close(m_nListenFd);
+        m_nListenFd = -1;
+        return false;
+    }
+    return true;
+}
+
+CLInstanceChannel::Offer CLInstanceChannel::offer(const std::string& url) {
+    sockaddr_un address;
+    if (!fillAddress(socketPath(), address)) {
+        return Offer::NoInstance;
+    }
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return Offer::Retry;
+    }
+    Offer outcome = Offer::Retry;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        outcome = (errno == ENOENT || errno == ECONNREFUSED) ? Offer::NoInstance : Offer::Retry;
+    } else if (peerIsSameUser(fd) && writeAll(fd, url.data(), url.size()) &&
+               shutdown(fd, SHUT_WR) == 0 && waitReadable(fd, kAckTimeoutMs)) {
+        char answer = 0;
+        if (recv(fd, &answer, 1, 0) == 1 && answer == '1') {
+            outcome = Offer::Taken;
+        }
+    }
+    close(fd);
+    return outcome;
+}
+
+CLInstanceChannel::Outcome CLInstanceChannel::handOverOrBecomeInstance(const std::string& url,
+                                                                       int timeoutMs) {
+    if (!prepareFolder()) {
+        return Outcome::Failed;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const Offer answer = offer(url);
+        if (answer == Offer::Taken) {
+            return Outcome::HandedOver;
+        }
+        if (answer == Offer::NoInstance) {
+            if (tryLock()) {
+                return listenOnSocket() ? Outcome::BecameInstance : Outcome::Failed;
+            }
+            if (m_nLockFd < 0) {
+                return Outcome::Failed;
+            }
+        }
+        // An instance is starting or ending: ask again shortly.
+        pause(kRetryPauseMs);
+    }
+    m_strError = "no running instance took the URL in time";
+    return Outcome::Failed;
+}
+
+void CLInstanceChannel::startAccepting(Receiver receiver) {
+    if (m_nListenFd < 0 || m_acceptThread.joinable()) {
+        return;
+    }
+    if (pipe2(m_aWakePipe, O_CLOEXEC) != 0) {
+        return;
+    }
+    m_acceptThread = std::thread([this, receiver = std::move(receiver)] { acceptLoop(receiver); });
+}
+
+void CLInstanceChannel::stopAccepting() {
+    if (m_acceptThread.joinable()) {
+        const char stop = 's';
+        (void)!write(m_aWakePipe[1], &stop, 1);
+        m_acceptThread.join();
+    }
+    for (int& fd : m_aWakePipe) {
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (m_nListenFd >= 0) {
+        close(m_nListenFd);
+        m_nListenFd = -1;
+        unlink(socketPath().c_str());
+    }
+}
+
+void CLInstanceChannel::acceptLoop(Receiver receiver) {
+    for (;;) {
+        pollfd entries[2] = {{m_nListenFd, POLLIN, 0}, {m_aWakePipe[0], POLLIN, 0}};
+        if (poll(entries, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (entries[1].revents != 0) {
+            return;
+        }
+        if ((entries[0].revents & POLLIN) == 0) {
+            continue;
+        }
+        const int clientFd = accept4(m_nListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (clientFd < 0) {
+            continue;
+        }
+        serveClient(clientFd, receiver);
+        close(clientFd);
+    }
+}
+
+void CLInstanceChannel::serveClient(int clientFd, const Receiver& receiver) {
+    if (!peerIsSameUser(clientFd)) {
+        CL_LOG("他のユーザーからのURLを拒否");
+        return;
+    }
+    std::string url;
+    char buffer[4096];
+    while (url.size() <= kMaxUrlBytes && waitReadable(clientFd, kClientReadTimeoutMs)) {
+        const ssize_t got = recv(clientFd, buffer, sizeof buffer, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        url.append(buffer, static_cast<size_t>(got));
+    }
+    if (url.empty() || url.size() > kMaxUrlBytes || !receiver(url)) {
+        return;
+    }
+    const char taken = '1';
+    writeAll(clientFd, &taken, 1);
+}

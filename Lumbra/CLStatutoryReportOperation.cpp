@@ -1,0 +1,96 @@
+#include "CLStatutoryReportOperation.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "CLAppGroupsOperation.h"
+#include "CLHostValues.h"
+#include "CLICsvConvKdxHs.h"
+#include "CLPlatformLog.h"
+#include "CLResultWriteBack.h"
+
+namespace {
+
+struct ReportValues {
+    std::optional<CLPlistValue> recordNum;
+    std::optional<CLPlistValue> calcResult1;
+    std::optional<CLPlistValue> calcResult2;
+};
+
+CLPlistValue passedOn(const CLPlistValue& arguments, const char* key) {
+    return CLHostValues::member(arguments, key).value_or(CLPlistValue());
+}
+
+void runCheck(CLAppGroupsOperation& store, CLOperationOutcome& outcome, ReportValues& values) {
+    std::optional<CLStoreError> error;
+    const auto arguments = store.getAppGroup(std::nullopt, &error);
+    if (error || !arguments) {
+        CL_LOG("AppGroupからの引数取得失敗(%s)", CLHostValues::describe(error).c_str());
+        outcome.recordError(error.value_or(CLStoreError::make()));
+        return;
+    }
+    const std::string filePath = CLHostValues::text(CLHostValues::member(*arguments, "filePath"));
+    const std::string accessPath = store.readBookmarkStart(filePath, &error);
+    if (error) {
+        CL_LOG("AppGroupのBookMarkアクセス開始に失敗(%s)", CLHostValues::describe(error).c_str());
+        outcome.recordError(*error);
+        return;
+    }
+    const auto record = CLICsvConvKdxHs().HSCsvCheck2(
+        accessPath.empty() ? filePath : accessPath,
+        CLHostValues::integerValue(CLHostValues::member(*arguments, "csvDistKey")),
+        passedOn(*arguments, "teishutsuKbn"), passedOn(*arguments, "nenbun"),
+        passedOn(*arguments, "nengetsu"), passedOn(*arguments, "keisanFrom"),
+        passedOn(*arguments, "keisanTo"),
+        CLHostValues::integerValue(CLHostValues::member(*arguments, "loadedNumber")),
+        passedOn(*arguments, "shikibetsuCD"), passedOn(*arguments, "kyoutuuID"),
+        passedOn(*arguments, "bundle"));
+    outcome.result = record->Result;
+    outcome.detail = record->DetailErrorInfo;
+    values.recordNum = record->RecordCount;
+    values.calcResult1 = record->SumTotal1;
+    values.calcResult2 = record->SumTotal2;
+    if (!accessPath.empty()) {
+        store.readBookmarkEnd(filePath, &error);
+        if (error) {
+            CL_LOG("AppGroupのBookMarkアクセス終了に失敗(%s)",
+                   CLHostValues::describe(error).c_str());
+            outcome.recordError(*error);
+        }
+    }
+}
+
+}  // namespace
+
+void CLStatutoryReportOperation::hsCsvCheck2(const std::string& uid) {
+    std::optional<CLStoreError> error;
+    const auto store = CLAppGroupsOperation::init(uid, &error);
+    if (!store) {
+        CL_LOG("AppGroupインスタンス生成失敗(%s)", CLHostValues::describe(error).c_str());
+        return;
+    }
+    CLOperationOutcome outcome;
+    ReportValues values;
+    try {
+        runCheck(*store, outcome, values);
+    } catch (const std::exception& e) {
+        CL_LOG("「法定調書 CSVファイル検証」例外発生(%s:%s)",
+               CLHostValues::exceptionName(e).c_str(), e.what());
+        outcome.recordError(CLStoreError::make());
+    }
+    try {
+        if (outcome.failed()) {
+            values = ReportValues{};  // counts of a failed call are not reported
+        }
+        outcome.applyRecordedError();
+        CLResultWriteBack writeBack(*store, outcome);
+        writeBack.store("recordNum", values.recordNum);
+        writeBack.store("calcResult1", values.calcResult1);
+        writeBack.store("calcResult2", values.calcResult2);
+        writeBack.storeDetailAndResult();
+    } catch (const std::exception& e) {
+        CL_LOG("「法定調書 CSVファイル検証」処理結果登録 例外発生(%s:%s)",
+               CLHostValues::exceptionName(e).c_str(), e.what());
+    }
+}

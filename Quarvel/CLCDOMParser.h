@@ -23,9 +23,12 @@ class CLCLocalEntityResolver;
 // Failures return false / -1; Initialize and Parse then leave the single entry HCL9560E in the
 // error list and log the reason. No exception leaves the class.
 //
-// Safety: the parser never fetches anything over a network and never loads an external DTD.
-// An external entity is resolved only when it names a file inside the parsed file's own folder;
-// anything else (another folder, any URL scheme) fails the parse. Entity expansion is bounded.
+// Safety: the parser never fetches anything over a network and never loads an external DTD
+// (the external subset and external parameter entities are read as empty). An external general
+// entity is resolved only when it names a file inside the parsed file's own folder; anything else
+// (another folder, any URL scheme) fails the parse. Entity expansion is bounded.
+//
+// The cursor starts on the root element, also when a document type or comment precedes it.
 class CLCDOMParser : public CLCXParser {
 public:
     CLCDOMParser();

@@ -23,6 +23,8 @@ public:
     // also for a path that does not exist yet) and treats a path that the policy refuses, and
     // that is not inside the resource bundle, as if nothing were there: false, empty text,
     // all-ones size, failed listing, failed write. The policy gets the resolved absolute path.
+    // pathDirectoryExists with parentFolder set asks about the given path itself (a file about
+    // to be written), not about its folder.
     // Process-wide; set it before calling into the library, not during a call.
     using AccessPolicy = std::function<bool(const std::string& path)>;
     static void setAccessPolicy(AccessPolicy allows);

@@ -140,6 +140,7 @@ TEST_F(DOMParserTest, InMemoryTextUsesTheGivenEncoding) {
     EXPECT_FALSE(parser.Parse("<a/>", nullptr, "UTF-8"));
     EXPECT_FALSE(parser.Parse("<a/>", "memory", nullptr));
     EXPECT_FALSE(parser.Parse(static_cast<const char*>(nullptr)));
+    EXPECT_FALSE(parser.Parse(Fixture("no_such_definition.xml")));
     EXPECT_EQ(g_mlErrors, kUnexpectedErrorOnly);
 }
 

@@ -1,0 +1,209 @@
+// The CSV reader: tokenising, the record checks against the definition, rows per page, and the
+// character scan of the simple mode.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DatTestSupport.h"
+#include "DetailAccountTitle/CLCDatCsvFile.h"
+
+namespace {
+
+using dattest::EngineTest;
+using Records = std::vector<std::vector<std::string>>;
+
+Records RecordsOf(const CLCDatCsvFile& csv) {
+    Records records;
+    for (int64_t row = 0; row < csv.GetRecordCount(); ++row) {
+        std::vector<std::string> fields;
+        for (int64_t column = 0; column < 16; ++column) {
+            fields.push_back(csv.GetItem(row, column));
+        }
+        while (!fields.empty() && fields.back().empty())
+            fields.pop_back();
+        records.push_back(fields);
+    }
+    return records;
+}
+
+struct TokenCase {
+    const char* name;
+    std::string text;
+    Records expected;  // trailing empty fields are not compared
+};
+
+class TokeniserTest : public EngineTest, public testing::WithParamInterface<TokenCase> {};
+
+TEST_P(TokeniserTest, SplitsRecordsAndFields) {
+    CLCDatCsvFile csv;
+    ASSERT_EQ(csv.ParseSimply(GetParam().text), 0);
+    EXPECT_EQ(RecordsOf(csv), GetParam().expected) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TokeniserTest,
+    testing::Values(TokenCase{"crlf", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+                    TokenCase{"no final line end", "a,b", {{"a", "b"}}},
+                    TokenCase{"lone cr and lf", "a\rb\nc", {{"a"}, {"b"}, {"c"}}},
+                    TokenCase{"doubled quotes kept", "\"a\"\"b\",c\r\n", {{"a\"\"b", "c"}}},
+                    TokenCase{
+                        "comma and line end inside quotes", "\"x,\r\ny\",z\n", {{"x,\r\ny", "z"}}},
+                    TokenCase{"quote inside a field is a character", "a\"b,c\n", {{"a\"b", "c"}}},
+                    TokenCase{"fields trimmed",
+                              " a ,\xE3\x80\x80"
+                              "b\xE3\x80\x80\n",
+                              {{"a", "b"}}},
+                    TokenCase{"tab is not trimmed", "\ta\t,b\n", {{"\ta\t", "b"}}},
+                    TokenCase{"nul ends the text", std::string("a,b\n\0c,d\n", 10), {{"a", "b"}}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST_F(EngineTest, SimpleModeReportsTheFirstRefusedCellWithItsPosition) {
+    CLCDatCsvFile csv;
+    // Half-width katakana and a later refused cell: only the first counts.
+    EXPECT_EQ(csv.ParseSimply("a,b\nc,\xEF\xBD\xB1\n\xEF\xBD\xB1,x\n"), -1);
+    EXPECT_EQ(Errors(), "2-00002-HCL8230E");
+}
+
+TEST(RoughRecordCount, CountsLinesWithContent) {
+    EXPECT_EQ(CLCDatCsvFile::GetRoughRecordCount(""), 0);
+    EXPECT_EQ(CLCDatCsvFile::GetRoughRecordCount("ab"), 1);
+    EXPECT_EQ(CLCDatCsvFile::GetRoughRecordCount("ab\r\ncd\r\nef\r\n"), 3);
+    EXPECT_EQ(CLCDatCsvFile::GetRoughRecordCount("ab\r\ncd\r\nef"), 3);
+    // A run of empty lines counts once.
+    EXPECT_EQ(CLCDatCsvFile::GetRoughRecordCount("ab\n\n\ncd\n"), 2);
+}
+
+struct RecordCase {
+    const char* name;
+    std::string csv;
+    uint16_t typeCase;
+    int expectedResult;
+    std::string expectedErrors;
+};
+
+class RecordCheckTest : public EngineTest, public testing::WithParamInterface<RecordCase> {};
+
+TEST_P(RecordCheckTest, AcceptsOrRejectsTheFile) {
+    const RecordCase& c = GetParam();
+    EXPECT_EQ(ReadCsv(c.csv, c.typeCase, "reader_vld.xml"), c.expectedResult) << c.name;
+    EXPECT_EQ(Errors(), c.expectedErrors) << c.name;
+}
+
+constexpr uint16_t kFirst = TYPECASE_DETAIL;
+constexpr uint16_t kSecond = TYPECASE_DETAIL2;
+constexpr uint16_t kSchedule = TYPECASE_APPENDED;
+const std::string kA10Row = "A10,0,x,4,5,6,7,8,9,10";
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, RecordCheckTest,
+    testing::Values(RecordCase{"column count", kA10Row + "\r\n", kSecond, 0, ""},
+                    RecordCase{"extra column count", kA10Row + ",11,12\r\n", kSecond, 0, ""},
+                    RecordCase{"extra count below columnNum", "A10,0,x,4,5,6,7,8\r\n", kSecond, -1,
+                               "0000-00000-HCL9300E"},
+                    RecordCase{"unlisted count", kA10Row + ",11\r\n", kSecond, -1,
+                               "0000-00000-HCL9300E"},
+                    RecordCase{"empty line inside", "A1,0,x,y\r\n\r\nA1,0,x,y\r\n", kSecond, -1,
+                               "0000-00000-HCL9300E"},
+                    RecordCase{"two line ends at the end", "A1,0,x,y\r\n\r\n", kSecond, -1,
+                               "0000-00000-HCL9300E"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    FormatKinds, RecordCheckTest,
+    testing::Values(
+        RecordCase{"empty format kind", ",0,x\r\n", kSecond, -1, "1-00001-HCL9570E"},
+        RecordCase{"page 0", "A1(0),0,x,y\r\n", kSecond, -1, "1-00001-HCL9580E"},
+        RecordCase{"page not a number", "A1(1x),0,x,y\r\n", kSecond, -1, "1-00001-HCL9580E"},
+        RecordCase{"largest page", "A1(100000000),0,x,y\r\n", kSecond, 0, ""},
+        RecordCase{"page beyond the largest", "A1(100000001),0,x,y\r\n", kSecond, -1,
+                   "1-00001-HCL9580E"},
+        RecordCase{"bare id, second generation", "A1,0,x,y\r\n", kSecond, 0, ""},
+        RecordCase{"bare id, first generation", "A1,0,x,y\r\n", kFirst, -1, "1-00001-HCL9580E"},
+        RecordCase{"bracketed page, first generation", "A1(1),0,x,y\r\n", kFirst, 0, ""},
+        RecordCase{"bracketed 2 forbids the bare id", "B,0,x\r\n", kFirst, -1, "1-00001-HCL9580E"},
+        RecordCase{"bracketed 2 allows no page", "B(1),0,x\r\n", kSecond, -1, "1-00001-HCL9580E"},
+        RecordCase{"report of another version", "C,0,x\r\n", kSecond, -1, "1-00001-HCL9580E"},
+        RecordCase{"unknown format kind on record 2", "A1,0,x,y\r\nZ,0,x\r\n", kSecond, -1,
+                   "2-00001-HCL9580E"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    RowKinds, RecordCheckTest,
+    testing::Values(
+        RecordCase{"total row", "A1,1,,y\r\n", kSecond, 0, ""},
+        RecordCase{"row kind 2", "A1,2,x,y\r\n", kSecond, -1, "1-00002-HCL9600E"},
+        RecordCase{"total row the report lacks", "B,1,x\r\n", kSecond, -1, "1-00002-HCL9600E"},
+        // The first report whose id begins the format kind decides: A1 has total rows.
+        RecordCase{"row kinds of the prefix report", "A10,1,x,4,5,6,7,8,9,10\r\n", kSecond, 0, ""},
+        RecordCase{"row kind blank", "A1,,x,y\r\n", kSecond, -1, "1-00002-HCL9590E"},
+        RecordCase{"return schedules have no row kind", "A1,2,x,y\r\n", kSchedule, 0, ""}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    RowsPerPage, RecordCheckTest,
+    testing::Values(
+        RecordCase{"fourth row of a page", "A1(1),0,a,b\nA1(1),0,a,b\nA1(1),0,a,b\nA1(1),0,a,b\n",
+                   kSecond, -1, "4-00001-HCL9580E"},
+        RecordCase{"rows spread over pages", "A1(1),0,a,b\nA1(1),0,a,b\nA1(1),0,a,b\nA1(2),0,a,b\n",
+                   kSecond, 0, ""},
+        RecordCase{"rows without page are not counted", "A1,0,a,b\nA1,0,a,b\nA1,0,a,b\nA1,0,a,b\n",
+                   kSecond, 0, ""},
+        RecordCase{"return schedules are not counted",
+                   "A1(1),0,a,b\nA1(1),0,a,b\nA1(1),0,a,b\nA1(1),0,a,b\n", kSchedule, 0, ""}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, RecordCheckTest,
+    testing::Values(
+        // Half-width katakana: refused record by record only for the first generation.
+        RecordCase{"first generation", "A1(1),0,\xEF\xBD\xB1,y\r\n", kFirst, -1,
+                   "0000-00000-HCL9310E"},
+        RecordCase{"second generation", "A1,0,\xEF\xBD\xB1,y\r\n", kSecond, 0, ""}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(EngineTest, UndecodableFileHasNoValidRecord) {
+    const std::string definition = dattest::Fixture("reader_vld.xml");
+    SetCheck(kSecond, "1.0", definition);
+    CLCDOMParser parser;
+    ASSERT_TRUE(parser.Initialize());
+    ASSERT_TRUE(parser.Parse(definition));
+    const std::string csv = m_dir.WriteBytes("HOI999_1.0.csv", "A1,0,\x81\x20,y\r\n");
+    EXPECT_EQ(Csv()->ReadFile(csv, &parser), -1);
+    EXPECT_EQ(Errors(), "0000-00000-HCL9620E");
+}
+
+TEST_F(EngineTest, MissingOrEmptyFileIsAParameterError) {
+    const std::string definition = dattest::Fixture("reader_vld.xml");
+    SetCheck(kSecond, "1.0", definition);
+    CLCDOMParser parser;
+    ASSERT_TRUE(parser.Initialize());
+    ASSERT_TRUE(parser.Parse(definition));
+    for (const std::string& csv :
+         {m_dir.str() + "/missing.csv", m_dir.WriteBytes("empty.csv", ""), std::string()}) {
+        CLCUtility::ClearErrorInfo();
+        EXPECT_EQ(Csv()->ReadFile(csv, &parser), -1) << csv;
+        EXPECT_EQ(Errors(), "0000-00000-HCL9230E") << csv;
+    }
+}
+
+TEST_F(EngineTest, FormatKindMapKeysDropThePage) {
+    ASSERT_EQ(ReadCsv("A1(2),0,a,b\r\nA10,0,x,4,5,6,7,8,9,10\r\nA1(3),1,,b\r\n", kSecond,
+                      "reader_vld.xml"),
+              0);
+    const auto kinds = Csv()->GetFormatKubun();
+    ASSERT_EQ(kinds.size(), 2u);
+    EXPECT_EQ(kinds.at("A1").columnNum, 4);
+    EXPECT_EQ(kinds.at("A1").maxOccurs, 3);
+    EXPECT_EQ(Csv()->GetMaxOccursPerTag("A10"), 7);
+    EXPECT_EQ(Csv()->GetMaxOccursPerTag("A1"), 0);
+    EXPECT_EQ(Csv()->GetRecordCount(), 3);
+    EXPECT_EQ(g_nRecordCount, 3);
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <functional>
 
+#include "CLFileUrl.h"
+#include "CLGrantedFiles.h"
 #include "PemmetTestSupport.h"
 
 namespace pemmet_test {
@@ -368,6 +370,169 @@ TEST_F(AppGroupsStoreTest, ConcurrentReaderNeverSeesATornFile) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_GT(reads, 0);
     EXPECT_EQ(failures, 0) << "of " << reads << " reads";
+}
+
+// ---- bookmarks ----
+
+class BookmarkTest : public PemmetTest {
+protected:
+    void SetUp() override {
+        PemmetTest::SetUp();
+        CLGrantedFiles::clear();
+        m_folder = m_root / "user folder";
+        writeText(m_folder / "a.csv", "a");
+        writeText(m_folder / "b 100%.csv", "b");
+        fs::create_directories(m_folder / "sub");
+        m_store = makeStore("ABC");
+    }
+    void TearDown() override {
+        CLGrantedFiles::clear();
+        PemmetTest::TearDown();
+    }
+    std::string url(const std::string& name) const {
+        return CLFileUrlFromPath((m_folder / name).string());
+    }
+    std::string path(const std::string& name) const { return (m_folder / name).string(); }
+    json table() const { return readDataFile("ABC").value("bookmark", json()); }
+
+    fs::path m_folder;
+    std::unique_ptr<CLAppGroupsOperation> m_store;
+};
+
+TEST_F(BookmarkTest, RegistersEveryRegularFileOfAList) {
+    const std::vector<std::string> list = {url("a.csv"), url("sub"), url("b 100%.csv"),
+                                           url("gone.csv")};
+    struct Case {
+        std::string connector;
+        std::string names;
+    };
+    for (const Case& c :
+         {Case{"|", "a.csv|b 100%.csv"}, Case{"", ""}, Case{", ", "a.csv, b 100%.csv"}}) {
+        m_store->clearBookmark(nullptr);
+        std::optional<CLStoreError> error;
+        EXPECT_EQ(m_store->registBookmarkFromUrlList(list, c.connector, &error), c.names);
+        EXPECT_FALSE(error);
+        const json registered = table();
+        ASSERT_TRUE(registered.is_object()) << c.connector;
+        EXPECT_EQ(registered.size(), 2u) << c.connector;
+        EXPECT_TRUE(registered.contains(path("a.csv")));
+        EXPECT_TRUE(registered.contains(path("b 100%.csv"))) << "keys are decoded paths";
+        EXPECT_TRUE(registered[path("a.csv")].is_binary());
+    }
+}
+
+TEST_F(BookmarkTest, ListWithoutFilesStoresNothing) {
+    const auto before = readText(dataFile("ABC"));
+    struct stat original {};
+    ::stat(dataFile("ABC").c_str(), &original);
+    std::optional<CLStoreError> error;
+    EXPECT_EQ(m_store->registBookmarkFromUrlList({}, "|", &error), "");
+    EXPECT_EQ(m_store->registBookmarkFromUrlList({url("sub"), url("gone.csv")}, "|", &error), "");
+    EXPECT_FALSE(error);
+    EXPECT_EQ(readText(dataFile("ABC")), before);
+    struct stat now {};
+    ::stat(dataFile("ABC").c_str(), &now);
+    EXPECT_EQ(now.st_ino, original.st_ino) << "not even rewritten";
+}
+
+TEST_F(BookmarkTest, SecondListAddsToTheTable) {
+    m_store->registBookmarkFromUrlList({url("a.csv")}, "|", nullptr);
+    m_store->registBookmarkFromUrlList({url("b 100%.csv")}, "|", nullptr);
+    EXPECT_EQ(table().size(), 2u);
+    std::optional<CLStoreError> error;
+    auto keys = m_store->getBookmarkPathList(&error);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{path("a.csv"), path("b 100%.csv")}));
+
+    m_store->clearAppGroup(nullptr);
+    EXPECT_EQ(m_store->getBookmarkPathList(&error).size(), 2u) << "the table survives clearing";
+    m_store->clearBookmark(&error);
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(m_store->getBookmarkPathList(&error).empty());
+    EXPECT_FALSE(error);
+}
+
+TEST_F(BookmarkTest, RegistersOneFileUnderAKeyOrItsPath) {
+    std::optional<CLStoreError> error;
+    m_store->registBookmark(url("a.csv"), &error);
+    EXPECT_FALSE(error);
+    m_store->registBookmarkPath(url("b 100%.csv"), std::string("page key"), &error);
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(table().contains(path("a.csv")));
+    EXPECT_TRUE(table().contains("page key"));
+
+    StderrCapture log;
+    m_store->registBookmark(url("gone.csv"), &error);
+    expectStoreError(error);
+    EXPECT_NE(log.text().find("] 各bookmarkを作成しAppGroups登録に失敗("), std::string::npos);
+    EXPECT_EQ(table().size(), 2u);
+}
+
+TEST_F(BookmarkTest, AccessGrantsTheFileUntilItEnds) {
+    m_store->registBookmarkFromUrlList({url("a.csv")}, "|", nullptr);
+    std::optional<CLStoreError> error;
+    EXPECT_FALSE(CLGrantedFiles::isGranted(path("a.csv")));
+
+    const std::string access = m_store->readBookmarkStart(path("a.csv"), &error);
+    EXPECT_EQ(access, path("a.csv"));
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(CLGrantedFiles::isGranted(path("a.csv")));
+    EXPECT_FALSE(CLGrantedFiles::isGranted(path("b 100%.csv")));
+
+    m_store->readBookmarkEnd(path("a.csv"), &error);
+    EXPECT_FALSE(error);
+    EXPECT_FALSE(CLGrantedFiles::isGranted(path("a.csv")));
+}
+
+TEST_F(BookmarkTest, StaleMissingAndUnknownBookmarksStartNoAccess) {
+    m_store->registBookmarkFromUrlList({url("a.csv"), url("b 100%.csv")}, "|", nullptr);
+    // Another file now sits at a.csv (made before the old one goes, so its inode differs).
+    writeText(m_folder / "replacement", "other");
+    fs::rename(m_folder / "replacement", m_folder / "a.csv");
+    fs::remove(m_folder / "b 100%.csv");
+
+    struct Case {
+        std::string key;
+        std::string access;
+        std::string logLine;
+    };
+    const Case cases[] = {
+        {path("a.csv"), path("a.csv"), "] bookmarkデータが古くなっています\n"},
+        {path("b 100%.csv"), "", "] ファイルパスからbookmarkを取得しアクセスを開始に失敗("},
+        {"/never/registered.csv", "", "] bookmark取得失敗(/never/registered.csv)\n"},
+    };
+    for (const Case& c : cases) {
+        StderrCapture log;
+        std::optional<CLStoreError> error;
+        EXPECT_EQ(m_store->readBookmarkStart(c.key, &error), c.access) << c.key;
+        EXPECT_FALSE(error) << c.key;
+        EXPECT_NE(log.text().find(c.logLine), std::string::npos) << c.key << "\n" << log.text();
+        EXPECT_TRUE(CLGrantedFiles::grantedPaths().empty()) << c.key;
+    }
+}
+
+TEST_F(BookmarkTest, EndingAccessThatCannotResolveIsAnError) {
+    m_store->registBookmarkFromUrlList({url("a.csv")}, "|", nullptr);
+    ASSERT_EQ(m_store->readBookmarkStart(path("a.csv"), nullptr), path("a.csv"));
+    fs::remove(m_folder / "a.csv");
+    StderrCapture log;
+    std::optional<CLStoreError> error;
+    m_store->readBookmarkEnd(path("a.csv"), &error);
+    expectStoreError(error);
+    EXPECT_FALSE(CLGrantedFiles::isGranted(path("a.csv"))) << "no grant outlives its access";
+    m_store->readBookmarkEnd("/never/registered.csv", &error);
+    expectStoreError(error);
+    EXPECT_NE(log.text().find("] ファイルパスからbookmarkを取得しアクセスを終了に失敗("),
+              std::string::npos);
+}
+
+TEST_F(BookmarkTest, ListingWithoutDataFileIsEmptyWithoutError) {
+    fs::remove(dataFile("ABC"));
+    StderrCapture log;
+    std::optional<CLStoreError> error;
+    EXPECT_TRUE(m_store->getBookmarkPathList(&error).empty());
+    EXPECT_FALSE(error);
+    EXPECT_NE(log.text().find("getBookmarkPathList containerForRead:file://"), std::string::npos);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "CLICsvConvResultXML.h"
 #include "DatMsgTable.h"
 #include "DetailAccountTitle/CLCDatXMLManager.h"
+#include "Xbrl/CLCProcFacade.h"
+#include "Xbrl/CLCXbrlResult.h"
 
 namespace {
 constexpr const char* kSourceFile = "CLCCsvConvXML";
@@ -42,6 +44,7 @@ CLCCsvConvXML::~CLCCsvConvXML() {
     CLCUtility::ClearErrorInfo();
     g_nRecordCount = 0;
     ReleaseResult();
+    ReleaseXbrlResult();
 }
 
 bool CLCCsvConvXML::CreateResult() {
@@ -252,7 +255,46 @@ bool CLCCsvConvXML::WriteFileData(const std::string& path, const std::string& sj
 }
 
 // ---- Financial-statement check ------------------------------------------------------------
-CLCXbrlResult* CLCCsvConvXML::CsvCheckToXbrl2(const char* /*folderPath*/,
-                                              const char* /*styleVersion*/) {
-    return nullptr;
+std::unique_ptr<CLCXbrlResult> CLCCsvConvXML::m_pXbrlResult;
+
+bool CLCCsvConvXML::CreateXbrlResult() {
+    if (!m_pXbrlResult) {
+        m_pXbrlResult.reset(new (std::nothrow) CLCXbrlResult());
+    }
+    return m_pXbrlResult != nullptr;
+}
+
+void CLCCsvConvXML::ReleaseXbrlResult() {
+    m_pXbrlResult.reset();
+}
+
+CLCXbrlResult* CLCCsvConvXML::CsvCheckToXbrl2(const char* folderPath, const char* styleVersion) {
+    if (!CreateXbrlResult()) {
+        return nullptr;
+    }
+    CLCXbrlResult& record = *m_pXbrlResult;
+    record.Initialize();
+    std::string result = PROCESS_FAIL;
+    try {
+        const std::string folder = CLCPublicFunction::CharacterTrim(folderPath, true);
+        const std::string version = CLCPublicFunction::CharacterTrim(styleVersion, true);
+        CLCUtility::ClearErrorInfo();
+        g_nRecordCount = 0;
+        CLCProcFacade::ResultList entries;
+        CLCProcFacade::CsvCheck2("", folder, version, entries);
+        for (const auto& entry : entries) {
+            record.AddResultInfo(entry.strFileName, entry.nCheckResult, entry.strXbrlType,
+                                 entry.strStyleVersion, entry.strCorporateName,
+                                 entry.strFiscalYearFrom, entry.strFiscalYearTo,
+                                 entry.strGenericCSV, entry.strDetailErrorInfo);
+        }
+        result = PROCESS_OK;
+    } catch (...) {
+        record.m_vecResultInfo.clear();
+        CLCUtility::AddOtherExceptionErrorInfo();
+        FACADE_LOG("CsvCheckToXbrl2", kUnexpected);
+        record.SetDetailErrorInfo(CLCUtility::GetError());
+    }
+    record.SetResult(result);
+    return &record;
 }

@@ -32,9 +32,13 @@ public:
     CLCCsvConvResultXML* CsvWrite(const char* path, const char* sjisData);
 
     // ---- Financial-statement check --------------------------------------------------------
-    // Answers null (the public record keeps its initial values) until the financial-statement
-    // driver is wired in here.
+    // Checks the financial-statement files of a folder; returns the shared financial-statement
+    // record ("S_OK" with one entry per file, or "E_FAIL" with HCL9560E when the check itself
+    // failed), or null when it cannot be allocated.
     CLCXbrlResult* CsvCheckToXbrl2(const char* folderPath, const char* styleVersion);
+    static bool CreateXbrlResult();
+    static void ReleaseXbrlResult();
+    static std::unique_ptr<CLCXbrlResult> m_pXbrlResult;
     // ----------------------------------------------------------------------------------------
 
     static bool CreateResult();

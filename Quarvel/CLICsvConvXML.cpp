@@ -5,6 +5,7 @@
 
 #include "CLCCsvConvXML.h"
 #include "CLCMacOSNative.h"
+#include "Xbrl/CLCXbrlResult.h"
 
 namespace {
 // The call frame shared by the five operations: a fresh record, one facade object for the call,
@@ -41,6 +42,31 @@ void CopyResult(const CLCCsvConvResultXML* from, CLICsvConvResultXML& to, bool w
     if (withConformity) {
         to.Conformity = from->GetConformity();
     }
+}
+// Entry i of the facade's record becomes element i of every array; the file name shows only its
+// last path component. Filled aside and moved in, so the arrays never differ in length.
+void CopyXbrlResult(const CLCXbrlResult* from, CLICsvConvXbrlResultXML& to) {
+    if (from == nullptr) {
+        return;
+    }
+    CLICsvConvXbrlResultXML filled;
+    filled.initialize();
+    filled.Result = from->GetResult();
+    filled.DetailErrorInfo = from->GetDetailErrorInfo();
+    filled.XbrlCsvFileCount = from->GetCsvFileCount();
+    for (int64_t i = 0; i < from->GetCsvFileCount(); ++i) {
+        filled.CsvFileNameArray.push_back(
+            CLCMacOSNative::getLastPathComponent(from->GetFileName(i), true));
+        filled.CheckResultArray.push_back(std::to_string(from->GetCheckResult(i)));
+        filled.XbrlTypeArray.push_back(from->GetXbrlType(i));
+        filled.StyleVersionArray.push_back(from->GetStyleVersion(i));
+        filled.CorporateNameArray.push_back(from->GetCorporateName(i));
+        filled.FiscalYearFromArray.push_back(from->GetFiscalYearFrom(i));
+        filled.FiscalYearToArray.push_back(from->GetFiscalYearTo(i));
+        filled.GenericCSVArray.push_back(from->GetGenericCSV(i));
+        filled.DetailErrorInfoArray.push_back(from->GetDetailErrorInfo(i));
+    }
+    to = std::move(filled);
 }
 }  // namespace
 
@@ -79,8 +105,7 @@ std::unique_ptr<CLICsvConvResultXML> CLICsvConvXML::CsvWrite(const char* path,
 
 std::unique_ptr<CLICsvConvXbrlResultXML> CLICsvConvXML::CsvCheckToXbrl2(const char* folderPath,
                                                                         const char* styleVersion) {
-    return RunInFrame<CLICsvConvXbrlResultXML>([&](CLCCsvConvXML& facade, auto& /*record*/) {
-        // The financial-statement driver fills the record from the facade's result here.
-        facade.CsvCheckToXbrl2(folderPath, styleVersion);
+    return RunInFrame<CLICsvConvXbrlResultXML>([&](CLCCsvConvXML& facade, auto& record) {
+        CopyXbrlResult(facade.CsvCheckToXbrl2(folderPath, styleVersion), record);
     });
 }

@@ -16,6 +16,13 @@
 #include "CLCUtility.h"
 #include "TestTempDir.h"
 
+// Debian's Xerces-C deliberately leaks the external-subset entity declaration of every document
+// type with an external DTD (its fix for the external-DTD use-after-free). The parser never reads
+// that DTD, but the scanner still takes this path; the leak sanitizer is told so.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:xercesc_3_2::XMLScanner::scanProlog\n";
+}
+
 namespace {
 
 const std::vector<std::string> kUnexpectedErrorOnly{"0000-00000-HCL9560E"};

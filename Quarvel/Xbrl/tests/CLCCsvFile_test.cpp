@@ -1,0 +1,75 @@
+#include "Xbrl/CLCCsvFile.h"
+
+#include <gtest/gtest.h>
+
+#include "XbrlTestSupport.h"
+
+using namespace xbrltest;
+
+namespace {
+
+using Rows = CLCCsvFile::Rows;
+
+TEST(CsvFileParse, FollowsTheServicesReadingOfQuotesAndLineEnds) {
+    struct Case {
+        const char* what;
+        std::string text;
+        Rows rows;
+    } cases[] = {
+        {"quoted comma, CR LF", "a,\"b,c\",d\r\n", {{"a", "b,c", "d"}}},
+        {"doubled quote stays two quotes", "\"a\"\"b\"\n", {{"a\"\"b"}}},
+        {"closing quote before space and line feed", "\"ab\" \nx\n", {{"ab"}, {"x"}}},
+        {"closing quote before text keeps the field open", "\"ab\"x,y\nz", {{"ab\"x,y\nz"}}},
+        {"quote inside an unquoted field", "a\"b,c\n", {{"a\"b", "c"}}},
+        {"final line end adds no row, empty line does", "a\n\nb\n", {{"a"}, {""}, {"b"}}},
+        {"lone carriage return ends a row", "a\rb", {{"a"}, {"b"}}},
+        {"open quote runs to the end", "\"open\nline\n", {{"open\nline"}}},
+        {"ideographic and ASCII spaces are trimmed",
+         "\xE3\x80\x80"
+         "a ,b\n",
+         {{"a", "b"}}},
+        {"trailing comma gives an empty field", "a,\n", {{"a", ""}}},
+        {"empty text", "", {}},
+    };
+    for (const auto& c : cases) {
+        CLCCsvFile csv;
+        ASSERT_TRUE(csv.ParseCsvData(c.text.c_str())) << c.what;
+        EXPECT_EQ(Rows(csv.GetCsvLineItelator(), csv.GetCsvLineEndItelator()), c.rows) << c.what;
+    }
+}
+
+TEST(CsvFileRead, DecodesWindows31J) {
+    TempFolder folder;
+    const std::string path = folder.WriteSjis("a.csv", "A,BS\r\n株式会社①,ｶﾅ\r\n");
+    CLCCsvFile csv;
+    ASSERT_TRUE(csv.ReadCsvFile(path));
+    EXPECT_EQ(Rows(csv.GetCsvLineItelator(), csv.GetCsvLineEndItelator()),
+              (Rows{{"A", "BS"}, {"株式会社①", "ｶﾅ"}}));
+    EXPECT_EQ(csv.GetLineCount(), 2u);
+}
+
+TEST(CsvFileRead, UnusableFilesAreTheGenericErrorAndUndecodableOnesHaveNoRows) {
+    TempFolder folder;
+    const std::string empty = folder.WriteBytes("empty.csv", "");
+    for (const std::string& path :
+         {empty, folder.File("missing.csv"), folder.path(), std::string()}) {
+        CLCUtility::AddCsvErrorInfo(1, 1, "HCL0000E");
+        CLCCsvFile csv;
+        EXPECT_FALSE(csv.ReadCsvFile(path)) << path;
+        EXPECT_EQ(TakeErrors(), "0000-00000-HCL9560E") << path;
+    }
+    EXPECT_FALSE(CLCCsvFile().ReadCsvFile(static_cast<const char*>(nullptr)));
+    TakeErrors();
+
+    CLCCsvFile undecodable;
+    EXPECT_TRUE(undecodable.ReadCsvFile(folder.WriteBytes("bad.csv", "a,\x82\n")));
+    EXPECT_EQ(undecodable.GetLineCount(), 0u);
+
+    CLCCsvFile withZero;
+    EXPECT_TRUE(withZero.ReadCsvFile(folder.WriteBytes("zero.csv", std::string("a,b\nc\0d\n", 8))));
+    EXPECT_EQ(Rows(withZero.GetCsvLineItelator(), withZero.GetCsvLineEndItelator()),
+              (Rows{{"a", "b"}, {"c"}}));
+    EXPECT_EQ(TakeErrors(), "");
+}
+
+}  // namespace

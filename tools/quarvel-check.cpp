@@ -10,8 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CLCLoadResource.h"
 #include "CLCMessageCatalog.h"
 #include "CLICsvConvXML.h"
+#include "QuarvelCheckForms.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ constexpr const char* kUsage =
     "  appended CSV STYLE_VERSION     check a corporation tax return schedule\n"
     "  write    CSV                   write standard input (UTF-8) as a Windows-31J CSV file\n"
     "  xbrl     FOLDER STYLE_VERSION  check a folder of financial-statement CSV files\n"
+    "  forms                          list the accepted report ids and versions, and which\n"
+    "                                 of them have a definition in the bundle\n"
     "\n"
     "  --json        print the result record as one JSON object\n"
     "  --bundle DIR  use the resource bundle DIR (as QUARVEL_BUNDLE_PATH does)\n"
@@ -63,6 +67,9 @@ bool ParseCommandLine(int argc, char** argv, Options& options) {
     const std::string& command = options.strCommand;
     if (command == "detail" || command == "detail2" || command == "appended" || command == "xbrl") {
         return count == 2;
+    }
+    if (command == "forms") {
+        return count == 0;
     }
     return command == "write" && count == 1;
 }
@@ -180,6 +187,10 @@ int Run(const Options& options) {
     CLICsvConvXML library;
     const std::string& command = options.strCommand;
     const auto& arguments = options.vecArguments;
+    if (command == "forms") {
+        return PrintQuarvelForms(ListQuarvelForms(CLCLoadResource().getBundlePath()),
+                                 options.bJson);
+    }
     if (command == "xbrl") {
         auto record = library.CsvCheckToXbrl2(arguments[0].c_str(), arguments[1].c_str());
         return record ? ReportXbrl(*record, options.bJson) : kExitFailed;

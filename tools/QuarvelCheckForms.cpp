@@ -1,0 +1,157 @@
+#include "QuarvelCheckForms.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "DetailAccountTitle/DATCaRiVr.h"
+
+namespace {
+
+// The forms' names as they are printed on them. Return schedules without a name here are
+// listed with an empty name.
+const std::map<std::string, std::string> kFormNames = {
+    {"HOI010", "預貯金等の内訳書"},
+    {"HOI020", "受取手形の内訳書"},
+    {"HOI030", "売掛金（未収入金）の内訳書"},
+    {"HOI040", "仮払金（前渡金）・貸付金及び受取利息の内訳書"},
+    {"HOI050", "棚卸資産の内訳書"},
+    {"HOI060", "有価証券の内訳書"},
+    {"HOI070", "固定資産（土地、土地の上に存する権利及び建物に限る。）の内訳書"},
+    {"HOI080", "支払手形の内訳書"},
+    {"HOI090", "買掛金（未払金・未払費用）・未払配当金・未払役員賞与の内訳書"},
+    {"HOI100", "仮受金（前受金・預り金）・源泉所得税預り金の内訳書"},
+    {"HOI110", "借入金及び支払利子の内訳書"},
+    {"HOI120", "土地の売上高等の内訳書"},
+    {"HOI130", "売上高等の事業所別内訳書"},
+    {"HOI141", "役員給与等の内訳書・人件費の内訳書"},
+    {"HOI150", "地代家賃等・権利金等の期中支払・工業所有権等の使用料の内訳書"},
+    {"HOI160", "雑益、雑損失等の内訳書"},
+    {"HOB016", "別表六（一）"},
+    {"HOB800", "別表八（一）"},
+    {"HOB806", "別表八（一）"},
+    {"HOE099", "別表十四（二）"},
+    {"HOE351", "別表十六（七）"},
+};
+
+constexpr uint16_t kFirstGeneration = 0x0100;
+
+std::string FormName(const std::string& reportId) {
+    auto found = kFormNames.find(reportId);
+    return found == kFormNames.end() ? std::string() : found->second;
+}
+
+bool HasDefinition(const std::string& bundlePath, const char* folder, const std::string& reportId,
+                   const std::string& version) {
+    if (bundlePath.empty()) {
+        return false;
+    }
+    std::error_code error;
+    const auto file =
+        std::filesystem::path(bundlePath) / folder / (reportId + "_" + version + "_vld.xml");
+    return std::filesystem::is_regular_file(file, error);
+}
+
+// "1.1" < "2.0" < "10.0": versions compare by their numbers, not as texts.
+bool VersionLess(const std::string& a, const std::string& b) {
+    unsigned majorA = 0, minorA = 0, majorB = 0, minorB = 0;
+    std::sscanf(a.c_str(), "%u.%u", &majorA, &minorA);
+    std::sscanf(b.c_str(), "%u.%u", &majorB, &minorB);
+    return std::pair(majorA, minorA) < std::pair(majorB, minorB);
+}
+
+void AddBreakdownStatements(const std::string& bundlePath, std::vector<QuarvelCheckForm>& forms) {
+    // report id -> (command, version), both generations together so a form's rows stay adjacent
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> byReportId;
+    for (const DATCaRiVrGroup& group : DATCaRiVr) {
+        const char* command = group.nMask == kFirstGeneration ? "detail" : "detail2";
+        for (const DATReportVersion& pair : group.pairs) {
+            if (pair.szReportId != nullptr) {
+                byReportId[pair.szReportId].emplace_back(command, pair.szVersion);
+            }
+        }
+    }
+    for (auto& [reportId, versions] : byReportId) {
+        std::stable_sort(versions.begin(), versions.end(), [](const auto& a, const auto& b) {
+            return VersionLess(a.second, b.second);
+        });
+        for (const auto& [command, version] : versions) {
+            forms.push_back({reportId, version, command, FormName(reportId),
+                             HasDefinition(bundlePath, "AccountTitle", reportId, version)});
+        }
+    }
+}
+
+void AddReturnSchedules(const std::string& bundlePath, std::vector<QuarvelCheckForm>& forms) {
+    // report ids in table order, each with its versions; the table repeats a few pairs
+    std::vector<std::string> reportIds;
+    std::map<std::string, std::set<std::string>> versions;
+    for (const DATReportVersion& pair : DATCaRiVrBEP) {
+        if (pair.szReportId == nullptr) {
+            continue;
+        }
+        if (versions.find(pair.szReportId) == versions.end()) {
+            reportIds.emplace_back(pair.szReportId);
+        }
+        versions[pair.szReportId].insert(pair.szVersion);
+    }
+    for (const std::string& reportId : reportIds) {
+        std::vector<std::string> sorted(versions[reportId].begin(), versions[reportId].end());
+        std::sort(sorted.begin(), sorted.end(), VersionLess);
+        for (const std::string& version : sorted) {
+            forms.push_back({reportId, version, "appended", FormName(reportId),
+                             HasDefinition(bundlePath, "AppendedTable", reportId, version)});
+        }
+    }
+}
+
+std::string Padded(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+}  // namespace
+
+std::vector<QuarvelCheckForm> ListQuarvelForms(const std::string& bundlePath) {
+    std::vector<QuarvelCheckForm> forms;
+    AddBreakdownStatements(bundlePath, forms);
+    AddReturnSchedules(bundlePath, forms);
+    return forms;
+}
+
+int PrintQuarvelForms(const std::vector<QuarvelCheckForm>& forms, bool json) {
+    if (json) {
+        nlohmann::ordered_json array = nlohmann::ordered_json::array();
+        for (const QuarvelCheckForm& form : forms) {
+            nlohmann::ordered_json object;
+            object["reportId"] = form.strReportId;
+            object["version"] = form.strVersion;
+            object["command"] = form.strCommand;
+            object["name"] = form.strName;
+            object["definition"] = form.bDefinition;
+            array.push_back(std::move(object));
+        }
+        std::cout << array.dump() << '\n';
+        return 0;
+    }
+    std::size_t shipped = 0;
+    std::cout << "REPORT  VERSION  COMMAND   DEFINITION  FORM\n";
+    for (const QuarvelCheckForm& form : forms) {
+        shipped += form.bDefinition ? 1 : 0;
+        std::string line = Padded(form.strReportId, 8) + Padded(form.strVersion, 9) +
+                           Padded(form.strCommand, 10) +
+                           Padded(form.bDefinition ? "yes" : "no", 12) + form.strName;
+        line.erase(line.find_last_not_of(' ') + 1);
+        std::cout << line << '\n';
+    }
+    std::cout << shipped << " of " << forms.size()
+              << " report versions have a definition; checking one without gives "
+                 "0000-00000-HCL9250E.\n";
+    return 0;
+}

@@ -136,7 +136,7 @@ function onFolder(userInfo) {
   const names = (userInfo.fileName ?? "").split("|").filter((n) => n !== "");
   for (const fileName of names) {
     const option = document.createElement("option");
-    option.value = `${folder}/${fileName}`;
+    option.value = folder.endsWith("/") ? folder + fileName : `${folder}/${fileName}`;
     option.textContent = fileName;
     list.append(option);
   }

@@ -118,6 +118,10 @@ const Fault kTypicalFaults[] = {
     {"HOI030_4.0_halfwidth_kana.csv", "4.0", Entry::Breakdown, "E_FAIL", 0, "3-00006-HCL8230E"},
     // 29 February of 令和5 (2023).
     {"HOI020_4.0_impossible_date.csv", "4.0", Entry::Breakdown, "S_OK", 2, "1-00006-HCL9620E"},
+    // A year-only date: 平成32 never came.
+    {"HOI120_5.0_impossible_year.csv", "5.0", Entry::Breakdown, "S_OK", 2, "1-00017-HCL9620E"},
+    // A year-and-month date: 令和 began in May 2019, so 令和1年4月 never was.
+    {"HOI100_6.0_month_before_era.csv", "6.0", Entry::Breakdown, "S_OK", 2, "3-00003-HCL9620E"},
     // A total row that names a bank.
     {"HOI010_4.0_total_with_bank.csv", "4.0", Entry::Breakdown, "S_OK", 2, "5-00003-HCL9610E"},
     // Neither 登録番号 nor 法人番号, and the counterparty's name and address left empty.

@@ -1,0 +1,135 @@
+// The host's life cycle, driven through the real program.
+#include "AppDelegate.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "LumbraHostFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using AppDelegateTest = LumbraHostFixture;
+
+struct StartCase {
+    const char* iniText;  // null: no INI file
+    const char* version;
+    const char* result;
+};
+
+TEST_F(AppDelegateTest, StartReportsTheIniVersion) {
+    const std::vector<StartCase> cases = {
+        {"Version=2.1\n", "2.1", "S_OK"},
+        {"Version=3.0\r\nextra\n", "3.0\r\nextra", "S_OK"},
+        {nullptr, "", "E_FAIL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iniText ? c.iniText : "(no file)");
+        fs::remove(iniFolder() / "page.ini");
+        if (c.iniText) {
+            std::ofstream(iniFolder() / "page.ini") << c.iniText;
+        }
+        const auto data = request("CsvConvStartProcess", {{"iniFile", "page.ini"}});
+        EXPECT_EQ(data,
+                  (CLPlistValue{
+                      {"iniFile", "page.ini"}, {"versionNo", c.version}, {"result", c.result}}));
+    }
+}
+
+TEST_F(AppDelegateTest, EndRequestStoresOkAndEndsTheHost) {
+    request("CsvConvStartProcess", {{"iniFile", "missing.ini"}});
+    auto data = store();
+    std::optional<CLStoreError> error;
+    data->clearAppGroup(&error);
+    endInstance();
+    EXPECT_EQ(data->getAppGroupForSingle("result", &error), CLPlistValue("S_OK"));
+}
+
+TEST_F(AppDelegateTest, UnknownOperationIsLoggedAndRunsNothing) {
+    request("CsvConvStartProcess", {{"iniFile", "missing.ini"}});
+    auto data = store();
+    std::optional<CLStoreError> error;
+    data->clearAppGroup(&error);
+    // Without the 2 this is no operation of the host.
+    openUrl(std::string("Lumbra://CsvCheckToXbrl?uid=") + kUid);
+    ASSERT_TRUE(waitForLog("] 想定外のメッセージ受信(CsvCheckToXbrl)"));
+    EXPECT_EQ(*data->getAppGroup(std::nullopt, &error), CLPlistValue::object());
+    // The host still serves the next request.
+    EXPECT_EQ(request("CsvConvStartProcess", {{"iniFile", "missing.ini"}})["result"], "E_FAIL");
+}
+
+TEST_F(AppDelegateTest, MissingUidFolderEndsTheHostWithoutRunningTheOperation) {
+    const fs::path target = makeFolder("out") / "never.csv";
+    answerDialog("save " + target.string());
+    m_instance = spawnLumbra("Lumbra://CsvWrite?uid=gone");
+    EXPECT_EQ(waitForExit(m_instance, 10000), std::optional<int>(0));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_NE(hostLog().find("] uid(gone)フォルダが存在しないためコンテインアプリ終了"),
+              std::string::npos);
+    // Only the termination step wrote, for the id of the last URL.
+    std::optional<CLStoreError> error;
+    EXPECT_EQ(*store("gone")->getAppGroup(std::nullopt, &error),
+              (CLPlistValue{{"result", "S_OK"}}));
+}
+
+TEST_F(AppDelegateTest, IdThatCouldLeaveTheContainerRunsNothing) {
+    request("CsvConvStartProcess", {{"iniFile", "missing.ini"}});
+    const fs::path outside = m_root / "groups" / "escaped";
+    openUrl("Lumbra://CsvConvStartProcess?uid=../escaped");
+    ASSERT_TRUE(waitForLog("不正なuid(../escaped)"));
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_TRUE(instanceRunning());
+}
+
+TEST_F(AppDelegateTest, SigtermDuringAnOperationStoresTheFailureAndExitsZero) {
+    request("CsvConvStartProcess", {{"iniFile", "missing.ini"}});
+    useBlockingDialog();
+    auto data = store();
+    std::optional<CLStoreError> error;
+    data->clearAppGroup(&error);
+    openUrl(std::string("Lumbra://GetFolderPath?uid=") + kUid);
+    const int dialog = waitForBlockedDialog();
+    const pid_t instance = m_instance;
+    ASSERT_EQ(kill(instance, SIGTERM), 0);
+    EXPECT_EQ(waitForExit(instance, 10000), std::optional<int>(0));
+    close(dialog);
+    EXPECT_EQ(*data->getAppGroup(std::nullopt, &error),
+              (CLPlistValue{{"errorCode", "HE00242E"},
+                            {"errCode", "HE00242E"},
+                            {"detailErrorInfo", "00000-0000000-HE00242E"},
+                            {"result", "E_FAIL"}}));
+    EXPECT_NE(hostLog().find("] signal No =(15)"), std::string::npos);
+    EXPECT_NE(hostLog().find(std::string("] uid=(") + kUid + ")"), std::string::npos);
+}
+
+TEST_F(AppDelegateTest, SecondUrlIsHandedOverAtOnceWhileAnOperationRuns) {
+    request("CsvConvStartProcess", {{"iniFile", "missing.ini"}});
+    useBlockingDialog();
+    auto data = store();
+    std::optional<CLStoreError> error;
+    data->clearAppGroup(&error);
+    openUrl(std::string("Lumbra://GetFolderPath?uid=") + kUid);
+    const int dialog = waitForBlockedDialog();
+
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t second = spawnLumbra(std::string("Lumbra://CsvConvEndProcess?uid=") + kUid);
+    EXPECT_EQ(waitForExit(second, 5000), std::optional<int>(0));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_TRUE(instanceRunning());
+
+    // Once the dialog is answered, the folder choice ends and then the queued end request.
+    const std::string cancel = "cancel\n";
+    ASSERT_EQ(write(dialog, cancel.data(), cancel.size()), static_cast<ssize_t>(cancel.size()));
+    close(dialog);
+    EXPECT_EQ(waitForExit(m_instance, 10000), std::optional<int>(0));
+    EXPECT_EQ(data->getAppGroupForSingle("result", &error), CLPlistValue("S_OK"));
+    EXPECT_EQ(data->getAppGroupForSingle("folderPath", &error), CLPlistValue(""));
+}
+
+}  // namespace

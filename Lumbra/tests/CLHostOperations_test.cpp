@@ -1,0 +1,185 @@
+// Folder choice, single-file checks and the CSV write, driven through the real program.
+#include "CLHostOperations.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "CLICsvConvXML.h"
+#include "LumbraHostFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> split(const std::string& text) {
+    std::set<std::string> parts;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, '|');) {
+        parts.insert(part);
+    }
+    return parts;
+}
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class CLHostOperationsTest : public LumbraHostFixture {
+protected:
+    void SetUp() override {
+        LumbraHostFixture::SetUp();
+        request("CsvConvStartProcess", {{"iniFile", "none.ini"}});
+    }
+
+    // A folder as the user sees it: two files, a sub-folder and a hidden file.
+    fs::path makeUserFolder(const std::string& name) {
+        const fs::path folder = makeFolder(name);
+        copyFixture("HOI020_4.0_sample.csv", folder / "a.csv");
+        std::ofstream(folder / "b.txt") << "b";
+        std::ofstream(folder / ".hidden") << "h";
+        copyFixture("HOI020_4.0_sample.csv", folder / "sub" / "c.csv");
+        return folder;
+    }
+
+    CLPlistValue chooseFolder(const fs::path& folder, const char* operation = "GetFolderPath") {
+        answerDialog("folder " + folder.string());
+        return request(operation);
+    }
+
+    std::set<std::string> bookmarkKeys() {
+        std::optional<CLStoreError> error;
+        const auto keys = store()->getBookmarkPathList(&error);
+        return {keys.begin(), keys.end()};
+    }
+};
+
+TEST_F(CLHostOperationsTest, FolderChoiceRegistersTheFilesOfTheFolder) {
+    const fs::path folder = makeUserFolder("books");
+    const std::string folderPath = folder.string() + "/";
+
+    const auto kind0 = chooseFolder(folder);
+    EXPECT_EQ(kind0["result"], "S_OK");
+    EXPECT_EQ(kind0["folderPath"], folderPath);
+    EXPECT_EQ(split(kind0["fileName"]), (std::set<std::string>{"a.csv", "b.txt"}));
+    EXPECT_EQ(kind0["detailErrorInfo"], "");
+    EXPECT_EQ(bookmarkKeys(), (std::set<std::string>{folderPath + "a.csv", folderPath + "b.txt"}));
+
+    const auto kind1 = chooseFolder(folder, "GetFolderPath2");
+    EXPECT_EQ(kind1, (CLPlistValue{{"folderPath", folderPath},
+                                   {"fileName", ""},
+                                   {"detailErrorInfo", ""},
+                                   {"result", "S_OK"},
+                                   {"bookmark", kind1["bookmark"]}}));
+    EXPECT_EQ(bookmarkKeys().size(), 2u);
+}
+
+TEST_F(CLHostOperationsTest, EmptyFolderAndCancelledChoice) {
+    const fs::path books = makeUserFolder("books");
+    chooseFolder(books);
+    const auto before = bookmarkKeys();
+
+    answerDialog("cancel");
+    const auto cancelled = request("GetFolderPath");
+    EXPECT_EQ(cancelled["result"], "S_FALSE");
+    EXPECT_EQ(cancelled["folderPath"], "");
+    EXPECT_EQ(cancelled["fileName"], "");
+    EXPECT_EQ(cancelled["detailErrorInfo"], "");
+    EXPECT_EQ(bookmarkKeys(), before) << "a cancelled choice keeps the old bookmarks";
+
+    const fs::path empty = makeFolder("empty");
+    const auto chosen = chooseFolder(empty);
+    EXPECT_EQ(chosen["result"], "S_OK");
+    EXPECT_EQ(chosen["folderPath"], empty.string() + "/");
+    EXPECT_EQ(chosen["fileName"], "");
+    EXPECT_TRUE(bookmarkKeys().empty()) << "a new choice replaces the bookmark table";
+}
+
+struct CheckCase {
+    const char* operation;
+    int check;  // 0, 1, 2: the three library checks
+};
+
+std::unique_ptr<CLICsvConvResultXML> checkDirectly(int check, const std::string& path) {
+    CLICsvConvXML library;
+    switch (check) {
+        case 0:
+            return library.CsvCheckToDetailAccountTitle(path.c_str(), "4.0");
+        case 1:
+            return library.CsvCheckToDetailAccountTitle2(path.c_str(), "4.0");
+        default:
+            return library.CsvCheckToAppendedTable(path.c_str(), "4.0");
+    }
+}
+
+// With a bookmark the host checks the file; without one (a file the user never chose) the
+// library must answer as for a file that is not there.
+TEST_F(CLHostOperationsTest, SingleChecksReadOnlyBookmarkedFiles) {
+    const fs::path folder = makeUserFolder("books");
+    chooseFolder(folder);
+    const fs::path granted = folder / "a.csv";
+    const fs::path notChosen = copyFixture("HOI020_4.0_sample.csv", m_root / "other" / "a.csv");
+    const fs::path missing = m_root / "other" / "missing.csv";
+
+    const std::vector<CheckCase> cases = {
+        {"CsvCheckToDetailAccountTitle", 0},
+        {"CsvCheckToDetailAccountTitle2", 1},
+        {"CsvCheckToAppendedTable", 2},
+    };
+    bool libraryTellsFilesApart = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        const auto onFile = checkDirectly(c.check, granted.string());
+        const auto onNothing = checkDirectly(c.check, missing.string());
+        libraryTellsFilesApart |= onFile->DetailErrorInfo != onNothing->DetailErrorInfo;
+
+        const auto withBookmark =
+            request(c.operation, {{"filePath", granted.string()}, {"styleVersion", "4.0"}});
+        EXPECT_EQ(withBookmark["result"], onFile->Result);
+        EXPECT_EQ(withBookmark["detailErrorInfo"], onFile->DetailErrorInfo);
+        EXPECT_EQ(withBookmark["conformity"],
+                  c.check == 0 ? "0" : std::to_string(onFile->Conformity));
+
+        const auto withoutBookmark =
+            request(c.operation, {{"filePath", notChosen.string()}, {"styleVersion", "4.0"}});
+        EXPECT_EQ(withoutBookmark["result"], onNothing->Result);
+        EXPECT_EQ(withoutBookmark["detailErrorInfo"], onNothing->DetailErrorInfo);
+        EXPECT_EQ(withoutBookmark["conformity"],
+                  c.check == 0 ? "0" : std::to_string(onNothing->Conformity));
+    }
+    if (!libraryTellsFilesApart) {
+        GTEST_SKIP() << "the conversion library answers a present and a missing file alike "
+                        "(checks not filled in yet), so access could not be told apart";
+    }
+}
+
+TEST_F(CLHostOperationsTest, CsvWriteWritesTheChosenFile) {
+    const fs::path target = makeFolder("out") / "result.csv";
+    const fs::path reference = makeFolder("reference") / "result.csv";
+    const std::string text = "名前,金額\r\n①㈱,100\r\n";
+    const auto expected = CLICsvConvXML().CsvWrite(reference.c_str(), text.c_str());
+
+    answerDialog("save " + target.string());
+    const auto data = request("CsvWrite", {{"writeData", text}, {"defaultFileName", "result.csv"}});
+    EXPECT_EQ(data["result"], expected->Result);
+    EXPECT_EQ(data["detailErrorInfo"], expected->DetailErrorInfo);
+    ASSERT_TRUE(fs::exists(target)) << "the save dialog makes the file";
+    EXPECT_EQ(readBytes(target), readBytes(reference));
+}
+
+TEST_F(CLHostOperationsTest, CancelledSaveWritesNothing) {
+    answerDialog("cancel");
+    const auto data = request("CsvWrite", {{"writeData", "a,b"}, {"defaultFileName", "x.csv"}});
+    EXPECT_EQ(data, (CLPlistValue{{"writeData", "a,b"},
+                                  {"defaultFileName", "x.csv"},
+                                  {"detailErrorInfo", ""},
+                                  {"result", "S_FALSE"}}));
+    EXPECT_FALSE(fs::exists(makeFolder("out") / "x.csv"));
+}
+
+}  // namespace

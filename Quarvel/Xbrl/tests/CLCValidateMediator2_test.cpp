@@ -1,0 +1,276 @@
+#include "Xbrl/CLCValidateMediator2.h"
+
+#include <gtest/gtest.h>
+
+#include "Xbrl/CLCAccountBookListBuilder2.h"
+#include "Xbrl/CLCFinancialStatementsCSV.h"
+#include "XbrlTestSupport.h"
+
+using namespace xbrltest;
+
+namespace {
+
+CLCFinancialStatementsCSV Statement(const std::vector<std::string>& lines) {
+    CLCFinancialStatementsCSV csv;
+    EXPECT_TRUE(csv.ParseCsvData(Csv(lines).c_str()));
+    return csv;
+}
+
+class StructureTest : public ::testing::Test {
+protected:
+    void SetUp() override { CLCUtility::ClearErrorInfo(); }
+};
+
+TEST_F(StructureTest, LineLimitIsFiveThousandRows) {
+    for (const size_t rows : {5000u, 5001u}) {
+        CLCFinancialStatementsCSV csv = Statement(std::vector<std::string>(rows, "x,1,1,2,A1"));
+        CLCValidateMediator2 mediator("BS");
+        EXPECT_EQ(mediator.CheckLinesWithinLimits(csv), rows == 5000);
+        EXPECT_EQ(TakeErrors(), rows == 5000 ? "" : "0000-00000-HCL9900E");
+    }
+}
+
+TEST_F(StructureTest, HeaderTitleAndRuleChecksReportTheFirstFault) {
+    const std::vector<std::string> items = {"資産,,T,2,A1"};
+    struct Case {
+        const char* what;
+        std::string kind;
+        std::vector<std::string> lines;
+        bool passes;
+        std::string errors;
+    } cases[] = {
+        {"complete statement", "BS", Header("BS", "貸借対照表") + items, true, ""},
+        {"file name announces another kind", "BS", Header("PL", "損益計算書") + items, false,
+         "0001-00002-HCL9750E"},
+        {"second statement in a file of one kind", "BS",
+         Header("BS", "貸借対照表") + items + std::vector<std::string>{"A,PL,,,", "損益計算書,,,,"},
+         false, "0007-00001-HCL9750E"},
+        {"several statements in a file of no kind", "-",
+         Header("BS", "貸借対照表") + items +
+             std::vector<std::string>{"A,PL,,,", "損益計算書,,,,", "売上,1,1,2,P1"},
+         true, ""},
+        {"B row right after a later A row", "-",
+         Header("BS", "貸借対照表") + items + std::vector<std::string>{"A,PL,,,", "B,x,,,"}, false,
+         "0008-00001-HCL8220E"},
+        {"C1 row right after a later A row", "-",
+         Header("BS", "貸借対照表") + items + std::vector<std::string>{"A,PL,,,", "C1,x,,,"}, false,
+         "0008-00001-HCL9850E"},
+        {"item row right after a later A row", "-",
+         Header("BS", "貸借対照表") + items + std::vector<std::string>{"A,PL,,,", "売上,1,1,2,P1"},
+         false, "0008-00002-HCL9710E"},
+        {"only the four header rows",
+         "BS",
+         {"A,BS,,,", "B,x,,,", "C1,2024-04-01,,,", "C2,2025-03-31,,,"},
+         false,
+         "0004-00001-HCL9710E"},
+        {"line 1 is not an A row", "BS", {"B,x,,,", "A,BS,,,"}, false, "0001-00001-HCL9760E"},
+        {"line 3 is a C2 row",
+         "BS",
+         {"A,BS,,,", "B,x,,,", "C2,2025-03-31,,,", "C1,2024-04-01,,,"},
+         false,
+         "0003-00001-HCL9780E"},
+        {"line 4 is not a C2 row",
+         "BS",
+         {"A,BS,,,", "B,x,,,", "C1,2024-04-01,,,", "x,,T,2,A1"},
+         false,
+         "0004-00001-HCL9790E"},
+        {"an item row where the title belongs passes the title rules",
+         "BS",
+         {"A,BS,,,", "B,x,,,", "C1,2024-04-01,,,", "C2,2025-03-31,,,", "資産,,T,2,A1"},
+         true,
+         ""},
+        {"a rule that stops", "BS", Header("XX", "貸借対照表") + items, false,
+         "0001-00002-HCL8040E"},
+        {"fiscal year ends before it begins", "BS",
+         Header("BS", "貸借対照表", "x", "2025-04-01", "2025-03-31") + items, false,
+         "0004-00002-HCL9860E"},
+        {"rules that go on check every row", "BS",
+         Header("BS", "貸借対照表") +
+             std::vector<std::string>{"a,1,X,2,A1", "b,1,1,2,A_1", "c,1,Y,2,A9"},
+         false, "0006-00003-HCL9160E,0007-00005-HCL9700E,0008-00003-HCL9160E"},
+        {"a short row", "BS", Header("BS", "貸借対照表") + std::vector<std::string>{"a,1"}, false,
+         "0006-00000-HCL9840E"},
+        {"an empty file", "BS", {}, false, "0000-00001-HCL9770E"},
+    };
+    for (const auto& c : cases) {
+        CLCValidateMediator2 mediator(c.kind);
+        ASSERT_TRUE(mediator.ConstructValidators(TestDefinition()));
+        const auto csv = Statement(c.lines);
+        EXPECT_EQ(mediator.ExecCheck(csv), c.passes) << c.what;
+        EXPECT_EQ(TakeErrors(), c.errors) << c.what;
+    }
+}
+
+TEST_F(StructureTest, EmptyRuleSetsPassEveryRow) {
+    TempFolder folder;
+    folder.WriteBytes("d.xml", "<d><RecordCheck><item id=\"x\" lineType=\"B\"/></RecordCheck></d>");
+    CLCValidateMediator2 mediator("BS");
+    ASSERT_TRUE(mediator.ConstructValidators(folder.File("d.xml")));
+    const auto csv = Statement(Header("BS", "whatever") + std::vector<std::string>{"a,b,c,d"});
+    EXPECT_TRUE(mediator.ExecCheck(csv));
+    EXPECT_EQ(TakeErrors(), "");
+}
+
+TEST_F(StructureTest, UnreadableDefinitionIsTheGenericError) {
+    TempFolder folder;
+    folder.WriteBytes("unknown.xml",
+                      "<d><RecordCheck><item id=\"x\" lineType=\"B\"><valid id=\"NOSUCH\"/>"
+                      "</item></RecordCheck></d>");
+    folder.WriteBytes("broken.xml", "<d><RecordCheck>");
+    for (const auto& path :
+         {folder.File("unknown.xml"), folder.File("broken.xml"), folder.File("missing.xml")}) {
+        CLCValidateMediator2 mediator("BS");
+        EXPECT_FALSE(mediator.ConstructValidators(path)) << path;
+        EXPECT_EQ(TakeErrors(), "0000-00000-HCL9560E") << path;
+    }
+}
+
+// The subject checks over statements built and completed from the test code lists.
+std::string SubjectErrors(const std::vector<std::string>& lines, bool* passed = nullptr) {
+    CLCUtility::ClearErrorInfo();
+    const auto csv = Statement(lines);
+    CLCAccountBookListBuilder2 builder;
+    std::string name, from, to;
+    builder.AnalyzeFinancialStatement(csv, name, from, to);
+    CLCKamokuCodeListCSV codeList;
+    EXPECT_TRUE(codeList.ReadCsvFile(TestResourceFolder(), builder.GetAccountBook2()));
+    builder.SetPropertyAfterLayered(codeList);
+    CLCValidateMediator2 mediator("-");
+    const bool result = mediator.ExecCheckAfterLayered(builder.GetAccountBook2(), codeList);
+    if (passed != nullptr) {
+        *passed = result;
+    }
+    return TakeErrors();
+}
+
+std::vector<std::string> Bs(const std::vector<std::string>& items) {
+    return Header("BS", "貸借対照表") + items;
+}
+std::vector<std::string> Nt(const std::vector<std::string>& items) {
+    return Header("NT", "個別注記表") + items;
+}
+
+TEST(SubjectChecks, SubjectsAgainstTheCodeList) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        std::string errors;
+    } cases[] = {
+        {"standard subjects in place", Bs({"資産,,T,2,A1", "現金,1,1,3,A11", "合計,1,1,2,A9"}), ""},
+        {"repeated subject without a parent", Bs({"合計,1,1,2,A9", "合計,2,1,2,A9"}),
+         "0007-00005-HCL8090E"},
+        {"repeated in two statements",
+         Bs({"合計,1,1,2,A9", "A,BS,,,", "貸借対照表,,,,", "合計,2,1,2,A9"}), ""},
+        {"one subject ID, two names", Bs({"資産,,T,2,A1", "現金,1,1,3,A11", "預金,1,1,3,A11"}),
+         "0008-00001-HCL8250E"},
+        {"subject outside its code list parent", Bs({"現金,1,1,2,A11"}), "0006-00005-HCL8260E"},
+        {"company subject of a known section", Bs({"資産,,T,2,A1", "保険,1,1,3,A1-01"}), ""},
+        {"company subject of an unknown section", Bs({"保険,1,1,2,Z9-01"}), "0006-00005-HCL9700E"},
+        {"company subject starting with a hyphen", Bs({"保険,1,1,2,-01"}), "0006-00005-HCL9700E"},
+        {"company subject with an underscore", Bs({"保険,1,1,2,A1-_1"}), "0006-00005-HCL9700E"},
+        {"company subject repeated", Bs({"保険,1,1,2,A9-1", "保険,1,1,2,A9-1"}),
+         "0007-00005-HCL8090E"},
+        {"company heading with a value", Bs({"保険,1,T,2,A9-1"}), "0006-00002-HCL9810E"},
+        {"company subject with an invalid type", Bs({"保険,1,t,2,A9-1"}), "0006-00003-HCL9830E"},
+        {"empty subject ID", Bs({"保険,1,1,2,"}), ""},
+        {"amount with a thousands comma", Bs({"合計,\"1,000\",1,2,A9"}), "0006-00002-HCL9680E"},
+        {"amount with three decimals", Bs({"合計,-1.125,1,2,A9"}), "0006-00002-HCL9450E"},
+        {"amount of sixteen digits", Bs({"合計,1234567890123456,1,2,A9"}), "0006-00002-HCL9450E"},
+        {"amount of fifteen digits and two decimals", Bs({"合計,-123456789012345.12,1,2,A9"}), ""},
+        {"empty amount reads 0", Bs({"合計,,1,2,A9"}), ""},
+        {"abstract element as text", Bs({"資産,,2,2,A1"}), "0006-00003-HCL9040E"},
+        {"abstract element without type or value", Bs({"資産,,,2,A1"}), ""},
+        {"abstract element with a value", Bs({"資産,x,T,2,A1"}), "0006-00002-HCL9810E"},
+        {"element as heading", Bs({"合計,,T,2,A9"}), "0006-00003-HCL9820E"},
+        {"element without type is not checked further", Bs({"合計,abc,,2,A9"}), ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SubjectErrors(c.lines), c.errors) << c.what;
+    }
+}
+
+TEST(SubjectChecks, TuplesFollowTheirCodeList) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        std::string errors;
+    } cases[] = {
+        {"children in order, required ones present",
+         Nt({"方針,,T,2,N1", "その他,,T,3,N10", "項目名,a,2,4,N11", "補足,b,2,4,N12",
+             "内容,c,2,4,N13"}),
+         ""},
+        {"optional child left out",
+         Nt({"方針,,T,2,N1", "その他,,T,3,N10", "項目名,a,2,4,N11", "内容,c,2,4,N13"}), ""},
+        {"children in reverse order",
+         Nt({"方針,,T,2,N1", "その他,,T,3,N10", "内容,c,2,4,N13", "項目名,a,2,4,N11"}),
+         "0007-00005-HCL8260E,0009-00005-HCL8260E"},
+        {"required child missing", Nt({"方針,,T,2,N1", "その他,,T,3,N10", "項目名,a,2,4,N11"}),
+         "0007-00005-HCL8260E"},
+        {"child the code list does not list",
+         Nt({"方針,,T,2,N1", "その他,,T,3,N10", "項目名,a,2,4,N11", "継続,x,2,4,N2",
+             "内容,c,2,4,N13"}),
+         "0009-00005-HCL8260E"},
+        {"child repeated", Nt({"情報,,T,2,T1", "内容,a,2,3,T11", "内容,b,2,3,T11"}),
+         "0008-00005-HCL8260E"},
+        {"grandchild under a tuple child",
+         Nt({"方針,,T,2,N1", "その他,,T,3,N10", "項目名,a,2,4,N11", "継続,x,2,5,N2",
+             "内容,c,2,4,N13"}),
+         "0009-00005-HCL8260E"},
+        {"tuple repeated directly",
+         Nt({"情報,,T,2,T1", "内容,a,2,3,T11", "情報,,T,2,T1", "内容,b,2,3,T11"}), ""},
+        {"tuple after another tuple of its layer",
+         Nt({"情報,,T,2,T1", "内容,a,2,3,T11", "別,,T,2,T2", "内容,b,2,3,T21", "情報,,T,2,T1",
+             "内容,c,2,3,T11"}),
+         "0010-00005-HCL8260E"},
+        {"tuple after an item of its layer",
+         Nt({"情報,,T,2,T1", "内容,a,2,3,T11", "継続,x,2,2,N2", "情報,,T,2,T1", "内容,c,2,3,T11"}),
+         "0009-00005-HCL8260E"},
+        {"tuple repeated under a parent, again under the next parent occurrence",
+         Nt({"方針,,T,2,N1", "その他,,T,3,N10", "項目名,a,2,4,N11", "内容,c,2,4,N13",
+             "その他,,T,3,N10", "項目名,a,2,4,N11", "内容,c,2,4,N13"}),
+         ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SubjectErrors(c.lines), c.errors) << c.what;
+    }
+}
+
+TEST(TupleChecker, TracksOpenTuplesPerLayer) {
+    CLCValidateMediator2::CLCTupleChecker checker;
+    EXPECT_EQ(checker.getCheckType(3, "T"), 0);
+    EXPECT_TRUE(checker.add(3, "T"));
+    EXPECT_FALSE(checker.add(3, "T"));
+    EXPECT_EQ(checker.getCheckType(3, "T"), 1);
+    EXPECT_EQ(checker.getCheckType(4, "T"), 3);
+    EXPECT_TRUE(checker.add(4, "U"));
+    EXPECT_TRUE(checker.add(3, "V"));  // closes T and everything deeper
+    EXPECT_FALSE(checker.isOpenType("T"));
+    EXPECT_FALSE(checker.isOpenType("U"));
+    EXPECT_EQ(checker.getCheckType(3, "T"), 2);
+    checker.close(3);
+    EXPECT_FALSE(checker.isOpenType("V"));
+    EXPECT_TRUE(checker.isExistTuple("V"));
+    checker.clear(3, "V");
+    EXPECT_FALSE(checker.isExistTuple("V"));
+}
+
+TEST(MoneyRange, FifteenIntegerDigitsAndTwoDecimals) {
+    struct Case {
+        const char* text;
+        bool inRange;
+    } cases[] = {
+        {"123456789012345", true},
+        {"1234567890123456", false},
+        {"-123456789012345", true},
+        {"+1.25", true},
+        {"-1.25", true},
+        {"-1.255", false},
+        {"0.1", true},
+        {"1234567890123456.1", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CLCValidateMediator2::isMoneyRange(c.text), c.inRange) << c.text;
+    }
+}
+
+}  // namespace

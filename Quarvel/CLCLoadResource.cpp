@@ -12,12 +12,13 @@ namespace {
 
 constexpr const char* kBundleName = "Quarvel.bundle";
 
-// <prefix>/lib/libQuarvel.so and <prefix>/bin/<program> both reach the bundle through
-// <prefix>/share/quarvel; test programs sit one folder deeper in the build tree's tests/.
+// <prefix>/lib/libQuarvel.so, <prefix>/bin/<program> and the build tree's tests/<program> all
+// reach the bundle through <prefix>/share/quarvel; a multiarch library folder
+// (<prefix>/lib/x86_64-linux-gnu) sits one level deeper.
 std::string FindBundleBeside(const fs::path& binaryFolder) {
     const fs::path candidates[] = {
         binaryFolder / ".." / "share" / "quarvel" / kBundleName,
-        binaryFolder / "share" / "quarvel" / kBundleName,
+        binaryFolder / ".." / ".." / "share" / "quarvel" / kBundleName,
     };
     for (const fs::path& candidate : candidates) {
         std::error_code ec;

@@ -14,6 +14,7 @@
 #include "CLCMessageCatalog.h"
 #include "CLICsvConvXML.h"
 #include "QuarvelCheckForms.h"
+#include "Xbrl/CLCXbrlMessageTable.h"
 
 namespace {
 
@@ -109,7 +110,11 @@ std::string DescribeEntry(const std::string& entry) {
     const std::string code = entry.substr(second + 1);
     std::string text = entry + "  line " + std::to_string(std::atoll(line.c_str())) + ", column " +
                        std::to_string(std::atoll(column.c_str()));
-    if (const char* message = CLCMessageCatalog::MessageForCode(code)) {
+    const char* message = CLCMessageCatalog::MessageForCode(code);
+    if (message == nullptr) {
+        message = CLCXbrlMessageTable::MessageForCode(code);
+    }
+    if (message != nullptr) {
         std::string oneLine = message;
         for (char& c : oneLine) {
             if (c == '\n') {
@@ -148,6 +153,16 @@ int Report(const CLICsvConvResultXML& record, bool json, bool withConformity) {
     return ExitStatus(record.Result);
 }
 
+// "0" -> "0 complete", and so on for the four check result kinds of a financial-statement file.
+std::string CheckResultInWords(const std::string& kind) {
+    static const char* const kWords[] = {"complete", "incomplete", "inconsistent with other files",
+                                         "format error (not examined)"};
+    if (kind.size() == 1 && kind[0] >= '0' && kind[0] <= '3') {
+        return kind + " " + kWords[kind[0] - '0'];
+    }
+    return kind;
+}
+
 int ReportXbrl(const CLICsvConvXbrlResultXML& record, bool json) {
     if (json) {
         nlohmann::ordered_json object;
@@ -174,8 +189,8 @@ int ReportXbrl(const CLICsvConvXbrlResultXML& record, bool json) {
     };
     for (std::size_t i = 0; i < static_cast<std::size_t>(record.XbrlCsvFileCount); ++i) {
         std::cout << "  " << at(record.CsvFileNameArray, i) << ": result "
-                  << at(record.CheckResultArray, i) << ", kinds " << at(record.XbrlTypeArray, i)
-                  << ", " << at(record.CorporateNameArray, i) << ", "
+                  << CheckResultInWords(at(record.CheckResultArray, i)) << ", kinds "
+                  << at(record.XbrlTypeArray, i) << ", " << at(record.CorporateNameArray, i) << ", "
                   << at(record.FiscalYearFromArray, i) << " - " << at(record.FiscalYearToArray, i)
                   << '\n';
         PrintEntries(at(record.DetailErrorInfoArray, i), "    ");

@@ -11,6 +11,14 @@
 #include "CLFileUrl.h"
 #include "PemmetTestSupport.h"
 
+// After the test framework: Xlib's macros (None, Bool, ...) would clash with it.
+#include <X11/Xlib.h>
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+
 namespace pemmet_test {
 namespace {
 
@@ -160,28 +168,46 @@ public:
             const int devnull = ::open("/dev/null", O_WRONLY);
             ::dup2(devnull, STDERR_FILENO);
             ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp",
-                    "-screen", "0", "1024x768x24", static_cast<char*>(nullptr));
+                    "-noreset", "-screen", "0", "1024x768x24", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(ready[1]);
-        pollfd wait = {ready[0], POLLIN, 0};
-        char number[16] = {};
-        if (m_pid > 0 && ::poll(&wait, 1, 10000) == 1 &&
-            ::read(ready[0], number, sizeof number - 1) > 0) {
-            m_display = ":" + std::string(number, std::strcspn(number, "\n"));
+        // The server writes its number and then a line break: read up to the line break, and
+        // keep the pipe open while it runs, or its second write fails and it quits.
+        m_readyFd = ready[0];
+        std::string number;
+        pollfd wait = {m_readyFd, POLLIN, 0};
+        char c = 0;
+        while (m_pid > 0 && ::poll(&wait, 1, 10000) == 1 && ::read(m_readyFd, &c, 1) == 1 &&
+               c != '\n') {
+            number += c;
         }
-        ::close(ready[0]);
+        if (c == '\n' && !number.empty())
+            m_display = ":" + number;
+        // The server may take a moment after announcing its number before it takes clients,
+        // and GTK does not try a display twice.
+        for (int attempt = 0; !m_display.empty() && attempt < 100; ++attempt) {
+            if (Display* probe = XOpenDisplay(m_display.c_str())) {
+                XCloseDisplay(probe);
+                return;
+            }
+            ::usleep(100000);
+        }
+        m_display.clear();
     }
     ~VirtualDisplay() {
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
         }
+        if (m_readyFd >= 0)
+            ::close(m_readyFd);
     }
     const std::string& name() const { return m_display; }
 
 private:
     pid_t m_pid = -1;
+    int m_readyFd = -1;
     std::string m_display;
 };
 

@@ -14,6 +14,10 @@
 #include "CLInitializationExit.h"
 #include "CLPlatformLog.h"
 
+// Lines of one operation carry its name right after the line number: "%s[%d][%@] ...".
+#define CL_LOG_OP(format, ...) \
+    CLPlatformLog("%s[%d]" format, __FILE_NAME__, __LINE__, ##__VA_ARGS__)
+
 namespace {
 
 using Json = nlohmann::json;
@@ -217,8 +221,8 @@ void SafariExtensionHandler::csvConvStartProcess(CLExtensionPage& page, const Js
             }
             store->setAppGroup(key, argumentOf(userInfo, key), &error);
             if (error) {
-                CL_LOG("[%s][%s] AppGroup引数登録失敗(%s)", transmissionId.c_str(), key.c_str(),
-                       describe(*error).c_str());
+                CL_LOG_OP("[%s][%s] AppGroup引数登録失敗(%s)", transmissionId.c_str(), key.c_str(),
+                          describe(*error).c_str());
                 recorded = error;
             }
         }
@@ -456,15 +460,15 @@ void SafariExtensionHandler::csvConvFunction(CLExtensionPage& page, const Json& 
         if (!recorded) {
             store = CLAppGroupsOperation::init(*uid, &error);
             if (!store) {
-                CL_LOG("[%s] AppGroupインスタンス生成失敗(%s)", name,
-                       describe(error.value_or(CLStoreError::make())).c_str());
+                CL_LOG_OP("[%s] AppGroupインスタンス生成失敗(%s)", name,
+                          describe(error.value_or(CLStoreError::make())).c_str());
                 recorded = error.value_or(CLStoreError::make());
             }
         }
         if (!recorded) {
             store->clearAppGroup(&error);
             if (error) {
-                CL_LOG("[%s] AppGroup領域クリア失敗(%s)", name, describe(*error).c_str());
+                CL_LOG_OP("[%s] AppGroup領域クリア失敗(%s)", name, describe(*error).c_str());
                 recorded = error;
             }
         }
@@ -474,27 +478,27 @@ void SafariExtensionHandler::csvConvFunction(CLExtensionPage& page, const Json& 
             }
             store->setAppGroup(key, argumentOf(userInfo, key), &error);
             if (error) {
-                CL_LOG("[%s][%s] AppGroup引数登録失敗(%s)", name, key.c_str(),
-                       describe(*error).c_str());
+                CL_LOG_OP("[%s][%s] AppGroup引数登録失敗(%s)", name, key.c_str(),
+                          describe(*error).c_str());
                 recorded = error;
             }
         }
         if (!recorded && !requestContainApplication(transmissionId, *uid)) {
-            CL_LOG("[%s] コンテインアプリに要求失敗", name);
+            CL_LOG_OP("[%s] コンテインアプリに要求失敗", name);
             recorded = CLStoreError::make();
         }
         if (!recorded) {
             waitForResult(*store, false, &error);
             if (error) {
-                CL_LOG("[%s] コンテインアプリ応答受信失敗(%s)", name, describe(*error).c_str());
+                CL_LOG_OP("[%s] コンテインアプリ応答受信失敗(%s)", name, describe(*error).c_str());
                 recorded = error;
             }
         }
         if (!recorded) {
             const auto values = store->getAppGroup(receiveKeys, &error);
             if (error || !values) {
-                CL_LOG("[%s] AppGroupからの結果取得失敗(%s)", name,
-                       describe(error.value_or(CLStoreError::make())).c_str());
+                CL_LOG_OP("[%s] AppGroupからの結果取得失敗(%s)", name,
+                          describe(error.value_or(CLStoreError::make())).c_str());
                 recorded = error.value_or(CLStoreError::make());
             } else {
                 reply = *values;
@@ -504,13 +508,13 @@ void SafariExtensionHandler::csvConvFunction(CLExtensionPage& page, const Json& 
             readNumberedKeys(*store, transmissionId, reply, recorded);
         }
     } catch (const std::exception& exception) {
-        CL_LOG("[%s] 例外発生(%s:%s)", name, exceptionName(exception).c_str(), exception.what());
+        CL_LOG_OP("[%s] 例外発生(%s:%s)", name, exceptionName(exception).c_str(), exception.what());
         recorded = CLStoreError::make();
     }
     if (store) {
         store->clearAppGroup(&error);
         if (error) {
-            CL_LOG("[%s] AppGroup領域クリア失敗(%s)", name, describe(*error).c_str());
+            CL_LOG_OP("[%s] AppGroup領域クリア失敗(%s)", name, describe(*error).c_str());
         }
     }
     if (recorded) {
@@ -534,8 +538,8 @@ void SafariExtensionHandler::readNumberedKeys(CLAppGroupsOperation& store, const
         std::optional<CLStoreError> error;
         const auto values = store.getAppGroup(keys, &error);
         if (error || !values) {
-            CL_LOG("[%s] AppGroupからの結果取得失敗(%s)", name.c_str(),
-                   describe(error.value_or(CLStoreError::make())).c_str());
+            CL_LOG_OP("[%s] AppGroupからの結果取得失敗(%s)", name.c_str(),
+                      describe(error.value_or(CLStoreError::make())).c_str());
             recorded = error.value_or(CLStoreError::make());
             return;
         }

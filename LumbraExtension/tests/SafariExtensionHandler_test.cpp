@@ -137,8 +137,13 @@ TEST_F(SafariExtensionHandlerTest, HostThatCannotBeStartedGetsTheErrorAnswerAtOn
     ASSERT_TRUE(
         extension->send("CsvConvStartProcess", {{"uid", "visit1"}, {"iniFile", "Lumbra.ini"}}));
     EXPECT_EQ(extension->read(kQuick), reply("RecvCsvConvStartProcess", {{"versionNo", ""}}));
-    EXPECT_NE(extension->log().find("コンテインアプリに初期処理要求失敗"), std::string::npos);
-    EXPECT_NE(extension->log().find("[CsvWrite] コンテインアプリに要求失敗"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(
+        extension->log(),
+        std::regex(R"(SafariExtensionHandler\.cpp\[\d+\] コンテインアプリに初期処理要求失敗\n)")));
+    EXPECT_TRUE(std::regex_search(
+        extension->log(),
+        std::regex(
+            R"(SafariExtensionHandler\.cpp\[\d+\]\[CsvWrite\] コンテインアプリに要求失敗\n)")));
 }
 
 TEST_F(SafariExtensionHandlerTest, HostThatNeverStoresResultTimesOutAfterTheConfiguredWait) {
@@ -151,7 +156,10 @@ TEST_F(SafariExtensionHandlerTest, HostThatNeverStoresResultTimesOutAfterTheConf
     EXPECT_GE(waited, std::chrono::milliseconds(450));
     EXPECT_LT(waited, std::chrono::seconds(4));
     EXPECT_EQ(dataFile("visit1"), Json::object());
-    EXPECT_NE(extension->log().find("[CsvWrite] コンテインアプリ応答受信失敗"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(
+        extension->log(),
+        std::regex(
+            R"(\[\d+\]\[CsvWrite\] コンテインアプリ応答受信失敗\(Error Domain=HE00242E Code=-1 )")));
 }
 
 TEST_F(SafariExtensionHandlerTest, FolderAnswerWaitsForTheHostsResultAndKeepsPartialKeys) {

@@ -122,12 +122,21 @@ TEST_F(InitializationExitTest, ExitRemovesTheUidFolderOnly) {
     EXPECT_NE(log.text().find("] 終了処理に失敗("), std::string::npos);
 }
 
-TEST_F(InitializationExitTest, ExitNeverLeavesItsUidFolder) {
+TEST_F(InitializationExitTest, HostileUidsNeverLeaveTheirFolder) {
     makeUidFolder("A1");
     fs::create_directories(container() / "a" / "b");
     writeText(m_root / "groups" / "sentinel", "x");
-    const std::string hostile[] = {"",
-                                   "..",
+    writeText(m_root / "ini" / "DebugOutput.ini", "");
+    const auto snapshot = [&] {
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(m_root)) {
+            entries.push_back(entry.path().string());
+        }
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    const auto before = snapshot();
+    const std::string hostile[] = {"..",
                                    ".",
                                    "a/b",
                                    "../group.jp.vell.Lumbra",
@@ -135,12 +144,14 @@ TEST_F(InitializationExitTest, ExitNeverLeavesItsUidFolder) {
                                    std::string("A1\0x", 4),
                                    std::string(200, 'a')};
     for (const auto& uid : hostile) {
+        StderrCapture log;  // also keeps standard error should the log file be set up
         m_init.exit(uid);
-        EXPECT_TRUE(fs::exists(container() / "A1")) << uid;
-        EXPECT_TRUE(fs::exists(container() / "a" / "b")) << uid;
-        EXPECT_TRUE(fs::exists(m_root / "groups" / "sentinel")) << uid;
-        EXPECT_FALSE(m_init.isAppGroupsUidDir(uid) && !uid.empty()) << uid;
+        m_init.setLogFile(uid);
+        EXPECT_FALSE(m_init.isAppGroupsUidDir(uid)) << uid;
+        EXPECT_EQ(snapshot(), before) << uid;
     }
+    m_init.exit("");
+    EXPECT_EQ(snapshot(), before) << "exit never removes the container itself";
 }
 
 TEST_F(InitializationExitTest, IsAppGroupsUidDir) {

@@ -1,7 +1,6 @@
 #include "CLCAccountBook2.h"
 
 #include "CLCLog.h"
-#include "CLCRegex.h"
 #include "CLCUtility.h"
 #include "CLCXbrlDefine.h"
 
@@ -12,15 +11,11 @@ bool CLCAccountBook2::SetAccountItems(Items items) {
 
 bool CLCAccountBook2::SetDataWithProperty(const CLCKamokuCodeListCSV& codeList) {
     try {
-        const auto pattern = CLCRegex::builder(xbrl::kCodePattern);
         bool result = true;
         for (auto& item : m_listAccountItem2) {
-            item.setRegex(pattern.get());
             if (!item.SetAttrFromKamokuListProperty(m_strBookTypeID, codeList)) {
                 result = false;
             }
-            // The pattern dies with this call; nothing may keep pointing at it.
-            item.setRegexTree(nullptr);
         }
         return result;
     } catch (...) {

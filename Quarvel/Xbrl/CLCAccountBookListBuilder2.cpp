@@ -70,9 +70,11 @@ bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialSta
                     if (!commitAccountItemList(book, pending)) {
                         result = false;
                     }
-                    book.InitMembers();
                     pending.clear();
                 }
+                // Even after a statement without items: the name of an earlier kind must not
+                // pass for the title of an unknown one.
+                book.InitMembers();
                 if (!book.SetCsvData(&row, lineNo)) {
                     return Fail(__LINE__, kFunction);
                 }
@@ -107,7 +109,7 @@ bool CLCAccountBookListBuilder2::commitAccountItemList(CLCAccountBook2& book,
     root.SetLayerNo(1);
     size_t position = 0;
     const bool layered = ConstructLayeredAccountItems(items, root, position);
-    CLCAccountBook2::Items children = root.GetChildrenClones2();
+    CLCAccountBook2::Items children = root.ReleaseChildren2();
     if (!IntegrateBookData(book, children)) {
         throw std::runtime_error("statement could not be stored");
     }
@@ -134,11 +136,12 @@ bool CLCAccountBookListBuilder2::ConstructLayeredAccountItems(std::vector<CLCAcc
                 result = false;
             }
             current.SetParentSbjId(parent.GetSubjectId());
+            // The pending item is not looked at again: hand it over with its subtree.
             bool added = false;
-            parent.SetChild(&current, &added);
+            parent.SetChild(std::move(current), &added);
         } else if (parent.GetLayerNo() == 1 && layer <= 1) {
             bool added = false;
-            parent.SetChild(&current, &added);
+            parent.SetChild(std::move(current), &added);
             ++position;
         } else {
             return result;
@@ -152,10 +155,12 @@ bool CLCAccountBookListBuilder2::ConstructLayeredAccountItems(std::vector<CLCAcc
 bool CLCAccountBookListBuilder2::IntegrateBookData(CLCAccountBook2& book,
                                                    CLCAccountBook2::Items& items) {
     try {
-        if (!book.SetAccountItems(items)) {
+        // The stored statement takes the items over; the working statement keeps its kind.
+        m_listAccountBook2.push_back(book);
+        if (!m_listAccountBook2.back().SetAccountItems(std::move(items))) {
+            m_listAccountBook2.pop_back();
             return false;
         }
-        m_listAccountBook2.push_back(book);
         items.clear();
         return true;
     } catch (...) {

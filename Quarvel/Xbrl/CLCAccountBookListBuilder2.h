@@ -27,6 +27,8 @@ public:
     bool AnalyzeFinancialStatement(const CLCFinancialStatementsCSV& csv, std::string& corporateName,
                                    std::string& fiscalYearFrom, std::string& fiscalYearTo);
     Books GetAccountBook2() const { return m_listAccountBook2; }
+    // The statements themselves, for callers that only read them.
+    const Books& AccountBooks() const { return m_listAccountBook2; }
     bool SetPropertyAfterLayered(const CLCKamokuCodeListCSV& codeList);
 
     // A title row: at least five columns, column 1 filled, columns 2 to 5 empty. Throws

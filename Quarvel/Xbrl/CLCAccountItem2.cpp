@@ -4,7 +4,7 @@
 
 #include "CLCKamokuCodeListCSV.h"
 #include "CLCLog.h"
-#include "CLCRegex.h"
+#include "CLCSubjectPatterns.h"
 #include "CLCUtility.h"
 #include "CLCXbrlDefine.h"
 
@@ -32,7 +32,6 @@ void CLCAccountItem2::InitializeMember() {
     CLCAccountItem::InitializeMember();
     m_nLayerNo = 0;
     m_listChildren2.clear();
-    m_pRegex = nullptr;
 }
 
 bool CLCAccountItem2::SetCsvData(const std::vector<std::string>* row, int lineNo) {
@@ -60,23 +59,16 @@ bool CLCAccountItem2::SetChild(const CLCAccountItem2* child, bool* added) {
     return true;
 }
 
-void CLCAccountItem2::setRegexTree(const CLCRegex* regex) {
-    m_pRegex = regex;
-    for (auto& child : m_listChildren2) {
-        child.setRegexTree(regex);
+bool CLCAccountItem2::SetChild(CLCAccountItem2&& child, bool* added) {
+    m_listChildren2.push_back(std::move(child));
+    if (added != nullptr) {
+        *added = true;
     }
+    return true;
 }
 
 bool CLCAccountItem2::getKamokuCode(const std::string& id, std::string& code) const {
-    if (m_pRegex == nullptr) {
-        return false;
-    }
-    std::vector<std::string> groups;
-    if (!m_pRegex->rgx(id, groups) || groups.size() < 2) {
-        return false;
-    }
-    code = groups[1];
-    return true;
+    return CLCSubjectPatterns::SplitCompanySubjectId(id, code);
 }
 
 bool CLCAccountItem2::SetAttrFromKamokuListProperty(const std::string& kind,
@@ -84,29 +76,27 @@ bool CLCAccountItem2::SetAttrFromKamokuListProperty(const std::string& kind,
     constexpr const char* kFunction = "CLCAccountItem2::SetAttrFromKamokuListProperty";
     try {
         bool result = true;
-        CLCCsvFile::Row row;
-        if (!codeList.GetRow(kind, m_strSubjectId, row)) {
+        const CLCCsvFile::Row* row = codeList.FindRow(kind, m_strSubjectId);
+        if (row == nullptr) {
             m_bOriginalSubject = true;
             std::string code;
-            CLCCsvFile::Row standardRow;
             if (!m_strSubjectId.empty() &&
-                !(getKamokuCode(code) && codeList.GetRow(kind, code, standardRow))) {
+                !(getKamokuCode(code) && codeList.FindRow(kind, code) != nullptr)) {
                 CLCUtility::AddCsvErrorInfo(m_nRowNo, 5, "HCL9700E");
                 result = false;
             }
         } else {
             m_bOriginalSubject = false;
-            if (row.size() < 8) {
+            if (row->size() < 8) {
                 return Fail(__LINE__, kFunction, xbrl::kUnexpectedException);
             }
-            m_bTuple = row[4] == "tuple";
+            m_bTuple = (*row)[4] == "tuple";
             if (m_bTuple && m_strItemType == xbrl::kStringItemType) {
                 m_strItemType.clear();
             }
         }
         for (auto& child : m_listChildren2) {
             child.SetInnerTuple(m_bTuple || m_bInnerTuple);
-            child.setRegex(m_pRegex);
             if (!child.SetAttrFromKamokuListProperty(kind, codeList)) {
                 result = false;
             }

@@ -7,7 +7,6 @@
 #include "CLCAccountItem.h"
 
 class CLCKamokuCodeListCSV;
-class CLCRegex;
 
 // An item row with its layer number and its subtree of child items.
 class CLCAccountItem2 : public CLCAccountItem {
@@ -24,6 +23,10 @@ public:
     bool SetCsvData(const std::vector<std::string>* row, int lineNo) override;
     // Appends a copy of the child (with its subtree); sets *added.
     bool SetChild(const CLCAccountItem2* child, bool* added);
+    // The same, taking the child over instead of copying it.
+    bool SetChild(CLCAccountItem2&& child, bool* added);
+    // Hands the children over, leaving none.
+    Children ReleaseChildren2() { return std::move(m_listChildren2); }
     Children GetChildrenClones2() const { return m_listChildren2; }
     Children::const_iterator GetChildrenBegin2() const { return m_listChildren2.begin(); }
     Children::const_iterator GetChildrenEnd2() const { return m_listChildren2.end(); }
@@ -33,11 +36,7 @@ public:
     void SetParentSbjId(const std::string& id) { m_strParentSbjId = id; }
     std::string GetRawContent() const { return m_strRawContent; }
 
-    // Lends the pattern that splits a company subject ID; the lender keeps ownership.
-    void setRegex(const CLCRegex* regex) { m_pRegex = regex; }
-    // The same for this item and its whole subtree.
-    void setRegexTree(const CLCRegex* regex);
-    // The standard element name of a company subject ID (the pattern's first group).
+    // The standard element name of a company subject ID (CLCSubjectPatterns).
     bool getKamokuCode(const std::string& id, std::string& code) const;
     bool getKamokuCode(std::string& code) const { return getKamokuCode(m_strSubjectId, code); }
 
@@ -48,5 +47,4 @@ public:
 private:
     int m_nLayerNo = 0;
     Children m_listChildren2;
-    const CLCRegex* m_pRegex = nullptr;
 };

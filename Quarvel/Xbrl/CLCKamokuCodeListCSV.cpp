@@ -99,12 +99,18 @@ bool CLCKamokuCodeListCSV::MakeMap(const std::string& kind, const Rows& rows) {
 bool CLCKamokuCodeListCSV::GetRow(const std::string& kind, const std::string& name,
                                   Row& row) const {
     row.clear();
-    const auto found = m_mapRowByKey.find(generateKey(kind, name));
-    if (found == m_mapRowByKey.end()) {
+    const Row* found = FindRow(kind, name);
+    if (found == nullptr) {
         return false;
     }
-    row = *found->second;
+    row = *found;
     return true;
+}
+
+const CLCKamokuCodeListCSV::Row* CLCKamokuCodeListCSV::FindRow(const std::string& kind,
+                                                               const std::string& name) const {
+    const auto found = m_mapRowByKey.find(generateKey(kind, name));
+    return found == m_mapRowByKey.end() ? nullptr : found->second;
 }
 
 bool CLCKamokuCodeListCSV::GetChildList(const std::string& kind, const std::string& parentName,

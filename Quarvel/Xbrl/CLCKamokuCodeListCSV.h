@@ -39,6 +39,8 @@ public:
     static std::string generateKey(const std::string& kind, const std::string& name);
 
     bool GetRow(const std::string& kind, const std::string& name, Row& row) const;
+    // The row itself, or null: GetRow without the copy, for the checks that run per item.
+    const Row* FindRow(const std::string& kind, const std::string& name) const;
     bool GetChildList(const std::string& kind, const std::string& parentName,
                       std::vector<CHILD_ITEM>& children) const;
 

@@ -187,17 +187,16 @@ bool CLCProcFacade::validateCSVToXBRL2forOneFile(int operationType, CLCAccountFi
 
     file.SetXBRLPropertyInfo(corporateName, fiscalYearFrom, fiscalYearTo);
     CLCKamokuCodeListCSV codeList;
-    if (!codeList.ReadCsvFile(resourceFolder, builder.GetAccountBook2())) {
+    if (!codeList.ReadCsvFile(resourceFolder, builder.AccountBooks())) {
         Abort(__LINE__, kFunction, "プロパティファイルの読み込みに失敗しました。");
     }
     if (!builder.SetPropertyAfterLayered(codeList)) {
         failed = true;
     }
-    const auto books = builder.GetAccountBook2();
-    if (!mediator.ExecCheckAfterLayered(books, codeList)) {
+    if (!mediator.ExecCheckAfterLayered(builder.AccountBooks(), codeList)) {
         failed = true;
     }
-    file.SetAccountBook2List(books);
+    file.SetAccountBook2List(builder.AccountBooks());
 
     if (failed) {
         file.SetIncompleteResultInfo(styleVersion);

@@ -8,6 +8,7 @@
 #include "CLCFinancialStatementsCSV.h"
 #include "CLCLog.h"
 #include "CLCPublicFunction.h"
+#include "CLCSubjectPatterns.h"
 #include "CLCUtility.h"
 #include "CLCXbrlDefine.h"
 
@@ -91,8 +92,6 @@ bool CLCValidateMediator2::CLCTupleChecker::isExistTuple(const std::string& subj
 
 CLCValidateMediator2::CLCValidateMediator2(const std::string& xbrlType)
     : m_strXbrlType(xbrlType),
-      m_pNumberRegex(CLCRegex::builder(xbrl::kNumberPattern)),
-      m_pCodeRegex(CLCRegex::builder(xbrl::kCodePattern)),
       m_pValidC1(std::make_unique<CLCAccountBookValidator>()),
       m_pValidC2(std::make_unique<CLCAccountBookValidator>()) {}
 
@@ -357,12 +356,19 @@ bool CLCValidateMediator2::ExecCheckAfterLayered(const std::list<CLCAccountBook2
     }
 }
 
-CLCCsvFile::Row CLCValidateMediator2::StandardRow(const CLCKamokuCodeListCSV& codeList,
-                                                  const std::string& kind,
-                                                  const std::string& subjectId,
-                                                  size_t minColumns) const {
-    CLCCsvFile::Row row;
-    codeList.GetRow(kind, subjectId, row);
+const CLCCsvFile::Row& CLCValidateMediator2::RowOf(const CLCKamokuCodeListCSV& codeList,
+                                                   const std::string& kind,
+                                                   const std::string& subjectId) {
+    static const CLCCsvFile::Row kNoRow;
+    const CLCCsvFile::Row* row = codeList.FindRow(kind, subjectId);
+    return row != nullptr ? *row : kNoRow;
+}
+
+const CLCCsvFile::Row& CLCValidateMediator2::StandardRow(const CLCKamokuCodeListCSV& codeList,
+                                                         const std::string& kind,
+                                                         const std::string& subjectId,
+                                                         size_t minColumns) {
+    const CLCCsvFile::Row& row = RowOf(codeList, kind, subjectId);
     if (row.size() < minColumns) {
         throw SubjectWalkError("code list row too short");
     }
@@ -393,8 +399,7 @@ bool CLCValidateMediator2::ExecCheckPerItem(const CLCKamokuCodeListCSV& codeList
     bool cleared = false;
     for (auto child = item.GetChildrenBegin2(); child != item.GetChildrenEnd2(); ++child) {
         if (!cleared && !child->IsOriginalSubject()) {
-            CLCCsvFile::Row row;
-            codeList.GetRow(kind, child->GetSubjectId(), row);
+            const CLCCsvFile::Row& row = RowOf(codeList, kind, child->GetSubjectId());
             if (row.size() >= 6 && !row[5].empty() && !row[4].empty()) {
                 // A tuple's repetitions are counted afresh under every parent occurrence.
                 m_TupleChecker.clear(child->GetLayerNo(), child->GetSubjectId());
@@ -419,12 +424,11 @@ bool CLCValidateMediator2::checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeL
     if (m_mapSeenSbjId.emplace(subjectId, item.GetSubjectName()).second) {
         return true;
     }
-    CLCCsvFile::Row row;
-    bool known = codeList.GetRow(kind, subjectId, row);
+    bool known = codeList.FindRow(kind, subjectId) != nullptr;
     if (!known) {
-        std::vector<std::string> groups;
-        known = m_pCodeRegex->rgx(subjectId, groups) && groups.size() >= 2 &&
-                codeList.GetRow(kind, groups[1], row);
+        std::string code;
+        known = CLCSubjectPatterns::SplitCompanySubjectId(subjectId, code) &&
+                codeList.FindRow(kind, code) != nullptr;
     }
     if (!known) {
         return true;  // already reported as HCL9700E when the items were completed
@@ -446,7 +450,7 @@ bool CLCValidateMediator2::isMoneyRange(const std::string& text) {
 }
 
 bool CLCValidateMediator2::CheckAmount(const std::string& content, int lineNo) {
-    if (!m_pNumberRegex->rgx(content)) {
+    if (!CLCSubjectPatterns::IsAmountForm(content)) {
         CLCUtility::AddCsvErrorInfo(lineNo, 2, "HCL9680E");
         return false;
     }
@@ -482,8 +486,7 @@ bool CLCValidateMediator2::checkValidOriginalSubject(const CLCAccountItem2& item
 bool CLCValidateMediator2::checkValidStandardSubject(const CLCKamokuCodeListCSV& codeList,
                                                      const std::string& kind,
                                                      const CLCAccountItem2& item, int lineNo) {
-    CLCCsvFile::Row row;
-    codeList.GetRow(kind, item.GetSubjectId(), row);
+    const CLCCsvFile::Row& row = RowOf(codeList, kind, item.GetSubjectId());
     bool result = checkValidStandardSubjectValue(row, item.GetItemType(), item.GetContent(),
                                                  item.IsAbstract(), lineNo);
     if (row.size() < 6) {
@@ -552,9 +555,8 @@ bool CLCValidateMediator2::CheckGrandchildren(const CLCKamokuCodeListCSV& codeLi
     bool result = true;
     for (auto grandchild = child.GetChildrenBegin2(); grandchild != child.GetChildrenEnd2();
          ++grandchild) {
-        CLCCsvFile::Row row;
-        const bool placed = codeList.GetRow(kind, grandchild->GetSubjectId(), row) &&
-                            row.size() >= 6 && row[5] == grandchild->GetParentSbjId();
+        const CLCCsvFile::Row& row = RowOf(codeList, kind, grandchild->GetSubjectId());
+        const bool placed = row.size() >= 6 && row[5] == grandchild->GetParentSbjId();
         if (!placed) {
             CLCUtility::AddCsvErrorInfo(grandchild->GetRowNo(), 5, "HCL8260E");
             setErrForChildren(*grandchild, 5, "HCL8260E");

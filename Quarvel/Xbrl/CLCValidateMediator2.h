@@ -7,7 +7,6 @@
 
 #include "CLCAccountBook2.h"
 #include "CLCKamokuCodeListCSV.h"
-#include "CLCRegex.h"
 #include "CLCValidateMediator.h"
 
 // The checks of one statement file, made anew for every file: the line limit, the structure
@@ -82,13 +81,15 @@ private:
     bool CheckGrandchildren(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                             const CLCAccountItem2& child);
     // The code list row of a standard subject, which the checks read up to column 6.
-    CLCCsvFile::Row StandardRow(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
-                                const std::string& subjectId, size_t minColumns) const;
+    static const CLCCsvFile::Row& StandardRow(const CLCKamokuCodeListCSV& codeList,
+                                              const std::string& kind, const std::string& subjectId,
+                                              size_t minColumns);
+    // The code list row of the subject, or an empty row.
+    static const CLCCsvFile::Row& RowOf(const CLCKamokuCodeListCSV& codeList,
+                                        const std::string& kind, const std::string& subjectId);
 
     std::string m_strXbrlType;
     bool m_bExistTitle = false;
-    std::unique_ptr<CLCRegex> m_pNumberRegex;
-    std::unique_ptr<CLCRegex> m_pCodeRegex;
     std::map<std::string, std::string> m_mapSeenSbjId;
     std::map<std::string, std::string> m_mapSbjIdName;
     CLCTupleChecker m_TupleChecker;

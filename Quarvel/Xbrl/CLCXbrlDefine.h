@@ -57,11 +57,6 @@ inline constexpr const char* TYPE_MONETARY = "1";
 inline constexpr const char* TYPE_STRING = "2";
 inline constexpr const char* TYPE_TITLE = "T";
 
-// A company's own subject ID: a standard element name, a hyphen and a suffix.
-inline constexpr const char* kCodePattern = "^([^\\-]+)?-[0-9a-zA-Z\\-]+$";
-// The form of an amount.
-inline constexpr const char* kNumberPattern = "^[\\-+]?\\d+(\\.\\d+)?$";
-
 inline constexpr const char* kUnexpectedException = "予期せぬ例外が発生しました。";
 inline constexpr const char* kUnexpectedError = "想定外エラーが発生しました。";
 

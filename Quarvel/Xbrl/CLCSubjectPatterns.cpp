@@ -1,0 +1,54 @@
+#include "CLCSubjectPatterns.h"
+
+#include <algorithm>
+
+namespace {
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsSuffixChar(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+}
+
+// At least one digit from position, all digits to the end of its run; returns the end.
+size_t SkipDigits(std::string_view text, size_t position) {
+    while (position < text.size() && IsDigit(text[position])) {
+        ++position;
+    }
+    return position;
+}
+}  // namespace
+
+bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string& code) {
+    // The element name cannot hold a hyphen, so it ends at the first one.
+    const size_t hyphen = id.find('-');
+    if (hyphen == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view suffix = id.substr(hyphen + 1);
+    if (suffix.empty() || !std::all_of(suffix.begin(), suffix.end(), IsSuffixChar)) {
+        return false;
+    }
+    code = std::string(id.substr(0, hyphen));
+    return true;
+}
+
+bool CLCSubjectPatterns::IsAmountForm(std::string_view text) {
+    size_t position = 0;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        position = 1;
+    }
+    const size_t integerEnd = SkipDigits(text, position);
+    if (integerEnd == position) {
+        return false;
+    }
+    if (integerEnd == text.size()) {
+        return true;
+    }
+    if (text[integerEnd] != '.') {
+        return false;
+    }
+    const size_t fractionEnd = SkipDigits(text, integerEnd + 1);
+    return fractionEnd > integerEnd + 1 && fractionEnd == text.size();
+}

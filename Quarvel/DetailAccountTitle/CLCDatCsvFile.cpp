@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -32,9 +34,9 @@ bool IsTrimmedSpace(UChar32 c) {
 
 }  // namespace
 
-std::string CLCDatCsvFile::TrimField(const std::string& field) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(field.data());
-    const auto length = static_cast<int32_t>(field.size());
+std::string_view CLCDatCsvFile::TrimView(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
     int32_t begin = 0;
     while (begin < length) {
         int32_t next = begin;
@@ -55,10 +57,16 @@ std::string CLCDatCsvFile::TrimField(const std::string& field) {
         }
         end = previous;
     }
-    if (begin == 0 && end == length) {
+    return text.substr(begin, end - begin);
+}
+
+std::string CLCDatCsvFile::TrimField(const std::string& field) {
+    // Most fields have nothing to trim: plain bytes at both ends.
+    const auto plain = [](char c) { return c > 0x20 && c < 0x7F; };
+    if (field.empty() || (plain(field.front()) && plain(field.back()))) {
         return field;
     }
-    return field.substr(begin, end - begin);
+    return std::string(TrimView(field));
 }
 
 namespace {
@@ -113,7 +121,12 @@ std::vector<int64_t> SplitNumbers(const std::string& text) {
 void CLCDatCsvFile::Clear() {
     m_mapFormatKubun.clear();
     m_mapOccurs.clear();
-    m_vecRecords.clear();
+    m_strCells.clear();
+    m_vecCellEnds.clear();
+    m_vecRecordFirstCell.assign(1, 0);
+    m_mapReplacedCells.clear();
+    m_nSimpleRecords = 0;
+    m_bKeepRecords = true;
     m_vecColumnNumEx.clear();
     m_nColumnNum = 0;
     m_nMaxOccurs = 0;
@@ -125,7 +138,8 @@ void CLCDatCsvFile::Clear() {
     m_mapReportIndex.clear();
 }
 
-int CLCDatCsvFile::ReadFile(const std::string& path, CLCDOMParser* definition) {
+int CLCDatCsvFile::ReadFile(const std::string& path, CLCDOMParser* definition,
+                            const std::string* decoded) {
     try {
         if (path.empty()) {
             CLCUtility::AddParamErrorInfoDefinition(1, "HCL9230E");
@@ -150,7 +164,11 @@ int CLCDatCsvFile::ReadFile(const std::string& path, CLCDOMParser* definition) {
             return -1;
         }
 
-        const std::string text = CLCMacOSNative::readSJISFile(path);
+        std::string ownText;
+        if (decoded == nullptr) {
+            ownText = CLCMacOSNative::readSJISFile(path);
+        }
+        const std::string& text = decoded != nullptr ? *decoded : ownText;
         g_nRecordCount = GetRoughRecordCount(text);
         const CLCDatITData* arguments = CLCDatConvertInfo::instance()->GetITData();
         m_nTypeCase = arguments->GetTypeCase();
@@ -184,6 +202,15 @@ int CLCDatCsvFile::Parse(const char* text) {
         DAT_LOG("CLCDatCsvFile::Parse", "引数のポインタが不正です。");
         throw CLCDatFailure{};
     }
+    return Parse(std::string_view(text));
+}
+
+int CLCDatCsvFile::Parse(std::string_view text) {
+    // The text ends at a NUL byte.
+    text = text.substr(0, text.find('\0'));
+    const std::size_t size = text.size();
+    const auto at = [&](std::size_t i) { return i < size ? text[i] : '\0'; };
+
     Record record;
     std::string field;
     bool quoted = false;
@@ -197,25 +224,33 @@ int CLCDatCsvFile::Parse(const char* text) {
     const auto endRecord = [&] {
         const bool accepted = m_bSimpleMode || CheckRecord(record) == 0;
         if (accepted) {
-            if (m_bSimpleMode && m_nCharErrorCode == 0) {
-                ScanCharacters(record, static_cast<int64_t>(m_vecRecords.size()) + 1);
+            if (m_bSimpleMode) {
+                ++m_nSimpleRecords;
+                if (m_nCharErrorCode == 0) {
+                    ScanCharacters(record, m_nSimpleRecords);
+                }
             }
-            m_vecRecords.push_back(std::move(record));
+            if (m_bKeepRecords) {
+                StoreRecord(record);
+            }
         }
-        record = Record();
+        record.clear();
         return accepted;
     };
 
-    for (std::size_t i = 0; text[i] != '\0'; ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         const char c = text[i];
         if (quoted) {
             if (c != '"') {
-                field += c;
+                // Everything up to the next quote belongs to the field.
+                const std::size_t quote = std::min(text.find('"', i), size);
+                field.append(text.substr(i, quote - i));
+                i = quote - 1;
                 continue;
             }
-            const char next = text[i + 1];
+            const char next = at(i + 1);
             const bool closes =
-                next == ',' || next == '\r' || next == '\n' || next == '\0' || text[i + 2] == '\n';
+                next == ',' || next == '\r' || next == '\n' || next == '\0' || at(i + 2) == '\n';
             if (closes) {
                 quoted = false;
             } else {
@@ -225,7 +260,7 @@ int CLCDatCsvFile::Parse(const char* text) {
         }
         if (c == '\r' || c == '\n') {
             endField();
-            if (c == '\r' && text[i + 1] == '\n') {
+            if (c == '\r' && at(i + 1) == '\n') {
                 ++i;
             }
             if (!endRecord()) {
@@ -238,7 +273,10 @@ int CLCDatCsvFile::Parse(const char* text) {
         } else if (c == '"' && i == fieldStart) {
             quoted = true;
         } else {
-            field += c;
+            // Ordinary bytes up to the next one that matters.
+            const std::size_t special = std::min(text.find_first_of("\r\n,\"", i + 1), size);
+            field.append(text.substr(i, special - i));
+            i = special - 1;
         }
     }
     if (!record.empty() || !field.empty()) {
@@ -250,14 +288,27 @@ int CLCDatCsvFile::Parse(const char* text) {
     return 0;
 }
 
-int CLCDatCsvFile::ParseSimply(const std::string& text) {
+void CLCDatCsvFile::StoreRecord(const Record& record) {
+    if (m_strCells.size() > UINT32_MAX - 65536 * 16) {
+        DAT_LOG("CLCDatCsvFile::StoreRecord", "想定外エラーが発生しました。");
+        throw CLCDatFailure{};
+    }
+    for (const std::string& field : record) {
+        m_strCells += field;
+        m_vecCellEnds.push_back(static_cast<uint32_t>(m_strCells.size()));
+    }
+    m_vecRecordFirstCell.push_back(static_cast<uint32_t>(m_vecCellEnds.size()));
+}
+
+int CLCDatCsvFile::ParseSimply(std::string_view text, bool keepRecords) {
     try {
         m_bSimpleMode = true;
+        m_bKeepRecords = keepRecords;
         Parse(text);
         if (m_nCharErrorCode == 0) {
             return 0;
         }
-        g_nRecordCount = static_cast<int64_t>(m_vecRecords.size());
+        g_nRecordCount = m_nSimpleRecords;
         CLCUtility::AddCsvErrorInfo(m_nCharErrorRow, m_nCharErrorColumn, "HCL8230E");
         DAT_LOG("CLCDatCsvFile::ParseSimply", "Korin利用可能文字ではない");
         return -1;
@@ -346,7 +397,7 @@ const CLCDatCsvFile::ReportElement* CLCDatCsvFile::FindReport(const std::string&
 }
 
 int CLCDatCsvFile::CheckRecord(const Record& record) {
-    const int64_t recordNo = static_cast<int64_t>(m_vecRecords.size()) + 1;
+    const int64_t recordNo = GetRecordCount() + 1;
     if (record.size() == 1 && record[0].empty()) {
         CLCUtility::AddCsvErrorInfo(0, 0, "HCL9300E");
         DAT_LOG("CLCDatCsvFile::CheckRecord", "CSVのカラム数が不正です");
@@ -424,22 +475,22 @@ int CLCDatCsvFile::CheckRowKind(const Record& record, int64_t recordNo) {
 
 int64_t CLCDatCsvFile::FindRowsPerPageOverflow() const {
     std::map<std::string, int64_t> counts;
-    for (std::size_t i = 0; i < m_vecRecords.size(); ++i) {
-        const std::string& formatKubun = m_vecRecords[i][0];
+    for (int64_t i = 0; i < GetRecordCount(); ++i) {
+        const std::string formatKubun = GetItem(i, 0);
         if (formatKubun.find('(') == std::string::npos) {
             continue;
         }
         const auto limit = m_mapOccurs.find(formatKubun);
         const int64_t maxOccurs = limit == m_mapOccurs.end() ? 0 : limit->second;
         if (++counts[formatKubun] > maxOccurs) {
-            return static_cast<int64_t>(i) + 1;
+            return i + 1;
         }
     }
     return 0;
 }
 
 int64_t CLCDatCsvFile::GetRecordCount() const {
-    const auto count = static_cast<int64_t>(m_vecRecords.size());
+    const auto count = static_cast<int64_t>(m_vecRecordFirstCell.size()) - 1;
     if (count >= kRecordLimit) {
         DAT_LOG("CLCDatCsvFile::GetRecordCount", "想定外エラーが発生しました。");
         throw CLCDatFailure{};
@@ -472,30 +523,37 @@ int64_t CLCDatCsvFile::GetRoughRecordCount(const std::string& text) {
     return count;
 }
 
+int64_t CLCDatCsvFile::FieldCount(int64_t row) const {
+    return m_vecRecordFirstCell[row + 1] - m_vecRecordFirstCell[row];
+}
+
 std::string CLCDatCsvFile::GetItem(int64_t row, int64_t column) const {
-    if (row < 0 || column < 0 || row >= static_cast<int64_t>(m_vecRecords.size())) {
+    if (row < 0 || column < 0 || row >= GetRecordCount() || column >= FieldCount(row)) {
         return {};
     }
-    const Record& record = m_vecRecords[row];
-    return column < static_cast<int64_t>(record.size()) ? record[column] : std::string();
+    if (!m_mapReplacedCells.empty()) {
+        const auto replaced = m_mapReplacedCells.find({row, column});
+        if (replaced != m_mapReplacedCells.end()) {
+            return replaced->second;
+        }
+    }
+    const uint32_t cell = m_vecRecordFirstCell[row] + static_cast<uint32_t>(column);
+    const uint32_t begin = cell == 0 ? 0 : m_vecCellEnds[cell - 1];
+    return m_strCells.substr(begin, m_vecCellEnds[cell] - begin);
 }
 
 void CLCDatCsvFile::SetItem(const std::string& value, int64_t row, int64_t column) {
-    if (row < 0 || column < 0 || row >= static_cast<int64_t>(m_vecRecords.size())) {
+    if (row < 0 || column < 0 || row >= GetRecordCount() || column >= FieldCount(row)) {
         return;
     }
-    Record& record = m_vecRecords[row];
-    if (column < static_cast<int64_t>(record.size())) {
-        record[column] = value;
-    }
+    m_mapReplacedCells[{row, column}] = value;
 }
 
 bool CLCDatCsvFile::IsValidRecord(int64_t row) const {
-    if (row < 0 || row >= static_cast<int64_t>(m_vecRecords.size())) {
+    if (row < 0 || row >= GetRecordCount()) {
         return false;
     }
-    const Record& record = m_vecRecords[row];
-    return record.size() >= 2 && !record[0].empty();
+    return FieldCount(row) >= 2 && !GetItem(row, 0).empty();
 }
 
 int64_t CLCDatCsvFile::GetMaxOccurs(const std::string& formatKubun) const {
@@ -509,6 +567,22 @@ int64_t CLCDatCsvFile::GetMaxOccursPerTag(const std::string& formatKubun) const 
 }
 
 void CLCDatCsvFile::DeleteEmptyRecord() {
-    std::erase_if(m_vecRecords,
-                  [](const Record& record) { return record.empty() || record[0].empty(); });
+    std::vector<Record> kept;
+    for (int64_t row = 0; row < GetRecordCount(); ++row) {
+        if (FieldCount(row) == 0 || GetItem(row, 0).empty()) {
+            continue;
+        }
+        Record record;
+        for (int64_t column = 0; column < FieldCount(row); ++column) {
+            record.push_back(GetItem(row, column));
+        }
+        kept.push_back(std::move(record));
+    }
+    m_strCells.clear();
+    m_vecCellEnds.clear();
+    m_vecRecordFirstCell.assign(1, 0);
+    m_mapReplacedCells.clear();
+    for (const Record& record : kept) {
+        StoreRecord(record);
+    }
 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CLCDOMParser;
@@ -25,13 +27,17 @@ public:
 
     // Reads, decodes and parses the file against the definition (not owned; must stay alive
     // during the call). 0, or -1 after the failure has been reported. Raises CLCDatFailure on an
-    // unexpected exception.
-    int ReadFile(const std::string& path, CLCDOMParser* definition);
-    // Tokenises and checks every record; 0, or -1 when a record was rejected.
+    // unexpected exception. `decoded`, when given, is the file's text already decoded by the
+    // caller, which spares decoding it again.
+    int ReadFile(const std::string& path, CLCDOMParser* definition,
+                 const std::string* decoded = nullptr);
+    // Tokenises and checks every record; 0, or -1 when a record was rejected. The text ends at
+    // its end or at a NUL byte. Raises CLCDatFailure for a null text.
     int Parse(const char* text);
-    int Parse(const std::string& text) { return Parse(text.c_str()); }
-    // Keeps every record and only scans the cells for characters the service does not accept.
-    int ParseSimply(const std::string& text);
+    int Parse(std::string_view text);
+    // Only scans the cells for characters the service does not accept. With keepRecords the
+    // records are kept for GetItem; a scan that only needs the verdict leaves them out.
+    int ParseSimply(std::string_view text, bool keepRecords = true);
 
     int64_t GetRecordCount() const;
     static int64_t GetRoughRecordCount(const std::string& text);
@@ -51,6 +57,7 @@ public:
     // The text without white space and line ends at both ends (the platform trim's set:
     // Unicode Z, U+000A-U+000D, U+0085).
     static std::string TrimField(const std::string& field);
+    static std::string_view TrimView(std::string_view text);
 
 private:
     // The attributes of one "report" child of the definition's root, read once per file so
@@ -71,6 +78,8 @@ private:
     const ReportElement* FindReport(const std::string& formatKubun);
     bool MatchesFormatKubun(const ReportElement& report, const std::string& formatKubun) const;
     int CheckRecord(const Record& record);
+    void StoreRecord(const Record& record);
+    int64_t FieldCount(int64_t row) const;
     int CheckRowKind(const Record& record, int64_t recordNo);
     bool ScanCharacters(const Record& record, int64_t recordNo);
     int64_t FindRowsPerPageOverflow() const;
@@ -80,7 +89,14 @@ private:
     CLCDOMParser* m_pDefinition = nullptr;
     int64_t m_nColumnNum = 0;
     int64_t m_nMaxOccurs = 0;
-    std::vector<Record> m_vecRecords;
+    // The kept records, compactly: every field back to back in one text, the end offset of each
+    // field, and the index of each record's first field (one more entry than records).
+    std::string m_strCells;
+    std::vector<uint32_t> m_vecCellEnds;
+    std::vector<uint32_t> m_vecRecordFirstCell{0};
+    std::map<std::pair<int64_t, int64_t>, std::string> m_mapReplacedCells;  // SetItem
+    int64_t m_nSimpleRecords = 0;
+    bool m_bKeepRecords = true;
     std::vector<int64_t> m_vecColumnNumEx;
     bool m_bSimpleMode = false;
     int64_t m_nCharErrorRow = 0;

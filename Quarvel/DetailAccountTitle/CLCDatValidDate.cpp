@@ -111,6 +111,16 @@ CLCDatMessage_t CLCDatValidDate::ExistCheck(const std::string& text) {
     if (text.empty()) {
         return kDatMsgNone;
     }
+    const auto known = m_mapVerdicts.find(text);
+    if (known != m_mapVerdicts.end()) {
+        return known->second;
+    }
+    const CLCDatMessage_t verdict = CheckWithinEra(text);
+    m_mapVerdicts.emplace(text, verdict);
+    return verdict;
+}
+
+CLCDatMessage_t CLCDatValidDate::CheckWithinEra(const std::string& text) {
     const int code = EraOfText(text);
     if (code == 0) {
         return kDatMsgBadValue;

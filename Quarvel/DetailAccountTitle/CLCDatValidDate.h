@@ -2,6 +2,8 @@
 // real calendar dates within their era.
 #pragma once
 
+#include <unordered_map>
+
 #include "CLCDatValidItem.h"
 
 class CLCDatValidDate : public CLCDatValidItem {
@@ -31,5 +33,10 @@ protected:
     // Builds the text from `cells` cells starting at column c (era code first).
     std::string BuildDateString(CLCDatCsvFile* csv, int64_t row, int64_t c, int cells);
 
+    CLCDatMessage_t CheckWithinEra(const std::string& text);
+
     DateKind m_nDateKind;
+    // Verdicts of the date texts seen so far: a statement repeats its dates on many rows, and
+    // reading a date through the calendar is costly.
+    std::unordered_map<std::string, CLCDatMessage_t> m_mapVerdicts;
 };

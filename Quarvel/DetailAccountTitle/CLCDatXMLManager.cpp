@@ -340,9 +340,9 @@ int CLCDatXMLManager::AppearanceCheck(const char* path) {
             DAT_LOG("CLCDatXMLManager::AppearanceCheck", "ファイル名にKorin利用可能文字以外を含む");
             return -1;
         }
-        m_strCsvData = CLCDatCsvFile::TrimField(m_strCsvData);
+        // The scan reads the trimmed text; the text itself is kept for reading the records.
         CLCDatCsvFile scan;
-        if (scan.ParseSimply(m_strCsvData) != 0) {
+        if (scan.ParseSimply(CLCDatCsvFile::TrimView(m_strCsvData), false) != 0) {
             DAT_LOG("CLCDatXMLManager::AppearanceCheck", "CSVデータにKorin利用可能文字以外を含む");
             return -1;
         }
@@ -377,7 +377,9 @@ int CLCDatXMLManager::LoadCsvWithDefinition() {
         (void)arguments;
         int result = 0;
         try {
-            result = csv->ReadFile(m_strCsvPath, parser.get());
+            // The text read for the report id is the file's text: no need to decode it again.
+            result = csv->ReadFile(m_strCsvPath, parser.get(),
+                                   m_strCsvData.empty() ? nullptr : &m_strCsvData);
             if (result == 0) {
                 definition->ClearVecRootNode();
                 if (definition->CreateValidDefinition(csv->GetFormatKubun(), parser.get()) != 0) {

@@ -1,10 +1,12 @@
 #include "CLHostApplication.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "AppDelegate.h"
 #include "CLBundleInfo.h"
 #include "CLHostAccessPolicy.h"
+#include "CLHostURL.h"
 #include "CLInstanceChannel.h"
 #include "CLPlatformLog.h"
 
@@ -19,10 +21,11 @@ std::string channelName() {
 
 bool CLHostApplication::post(const std::string& url) {
     std::lock_guard lock(m_lock);
-    if (m_bEnding) {
+    if (m_bEnding || m_bEndQueued || m_pDelegate->terminationRequested()) {
         return false;
     }
     m_urls.push_back(url);
+    m_bEndQueued = isEndRequest(url);
     m_wake.notify_one();
     return true;
 }
@@ -32,7 +35,13 @@ bool CLHostApplication::next(std::string& url) {
     m_wake.wait(lock, [this] { return !m_urls.empty(); });
     url = std::move(m_urls.front());
     m_urls.pop_front();
+    m_bEndQueued = std::any_of(m_urls.begin(), m_urls.end(), &CLHostApplication::isEndRequest);
     return true;
+}
+
+bool CLHostApplication::isEndRequest(const std::string& url) {
+    CLHostURL parsed;
+    return parsed.parse(url) && parsed.operation() == "CsvConvEndProcess";
 }
 
 int CLHostApplication::run(const std::string& url) {
@@ -49,6 +58,7 @@ int CLHostApplication::run(const std::string& url) {
     }
 
     auto* delegate = new AppDelegate();
+    m_pDelegate = delegate;
     delegate->applicationWillFinishLaunching();
     CLHostAccessPolicy::install();
     m_urls.push_back(url);

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+class AppDelegate;
+
 class CLHostApplication {
 public:
     // Exit status of the program: 0 after a hand-over or an orderly end, 1 when the instance
@@ -14,12 +16,16 @@ public:
     int run(const std::string& url);
 
 private:
-    // From the accepting thread: queues a URL; false once the application is ending.
+    // From the accepting thread: queues a URL; false once the application is ending, so that
+    // the sender tries again and reaches the next instance.
     bool post(const std::string& url);
     bool next(std::string& url);
+    static bool isEndRequest(const std::string& url);
 
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<std::string> m_urls;
     bool m_bEnding = false;
+    bool m_bEndQueued = false;  // URLs behind an end request belong to the next instance
+    AppDelegate* m_pDelegate = nullptr;
 };

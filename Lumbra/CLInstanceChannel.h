@@ -26,7 +26,7 @@ public:
 
     // Hands url to the running instance, or, when none runs, takes the lock and listens.
     // Gives up after timeoutMs. On Failed, error() tells why.
-    Outcome handOverOrBecomeInstance(const std::string& url, int timeoutMs = 10000);
+    Outcome handOverOrBecomeInstance(const std::string& url, int timeoutMs = 30000);
 
     // Starts the thread that accepts URLs from clients of the same user. Only for the instance.
     void startAccepting(Receiver receiver);

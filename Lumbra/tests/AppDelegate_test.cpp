@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "LumbraHostFixture.h"
@@ -130,6 +131,28 @@ TEST_F(AppDelegateTest, SecondUrlIsHandedOverAtOnceWhileAnOperationRuns) {
     EXPECT_EQ(waitForExit(m_instance, 10000), std::optional<int>(0));
     EXPECT_EQ(data->getAppGroupForSingle("result", &error), CLPlistValue("S_OK"));
     EXPECT_EQ(data->getAppGroupForSingle("folderPath", &error), CLPlistValue(""));
+}
+
+TEST_F(AppDelegateTest, UrlSentWhileTheHostEndsReachesTheNextInstance) {
+    request("CsvConvStartProcess", {{"iniFile", "missing.ini"}});
+    std::ofstream(iniFolder() / "page.ini") << "Version=9.9";
+    auto next = store("visit-02");
+    std::optional<CLStoreError> error;
+    next->setAppGroup("iniFile", "page.ini", &error);
+
+    const pid_t ending = m_instance;
+    openUrl(std::string("Lumbra://CsvConvEndProcess?uid=") + kUid);
+    const pid_t successor = spawnLumbra("Lumbra://CsvConvStartProcess?uid=visit-02");
+    EXPECT_EQ(waitForExit(ending, 10000), std::optional<int>(0));
+    m_instance = successor;
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!next->getAppGroupForSingle("result", &error) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(next->getAppGroupForSingle("versionNo", &error), CLPlistValue("9.9"));
+    EXPECT_EQ(next->getAppGroupForSingle("result", &error), CLPlistValue("S_OK"));
 }
 
 }  // namespace

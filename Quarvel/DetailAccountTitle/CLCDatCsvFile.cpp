@@ -72,6 +72,11 @@ std::string CLCDatCsvFile::TrimField(const std::string& field) {
 namespace {
 
 // Plain printable ASCII (with tab, CR and LF) is always accepted by the service.
+// The bytes that end or quote a field.
+bool IsSpecial(char c) {
+    return c == '\r' || c == '\n' || c == ',' || c == '"';
+}
+
 bool IsPlainAscii(const std::string& cell) {
     for (const char c : cell) {
         if (!((c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\r' || c == '\n')) {
@@ -169,6 +174,7 @@ int CLCDatCsvFile::ReadFile(const std::string& path, CLCDOMParser* definition,
             ownText = CLCMacOSNative::readSJISFile(path);
         }
         const std::string& text = decoded != nullptr ? *decoded : ownText;
+        m_strCells.reserve(text.size());
         g_nRecordCount = GetRoughRecordCount(text);
         const CLCDatITData* arguments = CLCDatConvertInfo::instance()->GetITData();
         m_nTypeCase = arguments->GetTypeCase();
@@ -274,7 +280,10 @@ int CLCDatCsvFile::Parse(std::string_view text) {
             quoted = true;
         } else {
             // Ordinary bytes up to the next one that matters.
-            const std::size_t special = std::min(text.find_first_of("\r\n,\"", i + 1), size);
+            std::size_t special = i + 1;
+            while (special < size && !IsSpecial(text[special])) {
+                ++special;
+            }
             field.append(text.substr(i, special - i));
             i = special - 1;
         }

@@ -3,17 +3,26 @@
 #include <sstream>
 
 CLCDatMessage_t CLCDatValidContain::_validate(const std::string& value) {
-    std::istringstream tokens(m_strParam);
-    std::string token;
-    bool anyToken = false;
-    while (tokens >> token) {
-        anyToken = true;
+    const std::vector<std::string>& tokens = Tokens();
+    for (const std::string& token : tokens) {
         if (token == value) {
             return kDatMsgNone;
         }
     }
-    if (!anyToken) {
+    if (tokens.empty()) {
         RaiseParameterError("CLCDatValidContain::_validate");
     }
     return value.empty() ? kDatMsgNone : kDatMsgBadValue;
+}
+
+const std::vector<std::string>& CLCDatValidContain::Tokens() {
+    if (!m_bSplit) {
+        std::istringstream stream(m_strParam);
+        std::string token;
+        while (stream >> token) {
+            m_vecTokens.push_back(token);
+        }
+        m_bSplit = true;
+    }
+    return m_vecTokens;
 }

@@ -20,18 +20,27 @@ std::string LoweredExtension(const std::string& value) {
 }  // namespace
 
 CLCDatMessage_t CLCDatValidExtension::_validate(const std::string& value) {
-    std::istringstream tokens(m_strParam);
-    std::string token;
-    bool anyToken = false;
+    const std::vector<std::string>& tokens = Tokens();
     const std::string extension = LoweredExtension(value);
-    while (tokens >> token) {
-        anyToken = true;
+    for (const std::string& token : tokens) {
         if (token == extension) {
             return kDatMsgNone;
         }
     }
-    if (!anyToken) {
+    if (tokens.empty()) {
         RaiseParameterError("CLCDatValidExtension::_validate");
     }
     return value.empty() ? kDatMsgNone : kDatMsgExtension;
+}
+
+const std::vector<std::string>& CLCDatValidExtension::Tokens() {
+    if (!m_bSplit) {
+        std::istringstream stream(m_strParam);
+        std::string token;
+        while (stream >> token) {
+            m_vecTokens.push_back(token);
+        }
+        m_bSplit = true;
+    }
+    return m_vecTokens;
 }

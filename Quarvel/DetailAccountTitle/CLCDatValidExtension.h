@@ -1,6 +1,7 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include "CLCDatValidItem.h"
 
@@ -12,5 +13,10 @@ public:
     CLCDatMessage_t _validate(const std::string& value) override;
 
 private:
-    std::string m_strParam;  // value: the allowed extensions
+    // The space-separated tokens of the parameter, split on first use.
+    const std::vector<std::string>& Tokens();
+
+    std::string m_strParam;
+    std::vector<std::string> m_vecTokens;
+    bool m_bSplit = false;  // value: the allowed extensions
 };

@@ -153,7 +153,10 @@ int CLCDatXMLManager::SetStyleVersion(const std::string& styleVersion) {
     if (reportId.empty()) {
         return -1;
     }
-    if (ITData()->IsUtiwakeOn() && !CheckStyleVersion(reportId, styleVersion)) {
+    // The version becomes part of a path inside the definition folder: one that would leave the
+    // folder names no definition.
+    const bool leavesFolder = styleVersion.find_first_of("/\\") != std::string::npos;
+    if (leavesFolder || (ITData()->IsUtiwakeOn() && !CheckStyleVersion(reportId, styleVersion))) {
         CLCUtility::AddCsvErrorInfo(9999, ARGVALID_VR, "HCL9250E");
         return -1;
     }

@@ -71,12 +71,12 @@ std::string CLCDatCsvFile::TrimField(const std::string& field) {
 
 namespace {
 
-// Plain printable ASCII (with tab, CR and LF) is always accepted by the service.
 // The bytes that end or quote a field.
 bool IsSpecial(char c) {
     return c == '\r' || c == '\n' || c == ',' || c == '"';
 }
 
+// Plain printable ASCII (with tab, CR and LF) is always accepted by the service.
 bool IsPlainAscii(const std::string& cell) {
     for (const char c : cell) {
         if (!((c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\r' || c == '\n')) {

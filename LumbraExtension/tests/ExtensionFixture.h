@@ -75,6 +75,11 @@ protected:
             run({realHost(), "Lumbra://CsvConvEndProcess?uid=teardownNoSuchVisit"},
                 childEnvironment(std::nullopt), 15000);
         }
+        // In a sanitizer build the program's own reports land in its log.
+        const std::string log = readText(root / "extension.log");
+        for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
+            EXPECT_EQ(log.find(report), std::string::npos) << log;
+        }
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }

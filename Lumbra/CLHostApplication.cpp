@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "AppDelegate.h"
 #include "CLBundleInfo.h"
 #include "CLHostAccessPolicy.h"
 #include "CLHostURL.h"
-#include "CLInstanceChannel.h"
 #include "CLPlatformLog.h"
 
 namespace {
@@ -45,8 +43,8 @@ bool CLHostApplication::isEndRequest(const std::string& url) {
 }
 
 int CLHostApplication::run(const std::string& url) {
-    // Never destroyed: a signal may end the process from another thread at any time.
-    auto* channel = new CLInstanceChannel(channelName());
+    m_pChannel = std::make_unique<CLInstanceChannel>(channelName());
+    CLInstanceChannel* channel = m_pChannel.get();
     switch (channel->handOverOrBecomeInstance(url)) {
         case CLInstanceChannel::Outcome::HandedOver:
             return 0;
@@ -57,8 +55,8 @@ int CLHostApplication::run(const std::string& url) {
             break;
     }
 
-    auto* delegate = new AppDelegate();
-    m_pDelegate = delegate;
+    m_pDelegate = std::make_unique<AppDelegate>();
+    AppDelegate* delegate = m_pDelegate.get();
     delegate->applicationWillFinishLaunching();
     CLHostAccessPolicy::install();
     m_urls.push_back(url);

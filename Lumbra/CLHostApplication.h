@@ -1,13 +1,17 @@
 // The host's main loop: becomes the single instance (or hands the URL to it), then handles the
 // URLs it receives one at a time on the main thread until an operation asks it to end.
+// Make it once and never destroy it: a signal may end the process from another thread at any
+// time, while the main thread still uses it.
 #pragma once
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 
-class AppDelegate;
+#include "AppDelegate.h"
+#include "CLInstanceChannel.h"
 
 class CLHostApplication {
 public:
@@ -27,5 +31,6 @@ private:
     std::deque<std::string> m_urls;
     bool m_bEnding = false;
     bool m_bEndQueued = false;  // URLs behind an end request belong to the next instance
-    AppDelegate* m_pDelegate = nullptr;
+    std::unique_ptr<CLInstanceChannel> m_pChannel;
+    std::unique_ptr<AppDelegate> m_pDelegate;
 };

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "CLFileUrl.h"
 #include "CLICsvConvXML.h"
 #include "LumbraHostFixture.h"
 
@@ -48,6 +49,11 @@ TEST_F(CLXbrlOperationTest, BookmarkedFilesAreCopiedAndTheCopyIsChecked) {
     const fs::path folder = makeStatements("Statements");
     answerDialog("folder " + folder.string());
     request("GetFolderPath");
+    // A bookmarked file of a sub-folder does not lie in the folder and is not copied.
+    std::optional<CLStoreError> error;
+    store()->registBookmark(CLFileUrlFromPath((folder / "sub" / "HOT010_3.0_SS.csv").string()),
+                            &error);
+    ASSERT_FALSE(error);
     // A stale copy folder is made afresh.
     const fs::path copies = uidFolder() / "Temp";
     fs::create_directories(copies);

@@ -360,10 +360,6 @@ TEST_F(ShippedDataTest, FaultSampleFolderShowsEveryResultKind) {
     EXPECT_EQ(kinds, (std::vector<std::string>{"HOT010_3.0_BS.csv:1", "HOT010_3.0_BS_old.txt:3",
                                                "HOT010_3.0_NT.csv:1", "HOT010_3.0_PL.csv:2",
                                                "HOT010_3.0_SC.csv:3", "HOT010_3.0_SS.csv:2"}));
-    for (const auto& entry : results) {
-        std::cout << fs::path(entry.strFileName).filename().string() << " "
-                  << entry.strDetailErrorInfo << "\n";
-    }
 }
 
 }  // namespace

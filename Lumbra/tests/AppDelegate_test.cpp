@@ -133,16 +133,28 @@ TEST_F(AppDelegateTest, SecondUrlIsHandedOverAtOnceWhileAnOperationRuns) {
     EXPECT_EQ(data->getAppGroupForSingle("folderPath", &error), CLPlistValue(""));
 }
 
-TEST_F(AppDelegateTest, UrlSentWhileTheHostEndsReachesTheNextInstance) {
+// A URL that arrives behind an end request must not be taken by the ending host (it would be
+// lost): its sender waits and reaches the next instance.
+TEST_F(AppDelegateTest, UrlSentBehindAnEndRequestReachesTheNextInstance) {
     request("CsvConvStartProcess", {{"iniFile", "missing.ini"}});
     std::ofstream(iniFolder() / "page.ini") << "Version=9.9";
     auto next = store("visit-02");
     std::optional<CLStoreError> error;
     next->setAppGroup("iniFile", "page.ini", &error);
 
+    // Keep the host busy in a dialog while the end request and the next visit's URL arrive.
+    useBlockingDialog();
+    store()->clearAppGroup(&error);
+    openUrl(std::string("Lumbra://GetFolderPath?uid=") + kUid);
+    const int dialog = waitForBlockedDialog();
     const pid_t ending = m_instance;
     openUrl(std::string("Lumbra://CsvConvEndProcess?uid=") + kUid);
     const pid_t successor = spawnLumbra("Lumbra://CsvConvStartProcess?uid=visit-02");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    const std::string cancel = "cancel\n";
+    ASSERT_EQ(write(dialog, cancel.data(), cancel.size()), static_cast<ssize_t>(cancel.size()));
+    close(dialog);
     EXPECT_EQ(waitForExit(ending, 10000), std::optional<int>(0));
     m_instance = successor;
 

@@ -191,7 +191,7 @@ int LumbraHostFixture::waitForBlockedDialog() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         // Opening a FIFO without blocking succeeds only once a reader has it open.
-        const int fd = open((m_root / "dialogs").c_str(), O_WRONLY | O_NONBLOCK);
+        const int fd = open((m_root / "dialogs").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
             return fd;
         }

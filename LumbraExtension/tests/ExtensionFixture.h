@@ -115,13 +115,15 @@ protected:
                                 {"FAKE_HOST_DIR", fake.string()},
                                 {"LUMBRA_DIALOG_SCRIPT", (root / "dialogs.txt").string()},
                                 {"LUMBRA_INFO_PLIST", info ? info->string() : ""},
+                                {"LUMBRA_REAL_HOST", realHost()},
                                 {"DISPLAY", ""},
                                 {"WAYLAND_DISPLAY", ""}});
     }
 
     // lumbra-extension with its built settings (the real host) or with the given ones.
-    std::unique_ptr<ExtensionProcess> launch(const std::optional<fs::path>& info = std::nullopt) {
-        m_bRealHost = m_bRealHost || !info;
+    std::unique_ptr<ExtensionProcess> launch(const std::optional<fs::path>& info = std::nullopt,
+                                             bool startsRealHost = false) {
+        m_bRealHost = m_bRealHost || !info || startsRealHost;
         auto process = std::make_unique<ExtensionProcess>(
             kBinaryDir + "/bin/lumbra-extension", childEnvironment(info), root / "extension.log");
         EXPECT_TRUE(process->started());

@@ -301,6 +301,20 @@ TEST_F(SafariExtensionHandlerTest, StartEmptiesTheContainerAndAnswersTheIniVersi
     EXPECT_EQ(extension->finish(kQuick), 0);
 }
 
+TEST_F(SafariExtensionHandlerTest, RunningHostTakesLaterRequestsOverItsSocket) {
+    dialogs("cancel\n");
+    auto extension = launch(extensionInfo(kFixtures + "/counting-host.sh", Waiting{}), true);
+    ASSERT_TRUE(
+        extension->send("CsvConvStartProcess", {{"uid", "visit1"}, {"iniFile", "Lumbra.ini"}}));
+    EXPECT_EQ(extension->read(kHostWork),
+              reply("RecvCsvConvStartProcess", {{"versionNo", "4.0.2"}}));
+    EXPECT_EQ(chooseFolder(*extension, "GetFolderPath", "visit1")["userInfo"]["result"], "S_FALSE");
+    ASSERT_TRUE(extension->send("CsvConvEndProcess", {{"uid", "visit1"}}));
+    expectNothingBefore(*extension);
+    EXPECT_FALSE(fs::exists(uidFolder("visit1")));
+    EXPECT_EQ(readText(fake / "starts"), "Lumbra://CsvConvStartProcess?uid=visit1\n");
+}
+
 TEST_F(SafariExtensionHandlerTest, EveryOperationOfAVisitThroughTheRealHost) {
     for (const char* name : {"HOI010_4.0.csv", "預貯金等の内訳書.csv"}) {
         fs::copy_file(fs::path(kSourceDir) / "samples/detail" / name, detail / name);

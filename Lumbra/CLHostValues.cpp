@@ -2,7 +2,6 @@
 
 #include <cxxabi.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>

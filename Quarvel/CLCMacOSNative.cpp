@@ -20,6 +20,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
 #include "CLCLoadResource.h"
@@ -99,24 +100,142 @@ Converter OpenStrictSJIS() {
 
 std::optional<std::string> EncodeUnicodeToSJIS(const icu::UnicodeString& text);
 
-std::optional<icu::UnicodeString> DecodeSJISToUnicode(std::string_view bytes) {
-    Converter converter = OpenStrictSJIS();
-    if (!converter) {
+// Which Windows-31J byte sequences count as text: those the strict converter decodes to a
+// character that encodes back to the very same bytes. ICU always decodes one-way mappings (for
+// example the NEC-selected IBM extensions 0xED40.. and the duplicates in row 0x87), so those are
+// refused here. Built once from the converter itself; each entry is the length of the
+// character's UTF-8 form, 0 for a sequence that is not text.
+class SJISRoundTripTable {
+public:
+    static const SJISRoundTripTable& instance() {
+        static const SJISRoundTripTable table;
+        return table;
+    }
+
+    // The exact UTF-8 length of the bytes, or none when any sequence in them is not text.
+    std::optional<std::size_t> utf8Length(std::string_view bytes) const {
+        if (!m_built) {
+            return std::nullopt;
+        }
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+        const std::size_t size = bytes.size();
+        std::size_t total = 0;
+        std::size_t i = 0;
+        while (i < size) {
+            const uint8_t first = p[i];
+            if (m_single[first] != 0) {
+                total += m_single[first];
+                ++i;
+                continue;
+            }
+            if (!m_lead[first] || i + 1 >= size) {
+                return std::nullopt;
+            }
+            const uint8_t length = m_pair[(first << 8) | p[i + 1]];
+            if (length == 0) {
+                return std::nullopt;
+            }
+            total += length;
+            i += 2;
+        }
+        return total;
+    }
+
+private:
+    SJISRoundTripTable() {
+        Converter converter = OpenStrictSJIS();
+        if (!converter) {
+            return;
+        }
+        for (int first = 0; first < 256; ++first) {
+            const char byte = static_cast<char>(first);
+            UErrorCode status = U_ZERO_ERROR;
+            m_single[first] = roundTripLength(converter.get(), std::string_view(&byte, 1), status);
+            m_lead[first] = status == U_TRUNCATED_CHAR_FOUND;
+        }
+        for (int first = 0; first < 256; ++first) {
+            if (!m_lead[first]) {
+                continue;
+            }
+            for (int second = 0; second < 256; ++second) {
+                const char pair[2] = {static_cast<char>(first), static_cast<char>(second)};
+                UErrorCode status = U_ZERO_ERROR;
+                m_pair[(first << 8) | second] =
+                    roundTripLength(converter.get(), std::string_view(pair, 2), status);
+            }
+        }
+        m_built = true;
+    }
+
+    // UTF-8 length of the one character the bytes decode to when it encodes back to them; 0
+    // otherwise (status tells why decoding failed).
+    static uint8_t roundTripLength(UConverter* converter, std::string_view bytes,
+                                   UErrorCode& status) {
+        UChar decoded[4];
+        ucnv_reset(converter);
+        const int32_t units = ucnv_toUChars(converter, decoded, 4, bytes.data(),
+                                            static_cast<int32_t>(bytes.size()), &status);
+        if (U_FAILURE(status) || units <= 0 || units > 2) {
+            return 0;
+        }
+        char encoded[8];
+        UErrorCode encodeStatus = U_ZERO_ERROR;
+        ucnv_reset(converter);
+        const int32_t length =
+            ucnv_fromUChars(converter, encoded, sizeof encoded, decoded, units, &encodeStatus);
+        if (U_FAILURE(encodeStatus) || std::string_view(encoded, length) != bytes) {
+            return 0;
+        }
+        int32_t utf8Length = 0;
+        UErrorCode utf8Status = U_ZERO_ERROR;
+        u_strToUTF8(nullptr, 0, &utf8Length, decoded, units, &utf8Status);
+        return utf8Status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(utf8Status)
+                   ? static_cast<uint8_t>(utf8Length)
+                   : 0;
+    }
+
+    bool m_built = false;
+    std::array<uint8_t, 256> m_single{};
+    std::array<bool, 256> m_lead{};
+    std::array<uint8_t, 65536> m_pair{};
+};
+
+// Strict Windows-31J -> UTF-8 in one converter pass, after the bytes are known to be text.
+std::optional<std::string> DecodeSJISToUTF8(std::string_view bytes) {
+    const std::optional<std::size_t> length = SJISRoundTripTable::instance().utf8Length(bytes);
+    if (!length) {
         return std::nullopt;
     }
+    std::string text(*length, '\0');
+    if (bytes.empty()) {
+        return text;
+    }
+    Converter source = OpenStrictSJIS();
     UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(),
-                            status);
-    if (U_FAILURE(status)) {
+    Converter target(ucnv_open("UTF-8", &status));
+    if (!source || U_FAILURE(status)) {
         return std::nullopt;
     }
-    // ICU always decodes one-way mappings (for example the NEC-selected IBM extensions 0xED40..
-    // and the duplicates in row 0x87); only bytes that encode back identically count as text.
-    const std::optional<std::string> roundTrip = EncodeUnicodeToSJIS(text);
-    if (!roundTrip || *roundTrip != bytes) {
+    char* out = text.data();
+    const char* in = bytes.data();
+    UChar pivot[4096];
+    UChar* pivotSource = pivot;
+    UChar* pivotTarget = pivot;
+    ucnv_convertEx(target.get(), source.get(), &out, text.data() + text.size(), &in,
+                   bytes.data() + bytes.size(), pivot, &pivotSource, &pivotTarget,
+                   pivot + std::size(pivot), true, true, &status);
+    if (U_FAILURE(status) || out != text.data() + text.size()) {
         return std::nullopt;
     }
     return text;
+}
+
+std::optional<icu::UnicodeString> DecodeSJISToUnicode(std::string_view bytes) {
+    const std::optional<std::string> utf8 = DecodeSJISToUTF8(bytes);
+    if (!utf8) {
+        return std::nullopt;
+    }
+    return icu::UnicodeString::fromUTF8(*utf8);
 }
 
 std::optional<std::string> EncodeUnicodeToSJIS(const icu::UnicodeString& text) {
@@ -210,6 +329,38 @@ bool WriteAll(int fd, const std::string& bytes) {
         written += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// The file's bytes, read straight into one buffer of the file's size; none when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    std::string bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+    }
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            bytes.resize(bytes.size() + 65536);  // the file grew, or its size is not known
+        }
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ::close(fd);
+            if (n < 0) {
+                return std::nullopt;
+            }
+            bytes.resize(filled);
+            return bytes;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
 }
 
 std::string DeletingLastPathComponent(const std::string& path) {
@@ -334,16 +485,11 @@ std::string CLCMacOSNative::readSJISFile(const std::string& path) {
     if (!IsAccessible(path) || path.empty()) {
         return {};
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) {
         return {};
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    if (file.bad()) {
-        return {};
-    }
-    return decodeSJIS(contents.str()).value_or(std::string());
+    return decodeSJIS(*bytes).value_or(std::string());
 }
 
 bool CLCMacOSNative::writeSJISFile(const std::string& path, const std::string& text, bool isUtf8) {
@@ -369,11 +515,7 @@ bool CLCMacOSNative::writeSJISFile(const std::string& path, const std::string& t
 }
 
 std::optional<std::string> CLCMacOSNative::decodeSJIS(std::string_view sjisBytes) {
-    std::optional<icu::UnicodeString> text = DecodeSJISToUnicode(sjisBytes);
-    if (!text) {
-        return std::nullopt;
-    }
-    return ToUTF8(*text);
+    return DecodeSJISToUTF8(sjisBytes);
 }
 
 std::optional<std::string> CLCMacOSNative::encodeSJIS(std::string_view utf8Text) {

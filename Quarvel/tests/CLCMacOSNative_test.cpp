@@ -6,10 +6,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <unicode/locid.h>
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
 
 #include "TestTempDir.h"
 
@@ -30,6 +33,55 @@ TEST(Windows31J, UndecodableFilesReadAsEmpty) {
                              "sjis_truncated_lead_byte.csv", "does_not_exist.csv"}) {
         EXPECT_EQ(CLCMacOSNative::readSJISFile(Fixture(name)), "") << name;
     }
+}
+
+// The plain way: decode the whole text strictly, encode it back, and keep it only when the
+// bytes come back unchanged.
+std::optional<std::string> DecodeByRoundTrip(const std::string& bytes) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open("windows-31j", &status);
+    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFallback(converter, false);
+    std::u16string decoded(bytes.size() + 1, u'\0');
+    const int32_t units = ucnv_toUChars(converter, decoded.data(), decoded.size(), bytes.data(),
+                                        bytes.size(), &status);
+    std::string encoded(bytes.size() * 2 + 2, '\0');
+    const int32_t length = U_SUCCESS(status)
+                               ? ucnv_fromUChars(converter, encoded.data(), encoded.size(),
+                                                 decoded.data(), units, &status)
+                               : 0;
+    ucnv_close(converter);
+    if (U_FAILURE(status) || encoded.substr(0, length) != bytes) {
+        return std::nullopt;
+    }
+    std::string utf8(units * 3 + 1, '\0');
+    int32_t utf8Length = 0;
+    u_strToUTF8(utf8.data(), utf8.size(), &utf8Length, decoded.data(), units, &status);
+    utf8.resize(utf8Length);
+    return utf8;
+}
+
+TEST(Windows31J, DecodingAgreesWithAWholeTextRoundTripForEveryByteAndBytePair) {
+    std::vector<std::string> texts;
+    for (int first = 0; first < 256; ++first) {
+        texts.emplace_back(1, static_cast<char>(first));
+        for (int second = 0; second < 256; ++second) {
+            texts.push_back({static_cast<char>(first), static_cast<char>(second)});
+        }
+    }
+    // Sequences whose pieces are text only when read from the right start.
+    texts.insert(texts.end(), {"", "a\x81", "\x81\x40\x81",
+                               "\x82\xa0\xb1"
+                               "A",
+                               "\xb1\x81\x40", "\x81\x40\xed\x40", "x\x87\x40y\r\n"});
+    int disagreements = 0;
+    for (const std::string& text : texts) {
+        if (CLCMacOSNative::decodeSJIS(text) != DecodeByRoundTrip(text) && ++disagreements < 10) {
+            ADD_FAILURE() << "bytes " << ::testing::PrintToString(text);
+        }
+    }
+    EXPECT_EQ(disagreements, 0);
 }
 
 TEST(Windows31J, EncodingRefusesCharactersWithoutARoundTripMapping) {

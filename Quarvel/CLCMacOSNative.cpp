@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,13 +201,28 @@ private:
     std::array<uint8_t, 65536> m_pair{};
 };
 
+// Asks for huge pages for a large buffer about to be written, so that filling it takes a few
+// page faults instead of one per 4 KiB.
+void AdviseHugePages(char* buffer, std::size_t size) {
+    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    const auto begin =
+        (reinterpret_cast<std::uintptr_t>(buffer) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(kHugePage - 1);
+    if (end > begin) {
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+}
+
 // Strict Windows-31J -> UTF-8 in one converter pass, after the bytes are known to be text.
 std::optional<std::string> DecodeSJISToUTF8(std::string_view bytes) {
     const std::optional<std::size_t> length = SJISRoundTripTable::instance().utf8Length(bytes);
     if (!length) {
         return std::nullopt;
     }
-    std::string text(*length, '\0');
+    std::string text;
+    text.reserve(*length);
+    AdviseHugePages(text.data(), *length);
+    text.resize(*length);
     if (bytes.empty()) {
         return text;
     }
@@ -331,35 +347,60 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// The file's bytes, read straight into one buffer of the file's size; none when it cannot be read.
+// A regular file's bytes mapped read-only, pages faulted in ahead in one go.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            void* address = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ,
+                                   MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (address != MAP_FAILED) {
+                m_address = address;
+                m_size = static_cast<std::size_t>(info.st_size);
+            }
+        }
+        ::close(fd);
+    }
+    ~MappedFile() {
+        if (m_address != nullptr) {
+            ::munmap(m_address, m_size);
+        }
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    bool mapped() const { return m_address != nullptr; }
+    std::string_view bytes() const { return {static_cast<const char*>(m_address), m_size}; }
+
+private:
+    void* m_address = nullptr;
+    std::size_t m_size = 0;
+};
+
+// The file's bytes read in one buffer (for files that cannot be mapped: empty, or not regular);
+// none when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
     }
-    struct stat info {};
     std::string bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-    }
-    std::size_t filled = 0;
+    char chunk[65536];
     for (;;) {
-        if (filled == bytes.size()) {
-            bytes.resize(bytes.size() + 65536);  // the file grew, or its size is not known
-        }
-        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
             ::close(fd);
-            if (n < 0) {
-                return std::nullopt;
-            }
-            bytes.resize(filled);
-            return bytes;
+            return n == 0 ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
         }
-        filled += static_cast<std::size_t>(n);
+        bytes.append(chunk, static_cast<std::size_t>(n));
     }
 }
 
@@ -484,6 +525,9 @@ uint64_t CLCMacOSNative::getFileSize(const std::string& path) {
 std::string CLCMacOSNative::readSJISFile(const std::string& path) {
     if (!IsAccessible(path) || path.empty()) {
         return {};
+    }
+    if (const MappedFile file(path); file.mapped()) {
+        return decodeSJIS(file.bytes()).value_or(std::string());
     }
     const std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes) {

@@ -1,11 +1,14 @@
 #include "CLCUtility.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <string>
 
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include "CLCErrorInfo.h"
 #include "CLCLog.h"
@@ -33,9 +36,18 @@ constexpr CodeUnitRange kKorinRanges[] = {
     {0x3200, 0x33FF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0xFF00, 0xFF65}, {0xFFA0, 0xFFEF},
 };
 
-bool IsKorinAvailableCodeUnit(char16_t c) {
-    return std::any_of(std::begin(kKorinRanges), std::end(kKorinRanges),
-                       [c](const CodeUnitRange& r) { return r.first <= c && c <= r.last; });
+// The same ranges as one bit per code unit, for scanning whole files.
+const std::bitset<0x10000>& KorinAvailableCodeUnits() {
+    static const std::bitset<0x10000> units = [] {
+        std::bitset<0x10000> bits;
+        for (const CodeUnitRange& range : kKorinRanges) {
+            for (uint32_t c = range.first; c <= range.last; ++c) {
+                bits.set(c);
+            }
+        }
+        return bits;
+    }();
+    return units;
 }
 
 }  // namespace
@@ -131,10 +143,16 @@ bool CLCUtility::IsKorinAvailableString(const std::string& text) {
     if (text.empty()) {
         return true;
     }
-    // Invalid UTF-8 becomes U+FFFD here, which is refused below.
-    const icu::UnicodeString utf16 = icu::UnicodeString::fromUTF8(text);
-    for (int32_t i = 0; i < utf16.length(); ++i) {
-        if (!IsKorinAvailableCodeUnit(utf16.charAt(i))) {
+    // Read in place: ill-formed UTF-8 (U+FFFD in UTF-16) and characters beyond the Basic
+    // Multilingual Plane (surrogates in UTF-16) are outside every range.
+    const std::bitset<0x10000>& available = KorinAvailableCodeUnits();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || c > 0xFFFF || !available.test(static_cast<std::size_t>(c))) {
             return false;
         }
     }

@@ -158,8 +158,9 @@ TEST(KorinCharacters, AcceptedRangesAreExact) {
         {"\uff66", false},  // half-width katakana
         {"\uff9f", false},
         {"\ufff0", false},
-        {"\U0001F600", false},  // outside the Basic Multilingual Plane
-        {"ok\xff", false},      // not UTF-8
+        {"\U0001F600", false},    // outside the Basic Multilingual Plane
+        {"ok\xff", false},        // not UTF-8
+        {"\xed\xa0\x80", false},  // a surrogate written as UTF-8
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CLCUtility::IsKorinAvailableString(std::string(c.text)), c.accepted) << c.text;

@@ -38,6 +38,14 @@ int DatePart(const std::string& cell) {
     return std::atoi(cell.c_str());
 }
 
+// The number with at least two digits ("%02d").
+void AppendTwoDigits(std::string& text, int number) {
+    if (number >= 0 && number < 10) {
+        text += '0';
+    }
+    text += std::to_string(number);
+}
+
 // The era of a date text: 明治 wins when present, then the others in order.
 int EraOfText(const std::string& text) {
     if (text.find(kEras[1].szEra) != std::string::npos) {
@@ -82,8 +90,12 @@ std::string CLCDatValidDate::BuildDateString(CLCDatCsvFile* csv, int64_t row, in
     const int year = DatePart(parts[0]);
     const int month = cells >= 3 ? DatePart(parts[1]) : 1;
     const int day = cells >= 4 ? DatePart(parts[2]) : 1;
-    char text[64];
-    std::snprintf(text, sizeof text, "%s%02d/%02d/%02d", era.c_str(), year, month, day);
+    std::string text = era;
+    for (const int part : {year, month, day}) {
+        AppendTwoDigits(text, part);
+        text += '/';
+    }
+    text.pop_back();
     return text;
 }
 

@@ -60,6 +60,19 @@ std::string_view CLCDatCsvFile::TrimView(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+namespace {
+
+// TrimField without the copy.
+std::string_view TrimmedFieldView(const std::string& field) {
+    const auto plain = [](char c) { return c > 0x20 && c < 0x7F; };
+    if (field.empty() || (plain(field.front()) && plain(field.back()))) {
+        return field;
+    }
+    return CLCDatCsvFile::TrimView(field);
+}
+
+}  // namespace
+
 std::string CLCDatCsvFile::TrimField(const std::string& field) {
     // Most fields have nothing to trim: plain bytes at both ends.
     const auto plain = [](char c) { return c > 0x20 && c < 0x7F; };
@@ -217,17 +230,28 @@ int CLCDatCsvFile::Parse(std::string_view text) {
     const std::size_t size = text.size();
     const auto at = [&](std::size_t i) { return i < size ? text[i] : '\0'; };
 
+    // The record's strings are reused from record to record (only the first `fieldCount` are
+    // the current record's), so that reading keeps no allocator busy.
     Record record;
+    std::size_t fieldCount = 0;
     std::string field;
     bool quoted = false;
     std::size_t fieldStart = 0;
 
     const auto endField = [&] {
-        record.push_back(TrimField(field));
+        const std::string_view trimmed = TrimmedFieldView(field);
+        if (fieldCount < record.size()) {
+            record[fieldCount].assign(trimmed);
+        } else {
+            record.emplace_back(trimmed);
+        }
+        ++fieldCount;
         field.clear();
     };
     // Hands the record to the record check; false when it was rejected.
     const auto endRecord = [&] {
+        record.resize(fieldCount);
+        fieldCount = 0;
         const bool accepted = m_bSimpleMode || CheckRecord(record) == 0;
         if (accepted) {
             if (m_bSimpleMode) {
@@ -240,7 +264,6 @@ int CLCDatCsvFile::Parse(std::string_view text) {
                 StoreRecord(record);
             }
         }
-        record.clear();
         return accepted;
     };
 
@@ -288,7 +311,7 @@ int CLCDatCsvFile::Parse(std::string_view text) {
             i = special - 1;
         }
     }
-    if (!record.empty() || !field.empty()) {
+    if (fieldCount > 0 || !field.empty()) {
         endField();
         if (!endRecord()) {
             return -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "CLCDatCsvFile.h"
 #include "CLCDatFailure.h"
@@ -30,8 +31,32 @@ constexpr EraDate kEras[] = {
     {"令和", "2019/05/01", "", 2018},
 };
 
+// The value of a cell of up to nine ASCII digits, which atoi reads the same; none otherwise.
+std::optional<int> ShortDigits(const std::string& cell) {
+    if (cell.empty() || cell.size() > 9) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char c : cell) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// atoi, without the library call for the common plain number.
+int AtoiOf(const std::string& cell) {
+    const std::optional<int> digits = ShortDigits(cell);
+    return digits ? *digits : std::atoi(cell.c_str());
+}
+
 // A year, month or day cell: "-" or "/" anywhere count as 0, otherwise read like atoi.
 int DatePart(const std::string& cell) {
+    if (const std::optional<int> digits = ShortDigits(cell)) {
+        return *digits;
+    }
     if (cell.find_first_of("-/") != std::string::npos) {
         return 0;
     }
@@ -77,7 +102,7 @@ std::string CLCDatValidDate::GetEra(int64_t code) {
 std::string CLCDatValidDate::BuildDateString(CLCDatCsvFile* csv, int64_t row, int64_t c,
                                              int cells) {
     const std::string eraCell = csv->GetItem(row, c);
-    const std::string era = GetEra(std::atoi(eraCell.c_str()));
+    const std::string era = GetEra(AtoiOf(eraCell));
     std::string parts[3];
     bool allEmpty = era.empty();
     for (int i = 0; i < cells - 1; ++i) {

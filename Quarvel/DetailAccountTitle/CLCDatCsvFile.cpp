@@ -560,6 +560,10 @@ int64_t CLCDatCsvFile::FieldCount(int64_t row) const {
 }
 
 std::string CLCDatCsvFile::GetItem(int64_t row, int64_t column) const {
+    return std::string(GetItemView(row, column));
+}
+
+std::string_view CLCDatCsvFile::GetItemView(int64_t row, int64_t column) const {
     if (row < 0 || column < 0 || row >= GetRecordCount() || column >= FieldCount(row)) {
         return {};
     }
@@ -571,7 +575,7 @@ std::string CLCDatCsvFile::GetItem(int64_t row, int64_t column) const {
     }
     const uint32_t cell = m_vecRecordFirstCell[row] + static_cast<uint32_t>(column);
     const uint32_t begin = cell == 0 ? 0 : m_vecCellEnds[cell - 1];
-    return m_strCells.substr(begin, m_vecCellEnds[cell] - begin);
+    return std::string_view(m_strCells).substr(begin, m_vecCellEnds[cell] - begin);
 }
 
 void CLCDatCsvFile::SetItem(const std::string& value, int64_t row, int64_t column) {
@@ -585,7 +589,7 @@ bool CLCDatCsvFile::IsValidRecord(int64_t row) const {
     if (row < 0 || row >= GetRecordCount()) {
         return false;
     }
-    return FieldCount(row) >= 2 && !GetItem(row, 0).empty();
+    return FieldCount(row) >= 2 && !GetItemView(row, 0).empty();
 }
 
 int64_t CLCDatCsvFile::GetMaxOccurs(const std::string& formatKubun) const {

@@ -43,8 +43,10 @@ public:
     static int64_t GetRoughRecordCount(const std::string& text);
 
     std::string GetItem(int64_t row, int64_t column) const;
+    // The same cell without a copy; valid until the records or the cell change.
+    std::string_view GetItemView(int64_t row, int64_t column) const;
     void SetItem(const std::string& value, int64_t row, int64_t column);
-    bool IsMeisai(int64_t row, int64_t column) const { return GetItem(row, column) == "0"; }
+    bool IsMeisai(int64_t row, int64_t column) const { return GetItemView(row, column) == "0"; }
     bool IsValidRecord(int64_t row) const;
     std::string GetRecordMeisaiGoukei(int64_t row) const { return GetItem(row, 1); }
     std::map<std::string, ReportAttr_t> GetFormatKubun() const { return m_mapFormatKubun; }

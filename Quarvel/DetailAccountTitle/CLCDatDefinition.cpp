@@ -96,7 +96,7 @@ int CLCDatDefinition::ValidateCsv(CLCDatCsvFile* csv) {
         // Total rows first: the first failing one ends the check.
         if (breakdown) {
             for (int64_t row = 0; row < records; ++row) {
-                if (!csv->IsValidRecord(row) || csv->GetRecordMeisaiGoukei(row) == "0") {
+                if (!csv->IsValidRecord(row) || csv->GetItemView(row, 1) == "0") {
                     continue;
                 }
                 CLCDatXMLDefReport* root = GetRootNode(m_vecRootNodes, csv->GetItem(row, 0));

@@ -134,6 +134,26 @@ std::vector<int64_t> SplitNumbers(const std::string& text) {
     return numbers;
 }
 
+// Whether the service accepts every character of the text, read in pieces that end at line
+// ends (so no character is cut) to keep the copies small.
+bool AllCharactersAccepted(std::string_view text) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string piece;
+    while (!text.empty()) {
+        std::size_t end = text.size();
+        if (end > kPiece) {
+            const std::size_t lineEnd = text.rfind('\n', kPiece);
+            end = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+        }
+        piece.assign(text.substr(0, end));
+        if (!CLCUtility::IsKorinAvailableString(piece)) {
+            return false;
+        }
+        text.remove_prefix(end);
+    }
+    return true;
+}
+
 }  // namespace
 
 void CLCDatCsvFile::Clear() {
@@ -336,6 +356,11 @@ int CLCDatCsvFile::ParseSimply(std::string_view text, bool keepRecords) {
     try {
         m_bSimpleMode = true;
         m_bKeepRecords = keepRecords;
+        // When every character of the text is accepted, so is every cell: a scan for the verdict
+        // alone needs no records.
+        if (!keepRecords && AllCharactersAccepted(text)) {
+            return 0;
+        }
         Parse(text);
         if (m_nCharErrorCode == 0) {
             return 0;

@@ -70,6 +70,20 @@ TEST_F(EngineTest, SimpleModeReportsTheFirstRefusedCellWithItsPosition) {
     EXPECT_EQ(Errors(), "2-00002-HCL8230E");
 }
 
+TEST_F(EngineTest, VerdictOnlyScanOfALargeTextStillFindsTheRefusedCell) {
+    // Over 64 KiB of accepted lines of full-width text, then a refused cell.
+    std::string text;
+    for (int i = 0; i < 5000; ++i) {
+        text += "1,漢字かな,ＡＢＣ\r\n";
+    }
+    EXPECT_EQ(CLCDatCsvFile().ParseSimply(text, false), 0);
+    EXPECT_EQ(Errors(), "");
+
+    text += "1,ok,\xEF\xBD\xB1\r\n";
+    EXPECT_EQ(CLCDatCsvFile().ParseSimply(text, false), -1);
+    EXPECT_EQ(Errors(), "5001-00003-HCL8230E");
+}
+
 TEST(RoughRecordCount, CountsLinesWithContent) {
     EXPECT_EQ(CLCDatCsvFile::GetRoughRecordCount(""), 0);
     EXPECT_EQ(CLCDatCsvFile::GetRoughRecordCount("ab"), 1);

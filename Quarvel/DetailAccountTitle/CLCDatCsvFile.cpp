@@ -207,8 +207,8 @@ int CLCDatCsvFile::ReadFile(const std::string& path, CLCDOMParser* definition,
             ownText = CLCMacOSNative::readSJISFile(path);
         }
         const std::string& text = decoded != nullptr ? *decoded : ownText;
-        m_strCells.reserve(text.size());
         g_nRecordCount = GetRoughRecordCount(text);
+        ReserveRecords(text);
         const CLCDatITData* arguments = CLCDatConvertInfo::instance()->GetITData();
         m_nTypeCase = arguments->GetTypeCase();
         m_strStyleVersion = arguments->GetITData(ARGVALID_VR);
@@ -338,6 +338,16 @@ int CLCDatCsvFile::Parse(std::string_view text) {
         }
     }
     return 0;
+}
+
+void CLCDatCsvFile::ReserveRecords(std::string_view text) {
+    // At most one cell per comma and line, and no more text than the file's; growing the
+    // tables record by record would copy them over and over.
+    const auto separators = static_cast<std::size_t>(std::count(text.begin(), text.end(), ','));
+    const auto lines = static_cast<std::size_t>(std::max<int64_t>(g_nRecordCount, 0));
+    m_strCells.reserve(text.size());
+    m_vecCellEnds.reserve(separators + lines + 1);
+    m_vecRecordFirstCell.reserve(lines + 2);
 }
 
 void CLCDatCsvFile::StoreRecord(const Record& record) {

@@ -80,6 +80,7 @@ private:
     const ReportElement* FindReport(const std::string& formatKubun);
     bool MatchesFormatKubun(const ReportElement& report, const std::string& formatKubun) const;
     int CheckRecord(const Record& record);
+    void ReserveRecords(std::string_view text);
     void StoreRecord(const Record& record);
     int64_t FieldCount(int64_t row) const;
     int CheckRowKind(const Record& record, int64_t recordNo);

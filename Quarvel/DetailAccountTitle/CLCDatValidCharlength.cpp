@@ -11,6 +11,5 @@ CLCDatMessage_t CLCDatValidCharlength::_validate(const std::string& value) {
     if (value.empty()) {
         return kDatMsgNone;
     }
-    const int64_t limit = std::atoll(m_strParam.c_str());
-    return CLCMacOSNative::getCharacterLength(value) <= limit ? kDatMsgNone : kDatMsgBadValue;
+    return CLCMacOSNative::getCharacterLength(value) <= m_nLimit ? kDatMsgNone : kDatMsgBadValue;
 }

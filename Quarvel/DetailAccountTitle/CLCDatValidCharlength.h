@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <utility>
 
 #include "CLCDatValidItem.h"
@@ -8,9 +9,12 @@
 class CLCDatValidCharlength : public CLCDatValidItem {
 public:
     CLCDatValidCharlength(int64_t column, CLCDatMessage_t message, std::string param)
-        : CLCDatValidItem(column, message), m_strParam(std::move(param)) {}
+        : CLCDatValidItem(column, message),
+          m_strParam(std::move(param)),
+          m_nLimit(std::atoll(m_strParam.c_str())) {}
     CLCDatMessage_t _validate(const std::string& value) override;
 
 private:
     std::string m_strParam;  // max
+    int64_t m_nLimit;        // max as a number, read once
 };

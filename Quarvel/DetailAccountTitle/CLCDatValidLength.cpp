@@ -17,7 +17,7 @@ CLCDatMessage_t CLCDatValidLength::_validate(const std::string& value) {
     }
     bool fits;
     if (!m_strValue.empty()) {
-        fits = static_cast<int64_t>(value.size()) == std::atoll(m_strValue.c_str());
+        fits = static_cast<int64_t>(value.size()) == m_nFixedLength;
     } else if (value.find('.') == std::string::npos) {
         fits = FitsIntegerSpec(value);
     } else {
@@ -30,20 +30,18 @@ CLCDatMessage_t CLCDatValidLength::_validate(const std::string& value) {
 // needs a sign when the specification has decimals or is the 16-byte amount.
 bool CLCDatValidLength::FitsIntegerSpec(const std::string& value) const {
     const auto length = static_cast<int64_t>(value.size());
-    const int64_t limit = std::atoll(m_strMax.c_str());
+    const int64_t limit = m_nMaxInteger;
     if (length != limit) {
         return length < limit;
     }
-    const bool needsSign = m_strMax.find('.') != std::string::npos || limit == 16;
+    const bool needsSign = m_bMaxHasPoint || limit == 16;
     return !needsSign || StartsWithSign(value);
 }
 
 // A decimal value against "p.q": p - 1 digits before the point (p with a sign), q after it.
 bool CLCDatValidLength::FitsDecimalSpec(const std::string& value) const {
-    const auto specDot = m_strMax.find('.');
-    const int64_t integerPart = std::atoll(m_strMax.substr(0, specDot).c_str());
-    const int64_t fractionPart =
-        specDot == std::string::npos ? 0 : std::atoll(m_strMax.substr(specDot + 1).c_str());
+    const int64_t integerPart = m_nMaxInteger;
+    const int64_t fractionPart = m_nMaxFraction;
     const auto dot = value.rfind('.');
     const auto before = static_cast<int64_t>(dot);
     const auto after = static_cast<int64_t>(value.size() - dot - 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "CLCDatValidItem.h"
@@ -13,13 +15,28 @@ public:
                       std::string lengthSpec)
         : CLCDatValidItem(column, message),
           m_strValue(std::move(fixedLength)),
-          m_strMax(std::move(lengthSpec)) {}
+          m_strMax(std::move(lengthSpec)),
+          m_nFixedLength(std::atoll(m_strValue.c_str())),
+          m_nMaxInteger(std::atoll(m_strMax.c_str())),
+          m_nMaxFraction(FractionOf(m_strMax)),
+          m_bMaxHasPoint(m_strMax.find('.') != std::string::npos) {}
     CLCDatMessage_t _validate(const std::string& value) override;
 
 private:
     bool FitsIntegerSpec(const std::string& value) const;
     bool FitsDecimalSpec(const std::string& value) const;
 
+    // The digits after the point of a "p.q" specification (0 without a point).
+    static int64_t FractionOf(const std::string& spec) {
+        const auto dot = spec.find('.');
+        return dot == std::string::npos ? 0 : std::atoll(spec.c_str() + dot + 1);
+    }
+
     std::string m_strValue;
     std::string m_strMax;
+    // The parameters as numbers, read once.
+    int64_t m_nFixedLength;  // value
+    int64_t m_nMaxInteger;   // max up to its point
+    int64_t m_nMaxFraction;  // max after its point
+    bool m_bMaxHasPoint;
 };

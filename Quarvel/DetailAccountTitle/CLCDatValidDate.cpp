@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "CLCDatCsvFile.h"
 #include "CLCDatFailure.h"
@@ -32,7 +34,7 @@ constexpr EraDate kEras[] = {
 };
 
 // The value of a cell of up to nine ASCII digits, which atoi reads the same; none otherwise.
-std::optional<int> ShortDigits(const std::string& cell) {
+std::optional<int> ShortDigits(std::string_view cell) {
     if (cell.empty() || cell.size() > 9) {
         return std::nullopt;
     }
@@ -47,20 +49,20 @@ std::optional<int> ShortDigits(const std::string& cell) {
 }
 
 // atoi, without the library call for the common plain number.
-int AtoiOf(const std::string& cell) {
+int AtoiOf(std::string_view cell) {
     const std::optional<int> digits = ShortDigits(cell);
-    return digits ? *digits : std::atoi(cell.c_str());
+    return digits ? *digits : std::atoi(std::string(cell).c_str());
 }
 
 // A year, month or day cell: "-" or "/" anywhere count as 0, otherwise read like atoi.
-int DatePart(const std::string& cell) {
+int DatePart(std::string_view cell) {
     if (const std::optional<int> digits = ShortDigits(cell)) {
         return *digits;
     }
-    if (cell.find_first_of("-/") != std::string::npos) {
+    if (cell.find_first_of("-/") != std::string_view::npos) {
         return 0;
     }
-    return std::atoi(cell.c_str());
+    return std::atoi(std::string(cell).c_str());
 }
 
 // The number with at least two digits ("%02d").
@@ -101,12 +103,12 @@ std::string CLCDatValidDate::GetEra(int64_t code) {
 
 std::string CLCDatValidDate::BuildDateString(CLCDatCsvFile* csv, int64_t row, int64_t c,
                                              int cells) {
-    const std::string eraCell = csv->GetItem(row, c);
-    const std::string era = GetEra(AtoiOf(eraCell));
-    std::string parts[3];
+    // Views of the cells: nothing changes the records while the text is built.
+    const std::string era = GetEra(AtoiOf(csv->GetItemView(row, c)));
+    std::string_view parts[3];
     bool allEmpty = era.empty();
     for (int i = 0; i < cells - 1; ++i) {
-        parts[i] = csv->GetItem(row, c + 1 + i);
+        parts[i] = csv->GetItemView(row, c + 1 + i);
         allEmpty = allEmpty && parts[i].empty();
     }
     if (allEmpty) {

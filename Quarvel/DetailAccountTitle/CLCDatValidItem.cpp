@@ -132,7 +132,7 @@ int CLCDatValidItem::ValidateCsv(CLCDatCsvFile* csv, int64_t row, int64_t /*colu
         return 0;
     }
 
-    const std::string value = csv->GetItem(row, m_nColumn);
+    const std::string& value = CellOf(*csv, row);
     if (const CLCDatMessage_t result = _validate(value); result != kDatMsgNone) {
         const CLCDatMessage_t message = m_nMessage != kDatMsgNone ? m_nMessage : result;
         CLCUtility::AddCsvErrorInfo(row + 1, m_nColumn + 1, DatMsgCode(message));
@@ -165,7 +165,7 @@ int CLCDatValidItem::ValidateOuter(CLCDatCsvFile* csv, int64_t row, int64_t colu
                           "引数エラー。CSV格納情報が不正です。");
         throw CLCDatFailure{};
     }
-    const CLCDatMessage_t result = _validate(csv->GetItem(row, m_nColumn));
+    const CLCDatMessage_t result = _validate(CellOf(*csv, row));
     if (result == kDatMsgNone) {
         return 0;
     }
@@ -174,6 +174,11 @@ int CLCDatValidItem::ValidateOuter(CLCDatCsvFile* csv, int64_t row, int64_t colu
         CLCUtility::AddCsvErrorInfo(row + 1, reported + 1, DatMsgCode(result));
     }
     return -1;
+}
+
+const std::string& CLCDatValidItem::CellOf(const CLCDatCsvFile& csv, int64_t row) {
+    m_strCell.assign(csv.GetItemView(row, m_nColumn));
+    return m_strCell;
 }
 
 CLCDatMessage_t CLCDatValidItem::_validate(const std::string& /*value*/) {

@@ -74,4 +74,9 @@ protected:
     int64_t m_nColumn;
     std::vector<std::unique_ptr<CLCDatValidItem>> m_vecOuterItems;
     std::string m_strNoMsg;
+
+private:
+    // The cell under check, kept between calls so that checking a file reuses one buffer.
+    std::string m_strCell;
+    const std::string& CellOf(const CLCDatCsvFile& csv, int64_t row);
 };

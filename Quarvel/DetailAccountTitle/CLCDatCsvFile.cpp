@@ -599,7 +599,16 @@ std::string CLCDatCsvFile::GetItem(int64_t row, int64_t column) const {
 }
 
 std::string_view CLCDatCsvFile::GetItemView(int64_t row, int64_t column) const {
-    if (row < 0 || column < 0 || row >= GetRecordCount() || column >= FieldCount(row)) {
+    // The bounds of GetRecordCount and FieldCount, read in place: this runs for every cell check.
+    const auto records = static_cast<int64_t>(m_vecRecordFirstCell.size()) - 1;
+    if (records >= kRecordLimit) {
+        GetRecordCount();  // logs and raises
+    }
+    if (row < 0 || column < 0 || row >= records) {
+        return {};
+    }
+    const uint32_t first = m_vecRecordFirstCell[row];
+    if (column >= static_cast<int64_t>(m_vecRecordFirstCell[row + 1] - first)) {
         return {};
     }
     if (!m_mapReplacedCells.empty()) {
@@ -608,9 +617,9 @@ std::string_view CLCDatCsvFile::GetItemView(int64_t row, int64_t column) const {
             return replaced->second;
         }
     }
-    const uint32_t cell = m_vecRecordFirstCell[row] + static_cast<uint32_t>(column);
+    const uint32_t cell = first + static_cast<uint32_t>(column);
     const uint32_t begin = cell == 0 ? 0 : m_vecCellEnds[cell - 1];
-    return std::string_view(m_strCells).substr(begin, m_vecCellEnds[cell] - begin);
+    return std::string_view(m_strCells.data() + begin, m_vecCellEnds[cell] - begin);
 }
 
 void CLCDatCsvFile::SetItem(const std::string& value, int64_t row, int64_t column) {

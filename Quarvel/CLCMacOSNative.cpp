@@ -347,47 +347,83 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// A regular file's bytes mapped read-only, pages faulted in ahead in one go.
-class MappedFile {
+// Memory for a file's bytes, its pages made present in one go when it is set up (faulting them
+// in one by one costs more than reading the file).
+class FileBuffer {
 public:
-    explicit MappedFile(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
+    explicit FileBuffer(std::size_t size) {
+        if (size == 0) {
             return;
         }
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            void* address = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ,
-                                   MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (address != MAP_FAILED) {
-                m_address = address;
-                m_size = static_cast<std::size_t>(info.st_size);
-            }
-        }
-        ::close(fd);
-    }
-    ~MappedFile() {
-        if (m_address != nullptr) {
-            ::munmap(m_address, m_size);
+        void* address = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (address != MAP_FAILED) {
+            m_data = static_cast<char*>(address);
+            m_size = size;
         }
     }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
+    ~FileBuffer() {
+        if (m_data != nullptr) {
+            ::munmap(m_data, m_size);
+        }
+    }
+    FileBuffer(const FileBuffer&) = delete;
+    FileBuffer& operator=(const FileBuffer&) = delete;
 
-    bool mapped() const { return m_address != nullptr; }
-    std::string_view bytes() const { return {static_cast<const char*>(m_address), m_size}; }
+    char* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
 
 private:
-    void* m_address = nullptr;
+    char* m_data = nullptr;
     std::size_t m_size = 0;
 };
 
-// The file's bytes read in one buffer (for files that cannot be mapped: empty, or not regular);
-// none when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+// Reads a regular file of the given size into the buffer (not a mapping of the file: a file that
+// shrinks while it is read must not bring the process down). The number of bytes read, or none.
+std::optional<std::size_t> ReadInto(int fd, const FileBuffer& buffer) {
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+    return filled;
+}
+
+// The decoded text of a file; none when it cannot be read or is not Windows-31J text.
+std::optional<std::string> ReadSJISText(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
+    }
+    std::optional<std::string> text;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        const FileBuffer buffer(static_cast<std::size_t>(info.st_size));
+        char probe = 0;
+        if (buffer.data() != nullptr) {
+            const std::optional<std::size_t> length = ReadInto(fd, buffer);
+            // A file that grew since fstat is read the plain way below.
+            const ssize_t more = length ? ::read(fd, &probe, 1) : -1;
+            if (length && more == 0) {
+                text = CLCMacOSNative::decodeSJIS(std::string_view(buffer.data(), *length));
+                ::close(fd);
+                return text;
+            }
+            if (!length || more < 0) {
+                ::close(fd);
+                return std::nullopt;
+            }
+        }
+        ::lseek(fd, 0, SEEK_SET);
     }
     std::string bytes;
     char chunk[65536];
@@ -398,7 +434,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
         }
         if (n <= 0) {
             ::close(fd);
-            return n == 0 ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+            return n == 0 ? CLCMacOSNative::decodeSJIS(bytes) : std::nullopt;
         }
         bytes.append(chunk, static_cast<std::size_t>(n));
     }
@@ -526,14 +562,7 @@ std::string CLCMacOSNative::readSJISFile(const std::string& path) {
     if (!IsAccessible(path) || path.empty()) {
         return {};
     }
-    if (const MappedFile file(path); file.mapped()) {
-        return decodeSJIS(file.bytes()).value_or(std::string());
-    }
-    const std::optional<std::string> bytes = ReadWholeFile(path);
-    if (!bytes) {
-        return {};
-    }
-    return decodeSJIS(*bytes).value_or(std::string());
+    return ReadSJISText(path).value_or(std::string());
 }
 
 bool CLCMacOSNative::writeSJISFile(const std::string& path, const std::string& text, bool isUtf8) {

@@ -26,9 +26,9 @@ constexpr int kRecords = 100000;
 std::string ToSjis(const std::string& utf8) {
     UErrorCode status = U_ZERO_ERROR;
     std::string out(utf8.size() * 2 + 16, '\0');
-    const int32_t length = ucnv_convert("windows-31j", "UTF-8", out.data(),
-                                        static_cast<int32_t>(out.size()), utf8.data(),
-                                        static_cast<int32_t>(utf8.size()), &status);
+    const int32_t length =
+        ucnv_convert("windows-31j", "UTF-8", out.data(), static_cast<int32_t>(out.size()),
+                     utf8.data(), static_cast<int32_t>(utf8.size()), &status);
     out.resize(U_SUCCESS(status) ? length : 0);
     return out;
 }
@@ -47,8 +47,7 @@ std::string MakeStatement() {
         const int month = 1 + i % 12;
         const int day = 1 + i % 28;
         char dates[64];
-        std::snprintf(dates, sizeof dates, "5,05,%02d,%02d,5,06,%02d,%02d", month, day, month,
-                      day);
+        std::snprintf(dates, sizeof dates, "5,05,%02d,%02d,5,06,%02d,%02d", month, day, month, day);
         text += "2,0,,," + drawers[i % drawers.size()] + "," + dates + "," +
                 banks[i % banks.size()] + ",本店営業部," + std::to_string(amount) +
                 ",,取引先からの受取手形\r\n";
@@ -84,9 +83,9 @@ double DecodeSeconds(const std::string& bytes) {
     std::string out(bytes.size() * 2, '\0');
     UErrorCode status = U_ZERO_ERROR;
     const auto start = std::chrono::steady_clock::now();
-    const int32_t length = ucnv_convert("UTF-8", "windows-31j", out.data(),
-                                        static_cast<int32_t>(out.size()), bytes.data(),
-                                        static_cast<int32_t>(bytes.size()), &status);
+    const int32_t length =
+        ucnv_convert("UTF-8", "windows-31j", out.data(), static_cast<int32_t>(out.size()),
+                     bytes.data(), static_cast<int32_t>(bytes.size()), &status);
     const auto end = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(length);
     return std::chrono::duration<double>(end - start).count();
@@ -122,7 +121,8 @@ void BM_CsvCheckToDetailAccountTitle2(benchmark::State& state) {
     CLICsvConvXML library;
 
     double decode = 1e9;
-    for (int i = 0; i < 5; ++i) decode = std::min(decode, DecodeSeconds(statement.bytes));
+    for (int i = 0; i < 5; ++i)
+        decode = std::min(decode, DecodeSeconds(statement.bytes));
 
     // One check outside the timing, for the memory figure and the result.
     ResetPeakResidentSet();
@@ -138,9 +138,9 @@ void BM_CsvCheckToDetailAccountTitle2(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         auto result = library.CsvCheckToDetailAccountTitle2(statement.path.c_str(), "4.0");
-        fastest = std::min(fastest, std::chrono::duration<double>(
-                                        std::chrono::steady_clock::now() - start)
-                                        .count());
+        fastest = std::min(
+            fastest,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(result);
     }
     state.SetBytesProcessed(state.iterations() * statement.bytes.size());

@@ -26,8 +26,8 @@ CLCDatMessage_t CLCDatValidLength::_validate(const std::string& value) {
     return fits ? kDatMsgNone : kDatMsgBadValue;
 }
 
-// An integer value against N (the integer part of the specification). Using the whole length
-// needs a sign when the specification has decimals or is the 16-byte amount.
+// An integer value against N (the integer part of the "max" parameter). Using the whole length
+// needs a sign when the parameter has decimals or is the 16-byte amount.
 bool CLCDatValidLength::FitsIntegerSpec(const std::string& value) const {
     const auto length = static_cast<int64_t>(value.size());
     const int64_t limit = m_nMaxInteger;

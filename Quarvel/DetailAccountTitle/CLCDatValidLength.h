@@ -6,7 +6,7 @@
 
 #include "CLCDatValidItem.h"
 
-// Byte length of the value: exactly "value" bytes, or within the length specification "max"
+// Byte length of the value: exactly "value" bytes, or within the length parameter "max"
 // (an integer length N, or "p.q": p - 1 digits before the point and q after it). A value that
 // uses the whole length (and a 16-byte amount) must carry a sign.
 class CLCDatValidLength : public CLCDatValidItem {
@@ -26,7 +26,7 @@ private:
     bool FitsIntegerSpec(const std::string& value) const;
     bool FitsDecimalSpec(const std::string& value) const;
 
-    // The digits after the point of a "p.q" specification (0 without a point).
+    // The digits after the point of a "p.q" parameter (0 without a point).
     static int64_t FractionOf(const std::string& spec) {
         const auto dot = spec.find('.');
         return dot == std::string::npos ? 0 : std::atoll(spec.c_str() + dot + 1);

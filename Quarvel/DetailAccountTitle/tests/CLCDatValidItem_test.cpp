@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ItemCase{"length", "", "", "15.2", k15Digits + ".1", 20},
                     ItemCase{"length", "", "", "15.2", "-12345678901234.1", 0},
                     ItemCase{"length", "", "", "15.2", "1.123", 20},
-                    // A specification p.q lets an integer of p bytes through only with a sign.
+                    // A "max" of p.q lets an integer of p bytes through only with a sign.
                     ItemCase{"length", "", "", "3.1", "123", 20},
                     ItemCase{"length", "", "", "3.1", "-12", 0}));
 

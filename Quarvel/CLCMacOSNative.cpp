@@ -10,11 +10,13 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
@@ -101,83 +103,137 @@ Converter OpenStrictSJIS() {
 
 std::optional<std::string> EncodeUnicodeToSJIS(const icu::UnicodeString& text);
 
-// Which Windows-31J byte sequences count as text: those the strict converter decodes to a
-// character that encodes back to the very same bytes. ICU always decodes one-way mappings (for
-// example the NEC-selected IBM extensions 0xED40.. and the duplicates in row 0x87), so those are
-// refused here. Built once from the converter itself; each entry is the length of the
-// character's UTF-8 form, 0 for a sequence that is not text.
+// Which Windows-31J byte sequences count as text, and what they decode to: a sequence is text
+// when the strict converter decodes it to one character that encodes back to the very same
+// bytes. ICU always decodes one-way mappings (for example the NEC-selected IBM extensions
+// 0xED40.. and the duplicates in row 0x87), so those are refused here. Built once from the
+// converter itself, which stays the authority: the table only caches, for every single byte and
+// every lead/trail pair, the UTF-8 form of its character.
 class SJISRoundTripTable {
 public:
+    // One character's UTF-8 form, padded so that it can always be stored as four bytes; length
+    // 0 for a sequence that is not text.
+    struct Entry {
+        char utf8[4] = {};
+        uint32_t length = 0;
+    };
+
+    // How far decoding a piece of bytes got.
+    enum class Stop {
+        End,       // every byte decoded
+        LeadByte,  // all but the last byte, a lead byte whose trail byte has not come yet
+        NotText,   // at a sequence that is not text, which starts after the consumed bytes
+    };
+    struct Progress {
+        std::size_t consumed = 0;
+        std::size_t written = 0;
+        Stop stop = Stop::End;
+    };
+
+    // Most UTF-8 bytes the decoder stores for one input byte, the padding included, so that
+    // room for a piece of n bytes is kBytesOut * n + kSlack.
+    static constexpr std::size_t kBytesOut = 4;
+    static constexpr std::size_t kSlack = 8;
+
     static const SJISRoundTripTable& instance() {
         static const SJISRoundTripTable table;
         return table;
     }
 
-    // The exact UTF-8 length of the bytes, or none when any sequence in them is not text.
-    std::optional<std::size_t> utf8Length(std::string_view bytes) const {
-        if (!m_built) {
-            return std::nullopt;
-        }
-        const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-        const std::size_t size = bytes.size();
-        std::size_t total = 0;
-        std::size_t i = 0;
-        while (i < size) {
-            const uint8_t first = p[i];
-            if (m_single[first] != 0) {
-                total += m_single[first];
-                ++i;
+    bool built() const { return m_built; }
+    bool isLead(uint8_t byte) const { return m_leadRow[byte] >= 0; }
+    const Entry& pair(uint8_t lead, uint8_t trail) const {
+        return m_pairs[static_cast<std::size_t>(m_leadRow[lead]) * 256 + trail];
+    }
+
+    // Decodes the bytes into out, which has room for kBytesOut * bytes.size() + kSlack.
+    Progress decode(std::string_view bytes, char* out) const {
+        const auto* const begin = reinterpret_cast<const uint8_t*>(bytes.data());
+        const uint8_t* const end = begin + bytes.size();
+        const uint8_t* in = begin;
+        char* const outBegin = out;
+        const auto progress = [&](Stop stop) {
+            return Progress{static_cast<std::size_t>(in - begin),
+                            static_cast<std::size_t>(out - outBegin), stop};
+        };
+        while (in < end) {
+            if (m_asciiIsIdentity && end - in >= 8) {
+                uint64_t eight;
+                std::memcpy(&eight, in, 8);
+                if ((eight & 0x8080808080808080u) == 0) {
+                    std::memcpy(out, in, 8);
+                    in += 8;
+                    out += 8;
+                    continue;
+                }
+            }
+            const Entry& single = m_single[*in];
+            if (single.length != 0) {
+                std::memcpy(out, single.utf8, 4);
+                out += single.length;
+                ++in;
                 continue;
             }
-            if (!m_lead[first] || i + 1 >= size) {
-                return std::nullopt;
+            if (!isLead(*in)) {
+                return progress(Stop::NotText);
             }
-            const uint8_t length = m_pair[(first << 8) | p[i + 1]];
-            if (length == 0) {
-                return std::nullopt;
+            if (end - in == 1) {
+                return progress(Stop::LeadByte);
             }
-            total += length;
-            i += 2;
+            const Entry& entry = pair(in[0], in[1]);
+            if (entry.length == 0) {
+                return progress(Stop::NotText);
+            }
+            std::memcpy(out, entry.utf8, 4);
+            out += entry.length;
+            in += 2;
         }
-        return total;
+        return progress(Stop::End);
     }
 
 private:
     SJISRoundTripTable() {
+        m_leadRow.fill(-1);
         Converter converter = OpenStrictSJIS();
         if (!converter) {
             return;
         }
+        std::vector<uint8_t> leads;
         for (int first = 0; first < 256; ++first) {
             const char byte = static_cast<char>(first);
             UErrorCode status = U_ZERO_ERROR;
-            m_single[first] = roundTripLength(converter.get(), std::string_view(&byte, 1), status);
-            m_lead[first] = status == U_TRUNCATED_CHAR_FOUND;
+            m_single[first] = roundTrip(converter.get(), std::string_view(&byte, 1), status);
+            if (status == U_TRUNCATED_CHAR_FOUND) {
+                m_leadRow[first] = static_cast<int16_t>(leads.size());
+                leads.push_back(static_cast<uint8_t>(first));
+            }
         }
-        for (int first = 0; first < 256; ++first) {
-            if (!m_lead[first]) {
-                continue;
-            }
+        m_pairs.resize(leads.size() * 256);
+        for (const uint8_t first : leads) {
             for (int second = 0; second < 256; ++second) {
-                const char pair[2] = {static_cast<char>(first), static_cast<char>(second)};
+                const char bytes[2] = {static_cast<char>(first), static_cast<char>(second)};
                 UErrorCode status = U_ZERO_ERROR;
-                m_pair[(first << 8) | second] =
-                    roundTripLength(converter.get(), std::string_view(pair, 2), status);
+                m_pairs[static_cast<std::size_t>(m_leadRow[first]) * 256 + second] =
+                    roundTrip(converter.get(), std::string_view(bytes, 2), status);
             }
+        }
+        m_asciiIsIdentity = true;
+        for (int byte = 0; byte < 0x80; ++byte) {
+            const Entry& entry = m_single[byte];
+            m_asciiIsIdentity = m_asciiIsIdentity && entry.length == 1 && entry.utf8[0] == byte;
         }
         m_built = true;
     }
 
-    // UTF-8 length of the one character the bytes decode to when it encodes back to them; 0
-    // otherwise (status tells why decoding failed).
-    static uint8_t roundTripLength(UConverter* converter, std::string_view bytes,
-                                   UErrorCode& status) {
+    // The UTF-8 form of the one character the bytes decode to when it encodes back to them; an
+    // empty entry otherwise (status tells why decoding failed).
+    static Entry roundTrip(UConverter* converter, std::string_view bytes, UErrorCode& status) {
         UChar decoded[4];
         ucnv_reset(converter);
         const int32_t units = ucnv_toUChars(converter, decoded, 4, bytes.data(),
                                             static_cast<int32_t>(bytes.size()), &status);
         if (U_FAILURE(status) || units <= 0 || units > 2) {
-            return 0;
+            return {};
         }
         char encoded[8];
         UErrorCode encodeStatus = U_ZERO_ERROR;
@@ -185,20 +241,27 @@ private:
         const int32_t length =
             ucnv_fromUChars(converter, encoded, sizeof encoded, decoded, units, &encodeStatus);
         if (U_FAILURE(encodeStatus) || std::string_view(encoded, length) != bytes) {
-            return 0;
+            return {};
         }
+        // One or two UTF-16 units are one character (or an unpaired surrogate, which strict
+        // UTF-8 refuses): at most four UTF-8 bytes.
+        Entry entry;
         int32_t utf8Length = 0;
         UErrorCode utf8Status = U_ZERO_ERROR;
-        u_strToUTF8(nullptr, 0, &utf8Length, decoded, units, &utf8Status);
-        return utf8Status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(utf8Status)
-                   ? static_cast<uint8_t>(utf8Length)
-                   : 0;
+        u_strToUTF8(entry.utf8, sizeof entry.utf8, &utf8Length, decoded, units, &utf8Status);
+        if (U_FAILURE(utf8Status) || utf8Length <= 0) {
+            return {};
+        }
+        entry.length = static_cast<uint32_t>(utf8Length);
+        return entry;
     }
 
     bool m_built = false;
-    std::array<uint8_t, 256> m_single{};
-    std::array<bool, 256> m_lead{};
-    std::array<uint8_t, 65536> m_pair{};
+    bool m_asciiIsIdentity = false;
+    std::array<Entry, 256> m_single{};
+    // Row of each lead byte in m_pairs (256 entries per row, by trail byte), -1 for other bytes.
+    std::array<int16_t, 256> m_leadRow{};
+    std::vector<Entry> m_pairs;
 };
 
 // Asks for huge pages for a large buffer about to be written, so that filling it takes a few
@@ -213,37 +276,96 @@ void AdviseHugePages(char* buffer, std::size_t size) {
     }
 }
 
-// Strict Windows-31J -> UTF-8 in one converter pass, after the bytes are known to be text.
+// Strict Windows-31J -> UTF-8 of a text that arrives in pieces (a lead byte at the end of one
+// piece pairs with the first byte of the next). Fails for good at the first sequence that is not
+// text.
+class SJISDecoder {
+public:
+    // Input is decoded this many bytes at a time, so that the output needs little spare room.
+    static constexpr std::size_t kPiece = 256 * 1024;
+
+    // expectedSize: the number of input bytes expected, to size the output once.
+    explicit SJISDecoder(std::size_t expectedSize) : m_table(SJISRoundTripTable::instance()) {
+        m_failed = !m_table.built();
+        // Japanese text mixes one-byte ASCII (1 byte out) with two-byte characters (3 bytes
+        // out); the room one piece needs comes on top, but never more than the whole input can
+        // need (short texts are decoded often).
+        const std::size_t capacity =
+            std::min(roomFor(expectedSize + 1), expectedSize / 2 * 3 + roomFor(kPiece + 1));
+        m_text.reserve(capacity);
+        AdviseHugePages(m_text.data(), capacity);
+    }
+
+    // False once the bytes so far are not text.
+    bool append(std::string_view bytes) {
+        while (!m_failed && !bytes.empty()) {
+            if (m_lead >= 0) {
+                decodeCarriedPair(static_cast<uint8_t>(bytes.front()));
+                bytes.remove_prefix(1);
+                continue;
+            }
+            const std::string_view piece = bytes.substr(0, kPiece);
+            makeRoom(piece.size());
+            const SJISRoundTripTable::Progress progress =
+                m_table.decode(piece, m_text.data() + m_written);
+            m_written += progress.written;
+            bytes.remove_prefix(progress.consumed);
+            if (progress.stop == SJISRoundTripTable::Stop::NotText) {
+                m_failed = true;
+            } else if (progress.stop == SJISRoundTripTable::Stop::LeadByte) {
+                m_lead = static_cast<uint8_t>(bytes.front());
+                bytes.remove_prefix(1);
+            }
+        }
+        return !m_failed;
+    }
+
+    // The decoded text; none when some bytes were not text or the last one is a lead byte.
+    std::optional<std::string> finish() {
+        if (m_failed || m_lead >= 0) {
+            return std::nullopt;
+        }
+        m_text.resize(m_written);
+        return std::move(m_text);
+    }
+
+private:
+    static constexpr std::size_t roomFor(std::size_t inputBytes) {
+        return SJISRoundTripTable::kBytesOut * inputBytes + SJISRoundTripTable::kSlack;
+    }
+
+    // The text is sized ahead of the bytes written into it (resizing zero-fills only the part
+    // not sized before), so that the decoder can store without checking for room.
+    void makeRoom(std::size_t inputBytes) {
+        const std::size_t needed = m_written + roomFor(inputBytes);
+        if (m_text.size() < needed) {
+            m_text.resize(needed);
+        }
+    }
+
+    void decodeCarriedPair(uint8_t trail) {
+        const SJISRoundTripTable::Entry& entry = m_table.pair(static_cast<uint8_t>(m_lead), trail);
+        m_lead = -1;
+        if (entry.length == 0) {
+            m_failed = true;
+            return;
+        }
+        makeRoom(2);
+        std::memcpy(m_text.data() + m_written, entry.utf8, 4);
+        m_written += entry.length;
+    }
+
+    const SJISRoundTripTable& m_table;
+    std::string m_text;
+    std::size_t m_written = 0;
+    int m_lead = -1;  // a lead byte that ended the last piece
+    bool m_failed = false;
+};
+
 std::optional<std::string> DecodeSJISToUTF8(std::string_view bytes) {
-    const std::optional<std::size_t> length = SJISRoundTripTable::instance().utf8Length(bytes);
-    if (!length) {
-        return std::nullopt;
-    }
-    std::string text;
-    text.reserve(*length);
-    AdviseHugePages(text.data(), *length);
-    text.resize(*length);
-    if (bytes.empty()) {
-        return text;
-    }
-    Converter source = OpenStrictSJIS();
-    UErrorCode status = U_ZERO_ERROR;
-    Converter target(ucnv_open("UTF-8", &status));
-    if (!source || U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    char* out = text.data();
-    const char* in = bytes.data();
-    UChar pivot[4096];
-    UChar* pivotSource = pivot;
-    UChar* pivotTarget = pivot;
-    ucnv_convertEx(target.get(), source.get(), &out, text.data() + text.size(), &in,
-                   bytes.data() + bytes.size(), pivot, &pivotSource, &pivotTarget,
-                   pivot + std::size(pivot), true, true, &status);
-    if (U_FAILURE(status) || out != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return text;
+    SJISDecoder decoder(bytes.size());
+    decoder.append(bytes);
+    return decoder.finish();
 }
 
 std::optional<icu::UnicodeString> DecodeSJISToUnicode(std::string_view bytes) {
@@ -347,97 +469,36 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Memory for a file's bytes, its pages made present in one go when it is set up (faulting them
-// in one by one costs more than reading the file).
-class FileBuffer {
-public:
-    explicit FileBuffer(std::size_t size) {
-        if (size == 0) {
-            return;
-        }
-        void* address = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (address != MAP_FAILED) {
-            m_data = static_cast<char*>(address);
-            m_size = size;
-        }
-    }
-    ~FileBuffer() {
-        if (m_data != nullptr) {
-            ::munmap(m_data, m_size);
-        }
-    }
-    FileBuffer(const FileBuffer&) = delete;
-    FileBuffer& operator=(const FileBuffer&) = delete;
-
-    char* data() const { return m_data; }
-    std::size_t size() const { return m_size; }
-
-private:
-    char* m_data = nullptr;
-    std::size_t m_size = 0;
-};
-
-// Reads a regular file of the given size into the buffer (not a mapping of the file: a file that
-// shrinks while it is read must not bring the process down). The number of bytes read, or none.
-std::optional<std::size_t> ReadInto(int fd, const FileBuffer& buffer) {
-    std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        const ssize_t n = ::read(fd, buffer.data() + filled, buffer.size() - filled);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(n);
-    }
-    return filled;
-}
-
-// The decoded text of a file; none when it cannot be read or is not Windows-31J text.
+// The decoded text of a file, read and decoded a piece at a time (not mapped: a file that
+// shrinks while it is read must not bring the process down; a file that grows or shrinks gives
+// the bytes actually read). None when it cannot be read or is not Windows-31J text.
 std::optional<std::string> ReadSJISText(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
     }
-    std::optional<std::string> text;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        const FileBuffer buffer(static_cast<std::size_t>(info.st_size));
-        char probe = 0;
-        if (buffer.data() != nullptr) {
-            const std::optional<std::size_t> length = ReadInto(fd, buffer);
-            // A file that grew since fstat is read the plain way below.
-            const ssize_t more = length ? ::read(fd, &probe, 1) : -1;
-            if (length && more == 0) {
-                text = CLCMacOSNative::decodeSJIS(std::string_view(buffer.data(), *length));
-                ::close(fd);
-                return text;
-            }
-            if (!length || more < 0) {
-                ::close(fd);
-                return std::nullopt;
-            }
-        }
-        ::lseek(fd, 0, SEEK_SET);
-    }
-    std::string bytes;
-    char chunk[65536];
+    const std::size_t expectedSize =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
+            ? static_cast<std::size_t>(info.st_size)
+            : 0;
+    SJISDecoder decoder(expectedSize);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(SJISDecoder::kPiece);
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const ssize_t n = ::read(fd, buffer.get(), SJISDecoder::kPiece);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
-            ::close(fd);
-            return n == 0 ? CLCMacOSNative::decodeSJIS(bytes) : std::nullopt;
+        if (n == 0) {
+            break;
         }
-        bytes.append(chunk, static_cast<std::size_t>(n));
+        if (n < 0 || !decoder.append(std::string_view(buffer.get(), static_cast<std::size_t>(n)))) {
+            ::close(fd);
+            return std::nullopt;
+        }
     }
+    ::close(fd);
+    return decoder.finish();
 }
 
 std::string DeletingLastPathComponent(const std::string& path) {

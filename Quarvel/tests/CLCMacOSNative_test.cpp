@@ -1,13 +1,18 @@
 #include "CLCMacOSNative.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unicode/locid.h>
@@ -82,6 +87,89 @@ TEST(Windows31J, DecodingAgreesWithAWholeTextRoundTripForEveryByteAndBytePair) {
         }
     }
     EXPECT_EQ(disagreements, 0);
+}
+
+std::string Repeat(const std::string& piece, std::size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// Compares long texts without printing them: where they first differ.
+::testing::AssertionResult SameText(const std::optional<std::string>& actual,
+                                    const std::optional<std::string>& expected) {
+    if (actual == expected) {
+        return ::testing::AssertionSuccess();
+    }
+    if (!actual || !expected) {
+        return ::testing::AssertionFailure() << (actual ? "decoded" : "refused") << ", expected "
+                                             << (expected ? "decoded" : "refused");
+    }
+    const auto [a, e] =
+        std::mismatch(actual->begin(), actual->end(), expected->begin(), expected->end());
+    return ::testing::AssertionFailure()
+           << "differs at byte " << (a - actual->begin()) << " of " << actual->size()
+           << " (expected " << expected->size() << " bytes)";
+}
+
+// Files are read and decoded a piece at a time; a piece may end between the lead and the trail
+// byte of a character. The trail bytes here (0x5C, 0x40) are ASCII bytes on their own, so a lost
+// lead byte would still decode, to the wrong text. Pieces are a power of two of at most 1 MiB.
+TEST(Windows31J, FilesDecodeAcrossTheSeamsBetweenReadPieces) {
+    constexpr std::size_t kMiB = 1024 * 1024;
+    const std::string sjisSo = "\x83\x5c";     // ソ
+    const std::string sjisHyo = "\x95\x5c";    // 表
+    const std::string sjisSpace = "\x81\x40";  // ideographic space
+    const std::string pairs = Repeat(sjisSo + sjisHyo + sjisSpace, kMiB / 6 + 7);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"pairs at even offsets end at every seam", pairs},
+        {"pairs at odd offsets straddle every seam", "a" + pairs},
+        {"a half-width katakana shifts the pairs", "\xb1" + pairs},
+        {"an ASCII run ends just before a straddling pair", Repeat("x", kMiB - 1) + sjisSo + "y"},
+        {"a straddling pair without a round trip", Repeat("x", kMiB - 1) + "\x85\x40" + "y"},
+        {"a straddling one-way pair", "a" + Repeat(sjisSo, kMiB / 2 - 1) + "\xed\x40" + "y"},
+        {"a lead byte at the very end", "a" + pairs + "\x83"},
+    };
+    TestTempDir dir;
+    for (const auto& test : cases) {
+        const std::optional<std::string> expected = DecodeByRoundTrip(test.bytes);
+        const std::string path = dir.write("seams.csv", test.bytes);
+        EXPECT_TRUE(SameText(CLCMacOSNative::readSJISFile(path), expected.value_or("")))
+            << test.name;
+        EXPECT_TRUE(SameText(CLCMacOSNative::decodeSJIS(test.bytes), expected)) << test.name;
+    }
+    EXPECT_EQ(CLCMacOSNative::decodeSJIS("a" + pairs).value_or("").substr(0, 10), "aソ表\u3000");
+}
+
+// A pipe has no size to go by and hands over whatever has been written so far, so the reads end
+// at arbitrary places, odd ones included.
+TEST(Windows31J, APipeWrittenInSmallOddPiecesReadsAsAWhole) {
+    TestTempDir dir;
+    const std::string path = (dir.path() / "pipe").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const std::string bytes = "a" + Repeat("\x83\x5c\xb1z\x95\x5c", 20000) + "\r\n";
+    const std::optional<std::string> expected = DecodeByRoundTrip(bytes);
+    ASSERT_TRUE(expected.has_value());
+
+    std::signal(SIGPIPE, SIG_IGN);  // a reader that gives up early must fail the test, not kill it
+    std::thread writer([&] {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        for (std::size_t at = 0; fd >= 0 && at < bytes.size(); at += 7) {
+            if (::write(fd, bytes.data() + at, std::min<std::size_t>(7, bytes.size() - at)) < 0) {
+                break;
+            }
+        }
+        ::close(fd);
+    });
+    const std::string text = CLCMacOSNative::readSJISFile(path);
+    writer.join();
+    EXPECT_TRUE(SameText(text, expected));
 }
 
 TEST(Windows31J, EncodingRefusesCharactersWithoutARoundTripMapping) {

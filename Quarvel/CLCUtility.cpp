@@ -136,10 +136,10 @@ bool CLCUtility::IsKorinAvailableString(const char* text) {
     if (text == nullptr || *text == '\0') {
         return true;
     }
-    return IsKorinAvailableString(std::string(text));
+    return IsKorinAvailableString(std::string_view(text));
 }
 
-bool CLCUtility::IsKorinAvailableString(const std::string& text) {
+bool CLCUtility::IsKorinAvailableString(std::string_view text) {
     if (text.empty()) {
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The process-wide error list: entry texts in the order added (sorted in place by GetError).
@@ -42,7 +43,7 @@ public:
     // True when every character of the UTF-8 text is one the filing service accepts
     // (a null or empty text is accepted; invalid UTF-8 is refused).
     static bool IsKorinAvailableString(const char* text);
-    static bool IsKorinAvailableString(const std::string& text);
+    static bool IsKorinAvailableString(std::string_view text);
 
     static bool IsZenkakuChar(char16_t c);
     static bool IsAlphabetChar(char16_t c);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "CLCDOMParser.h"
@@ -18,7 +19,7 @@
 
 namespace {
 constexpr const char* kSourceFile = "DetailAccountTitle/CLCDatCsvFile";
-constexpr int64_t kRecordLimit = int64_t{1} << 31;
+constexpr int64_t kRecordLimit = CLCDatCsvFile::kRecordLimit;
 constexpr int64_t kMaxPage = 100000000;
 constexpr uint32_t kCharErrorCode = 13;  // HCL9310E
 
@@ -63,7 +64,7 @@ std::string_view CLCDatCsvFile::TrimView(std::string_view text) {
 namespace {
 
 // TrimField without the copy.
-std::string_view TrimmedFieldView(const std::string& field) {
+std::string_view TrimmedFieldView(std::string_view field) {
     const auto plain = [](char c) { return c > 0x20 && c < 0x7F; };
     if (field.empty() || (plain(field.front()) && plain(field.back()))) {
         return field;
@@ -84,13 +85,47 @@ std::string CLCDatCsvFile::TrimField(const std::string& field) {
 
 namespace {
 
+// Eight bytes at a time, for the scans over the whole text.
+uint64_t LoadWord(const char* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+constexpr uint64_t kLowBits = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether a byte of the word is below 0x0E, so possibly CR or LF.
+bool MayHoldLineEnd(uint64_t word) {
+    return ((word - kLowBits * 0x0E) & ~word & kHighBits) != 0;
+}
+
+// How many bytes of the word equal `byte` (exact: no borrow crosses from one byte to the next).
+int CountInWord(uint64_t word, unsigned char byte) {
+    const uint64_t diff = word ^ (kLowBits * byte);
+    const uint64_t nonZero = ((diff & ~kHighBits) + ~kHighBits) | diff;
+    return __builtin_popcountll(~nonZero & kHighBits);
+}
+
+std::size_t CountCommas(std::string_view text) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        count += static_cast<std::size_t>(CountInWord(LoadWord(text.data() + i), ','));
+    }
+    for (; i < text.size(); ++i) {
+        count += text[i] == ',' ? 1 : 0;
+    }
+    return count;
+}
+
 // The bytes that end or quote a field.
 bool IsSpecial(char c) {
     return c == '\r' || c == '\n' || c == ',' || c == '"';
 }
 
 // Plain printable ASCII (with tab, CR and LF) is always accepted by the service.
-bool IsPlainAscii(const std::string& cell) {
+bool IsPlainAscii(std::string_view cell) {
     for (const char c : cell) {
         if (!((c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\r' || c == '\n')) {
             return false;
@@ -99,7 +134,7 @@ bool IsPlainAscii(const std::string& cell) {
     return true;
 }
 
-bool IsKorinCell(const std::string& cell) {
+bool IsKorinCell(std::string_view cell) {
     return IsPlainAscii(cell) || CLCUtility::IsKorinAvailableString(cell);
 }
 
@@ -135,18 +170,16 @@ std::vector<int64_t> SplitNumbers(const std::string& text) {
 }
 
 // Whether the service accepts every character of the text, read in pieces that end at line
-// ends (so no character is cut) to keep the copies small.
+// ends (so no character is cut).
 bool AllCharactersAccepted(std::string_view text) {
     constexpr std::size_t kPiece = 64 * 1024;
-    std::string piece;
     while (!text.empty()) {
         std::size_t end = text.size();
         if (end > kPiece) {
             const std::size_t lineEnd = text.rfind('\n', kPiece);
             end = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
         }
-        piece.assign(text.substr(0, end));
-        if (!CLCUtility::IsKorinAvailableString(piece)) {
+        if (!CLCUtility::IsKorinAvailableString(text.substr(0, end))) {
             return false;
         }
         text.remove_prefix(end);
@@ -174,6 +207,8 @@ void CLCDatCsvFile::Clear() {
     m_nCharErrorCode = 0;
     m_vecReports.clear();
     m_mapReportIndex.clear();
+    m_strLastFormatKubun.clear();
+    m_pLastReport = nullptr;
 }
 
 int CLCDatCsvFile::ReadFile(const std::string& path, CLCDOMParser* definition,
@@ -250,40 +285,47 @@ int CLCDatCsvFile::Parse(std::string_view text) {
     const std::size_t size = text.size();
     const auto at = [&](std::size_t i) { return i < size ? text[i] : '\0'; };
 
-    // The record's strings are reused from record to record (only the first `fieldCount` are
-    // the current record's), so that reading keeps no allocator busy.
-    Record record;
-    std::size_t fieldCount = 0;
-    std::string field;
-    bool quoted = false;
+    // Fields are tokenised straight into the kept cells; a record that is not kept is taken
+    // back out again. `fields` views the current record's cells once it is complete.
+    std::size_t recordBytes = m_strCells.size();
+    std::size_t recordFirstCell = m_vecCellEnds.size();
     std::size_t fieldStart = 0;
+    bool quoted = false;
+    Fields fields;
 
-    const auto endField = [&] {
-        const std::string_view trimmed = TrimmedFieldView(field);
-        if (fieldCount < record.size()) {
-            record[fieldCount].assign(trimmed);
-        } else {
-            record.emplace_back(trimmed);
-        }
-        ++fieldCount;
-        field.clear();
+    const auto fieldBegin = [&] {
+        return m_vecCellEnds.size() > recordFirstCell ? std::size_t{m_vecCellEnds.back()}
+                                                      : recordBytes;
+    };
+    const auto endField = [&] { EndField(fieldBegin()); };
+    const auto dropRecord = [&] {
+        m_strCells.resize(recordBytes);
+        m_vecCellEnds.resize(recordFirstCell);
     };
     // Hands the record to the record check; false when it was rejected.
     const auto endRecord = [&] {
-        record.resize(fieldCount);
-        fieldCount = 0;
-        const bool accepted = m_bSimpleMode || CheckRecord(record) == 0;
-        if (accepted) {
-            if (m_bSimpleMode) {
-                ++m_nSimpleRecords;
-                if (m_nCharErrorCode == 0) {
-                    ScanCharacters(record, m_nSimpleRecords);
-                }
-            }
-            if (m_bKeepRecords) {
-                StoreRecord(record);
+        fields.clear();
+        std::size_t begin = recordBytes;
+        for (std::size_t cell = recordFirstCell; cell < m_vecCellEnds.size(); ++cell) {
+            fields.emplace_back(m_strCells.data() + begin, m_vecCellEnds[cell] - begin);
+            begin = m_vecCellEnds[cell];
+        }
+        const std::string_view span(m_strCells.data() + recordBytes,
+                                    m_strCells.size() - recordBytes);
+        const bool accepted = m_bSimpleMode || CheckRecord(fields, span) == 0;
+        if (accepted && m_bSimpleMode) {
+            ++m_nSimpleRecords;
+            if (m_nCharErrorCode == 0) {
+                ScanCharacters(fields, span, m_nSimpleRecords);
             }
         }
+        if (accepted && m_bKeepRecords) {
+            m_vecRecordFirstCell.push_back(static_cast<uint32_t>(m_vecCellEnds.size()));
+        } else {
+            dropRecord();
+        }
+        recordBytes = m_strCells.size();
+        recordFirstCell = m_vecCellEnds.size();
         return accepted;
     };
 
@@ -293,7 +335,7 @@ int CLCDatCsvFile::Parse(std::string_view text) {
             if (c != '"') {
                 // Everything up to the next quote belongs to the field.
                 const std::size_t quote = std::min(text.find('"', i), size);
-                field.append(text.substr(i, quote - i));
+                m_strCells.append(text.substr(i, quote - i));
                 i = quote - 1;
                 continue;
             }
@@ -303,7 +345,7 @@ int CLCDatCsvFile::Parse(std::string_view text) {
             if (closes) {
                 quoted = false;
             } else {
-                field += c;
+                m_strCells += c;
             }
             continue;
         }
@@ -327,11 +369,11 @@ int CLCDatCsvFile::Parse(std::string_view text) {
             while (special < size && !IsSpecial(text[special])) {
                 ++special;
             }
-            field.append(text.substr(i, special - i));
+            m_strCells.append(text.substr(i, special - i));
             i = special - 1;
         }
     }
-    if (fieldCount > 0 || !field.empty()) {
+    if (m_vecCellEnds.size() > recordFirstCell || m_strCells.size() > fieldBegin()) {
         endField();
         if (!endRecord()) {
             return -1;
@@ -340,10 +382,25 @@ int CLCDatCsvFile::Parse(std::string_view text) {
     return 0;
 }
 
+void CLCDatCsvFile::EndField(std::size_t begin) {
+    // Trimmed where it lies: the field is the tail of the kept cells.
+    const std::string_view raw(m_strCells.data() + begin, m_strCells.size() - begin);
+    const std::string_view trimmed = TrimmedFieldView(raw);
+    if (trimmed.size() != raw.size()) {
+        std::memmove(m_strCells.data() + begin, trimmed.data(), trimmed.size());
+        m_strCells.resize(begin + trimmed.size());
+    }
+    if (m_strCells.size() > UINT32_MAX - 65536 * 16) {
+        DAT_LOG("CLCDatCsvFile::StoreRecord", "想定外エラーが発生しました。");
+        throw CLCDatFailure{};
+    }
+    m_vecCellEnds.push_back(static_cast<uint32_t>(m_strCells.size()));
+}
+
 void CLCDatCsvFile::ReserveRecords(std::string_view text) {
     // At most one cell per comma and line, and no more text than the file's; growing the
     // tables record by record would copy them over and over.
-    const auto separators = static_cast<std::size_t>(std::count(text.begin(), text.end(), ','));
+    const std::size_t separators = CountCommas(text);
     const auto lines = static_cast<std::size_t>(std::max<int64_t>(g_nRecordCount, 0));
     m_strCells.reserve(text.size());
     m_vecCellEnds.reserve(separators + lines + 1);
@@ -386,7 +443,11 @@ int CLCDatCsvFile::ParseSimply(std::string_view text, bool keepRecords) {
     }
 }
 
-bool CLCDatCsvFile::ScanCharacters(const Record& record, int64_t recordNo) {
+bool CLCDatCsvFile::ScanCharacters(const Fields& record, std::string_view span, int64_t recordNo) {
+    // The cells lie back to back in `span`: one look at all of them settles most records.
+    if (IsPlainAscii(span) || CLCUtility::IsKorinAvailableString(span)) {
+        return true;
+    }
     for (std::size_t column = 0; column < record.size(); ++column) {
         if (!IsKorinCell(record[column])) {
             m_nCharErrorRow = recordNo;
@@ -401,6 +462,8 @@ bool CLCDatCsvFile::ScanCharacters(const Record& record, int64_t recordNo) {
 void CLCDatCsvFile::LoadReportElements() {
     m_vecReports.clear();
     m_mapReportIndex.clear();
+    m_strLastFormatKubun.clear();
+    m_pLastReport = nullptr;
     CLCDOMParser* document = m_pDefinition;
     if (document == nullptr || document->MoveRoot() != 0) {
         return;
@@ -463,38 +526,44 @@ const CLCDatCsvFile::ReportElement* CLCDatCsvFile::FindReport(const std::string&
     return cached->second < 0 ? nullptr : &m_vecReports[cached->second];
 }
 
-int CLCDatCsvFile::CheckRecord(const Record& record) {
+int CLCDatCsvFile::CheckRecord(const Fields& record, std::string_view span) {
     const int64_t recordNo = GetRecordCount() + 1;
     if (record.size() == 1 && record[0].empty()) {
         CLCUtility::AddCsvErrorInfo(0, 0, "HCL9300E");
         DAT_LOG("CLCDatCsvFile::CheckRecord", "CSVのカラム数が不正です");
         return -1;
     }
-    if (m_nTypeCase == TYPECASE_DETAIL && !ScanCharacters(record, recordNo)) {
+    if (m_nTypeCase == TYPECASE_DETAIL && !ScanCharacters(record, span, recordNo)) {
         CLCUtility::AddCsvErrorInfo(0, 0, "HCL9310E");
         DAT_LOG("CLCDatCsvFile::CheckRecord", "Korin使用可能文字ではない");
         return -1;
     }
-    const std::string& formatKubun = record[0];
+    const std::string_view formatKubun = record[0];
     if (formatKubun.empty()) {
         CLCUtility::AddCsvErrorInfo(recordNo, 1, "HCL9570E");
         DAT_LOG("CLCDatCsvFile::CheckRecord", "フォーマット区分が空欄");
         return -1;
     }
-    const ReportElement* report = FindReport(formatKubun);
+    // Records of one format kind mostly follow each other: the first of them settles the report
+    // and the tables for the rest.
+    const bool sameKind = m_pLastReport != nullptr && formatKubun == m_strLastFormatKubun;
+    const ReportElement* report = sameKind ? m_pLastReport : FindReport(std::string(formatKubun));
     if (report == nullptr) {
         CLCUtility::AddCsvErrorInfo(recordNo, 1, "HCL9580E");
         DAT_LOG("CLCDatCsvFile::CheckRecord",
                 "フォーマット区分が正しくないか該当するフォーマット区分がみつからない");
         return -1;
     }
-
-    m_nColumnNum = report->nColumnNum;
-    m_vecColumnNumEx = report->vecColumnNumEx;
-    m_nMaxOccurs = report->nMaxOccurs;
-    const std::string key = formatKubun == report->strId ? formatKubun : WithoutPage(formatKubun);
-    m_mapFormatKubun.try_emplace(
-        key, ReportAttr_t{report->nColumnNum, report->nMaxOccurs, report->nMaxOccursPerTag});
+    if (!sameKind) {
+        m_pLastReport = nullptr;
+        m_nColumnNum = report->nColumnNum;
+        m_vecColumnNumEx = report->vecColumnNumEx;
+        m_nMaxOccurs = report->nMaxOccurs;
+        const std::string kind(formatKubun);
+        const std::string key = kind == report->strId ? kind : WithoutPage(kind);
+        m_mapFormatKubun.try_emplace(
+            key, ReportAttr_t{report->nColumnNum, report->nMaxOccurs, report->nMaxOccursPerTag});
+    }
 
     const auto fields = static_cast<int64_t>(record.size());
     bool columnsMatch = fields == m_nColumnNum;
@@ -509,18 +578,22 @@ int CLCDatCsvFile::CheckRecord(const Record& record) {
     if ((m_nTypeCase & 0x0001) != 0 && CheckRowKind(record, recordNo) != 0) {
         return -1;
     }
-    m_mapOccurs.try_emplace(formatKubun, m_nMaxOccurs);
+    if (!sameKind) {
+        m_strLastFormatKubun.assign(formatKubun);
+        m_mapOccurs.try_emplace(m_strLastFormatKubun, m_nMaxOccurs);
+        m_pLastReport = report;
+    }
     return 0;
 }
 
-int CLCDatCsvFile::CheckRowKind(const Record& record, int64_t recordNo) {
-    const std::string rowKind = record.size() > 1 ? record[1] : std::string();
+int CLCDatCsvFile::CheckRowKind(const Fields& record, int64_t recordNo) {
+    const std::string_view rowKind = record.size() > 1 ? record[1] : std::string_view();
     if (rowKind.empty()) {
         CLCUtility::AddCsvErrorInfo(recordNo, 2, "HCL9590E");
         DAT_LOG("CLCDatCsvFile::CheckRowKind", "行区分が空欄（HCL9590E）");
         return -1;
     }
-    const std::string& formatKubun = record[0];
+    const std::string_view formatKubun = record[0];
     for (const ReportElement& report : m_vecReports) {
         if (!report.bIsReport || report.strReportVR != m_strStyleVersion ||
             formatKubun.compare(0, report.strId.size(), report.strId) != 0) {
@@ -569,6 +642,13 @@ int64_t CLCDatCsvFile::GetRoughRecordCount(const std::string& text) {
     int64_t count = 0;
     std::size_t lastLineEnd = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // Lines are long: skip the words that hold no line end.
+        while (i + 8 <= text.size() && !MayHoldLineEnd(LoadWord(text.data() + i))) {
+            i += 8;
+        }
+        if (i >= text.size()) {
+            break;
+        }
         if (text[i] != '\r' && text[i] != '\n') {
             continue;
         }
@@ -598,8 +678,7 @@ std::string CLCDatCsvFile::GetItem(int64_t row, int64_t column) const {
     return std::string(GetItemView(row, column));
 }
 
-std::string_view CLCDatCsvFile::GetItemView(int64_t row, int64_t column) const {
-    // The bounds of GetRecordCount and FieldCount, read in place: this runs for every cell check.
+std::string_view CLCDatCsvFile::CheckedItemView(int64_t row, int64_t column) const {
     const auto records = static_cast<int64_t>(m_vecRecordFirstCell.size()) - 1;
     if (records >= kRecordLimit) {
         GetRecordCount();  // logs and raises

@@ -21,6 +21,8 @@ struct ReportAttr_t {
 class CLCDatCsvFile {
 public:
     using Record = std::vector<std::string>;
+    // The cells of one record while it is checked, viewing the kept text.
+    using Fields = std::vector<std::string_view>;
 
     CLCDatCsvFile() = default;
     virtual ~CLCDatCsvFile() = default;
@@ -43,8 +45,22 @@ public:
     static int64_t GetRoughRecordCount(const std::string& text);
 
     std::string GetItem(int64_t row, int64_t column) const;
-    // The same cell without a copy; valid until the records or the cell change.
-    std::string_view GetItemView(int64_t row, int64_t column) const;
+    // The same cell without a copy; valid until the records or the cell change. Inline, as it
+    // runs for every cell check; anything out of the ordinary goes the checked way.
+    std::string_view GetItemView(int64_t row, int64_t column) const {
+        const std::size_t firstCells = m_vecRecordFirstCell.size();
+        if (row < 0 || column < 0 || static_cast<uint64_t>(row) + 1 >= firstCells ||
+            firstCells > kRecordLimit || !m_mapReplacedCells.empty()) {
+            return CheckedItemView(row, column);
+        }
+        const uint32_t first = m_vecRecordFirstCell[row];
+        if (static_cast<uint64_t>(column) >= m_vecRecordFirstCell[row + 1] - first) {
+            return {};
+        }
+        const uint32_t cell = first + static_cast<uint32_t>(column);
+        const uint32_t begin = cell == 0 ? 0 : m_vecCellEnds[cell - 1];
+        return std::string_view(m_strCells.data() + begin, m_vecCellEnds[cell] - begin);
+    }
     void SetItem(const std::string& value, int64_t row, int64_t column);
     bool IsMeisai(int64_t row, int64_t column) const { return GetItemView(row, column) == "0"; }
     bool IsValidRecord(int64_t row) const;
@@ -61,7 +77,12 @@ public:
     static std::string TrimField(const std::string& field);
     static std::string_view TrimView(std::string_view text);
 
+    // More records than this are refused (the cell tables count in 32 bits).
+    static constexpr int64_t kRecordLimit = int64_t{1} << 31;
+
 private:
+    std::string_view CheckedItemView(int64_t row, int64_t column) const;
+
     // The attributes of one "report" child of the definition's root, read once per file so
     // that checking a record never walks or transcodes the document.
     struct ReportElement {
@@ -79,12 +100,15 @@ private:
     void LoadReportElements();
     const ReportElement* FindReport(const std::string& formatKubun);
     bool MatchesFormatKubun(const ReportElement& report, const std::string& formatKubun) const;
-    int CheckRecord(const Record& record);
+    // `span` is the record's cells back to back.
+    int CheckRecord(const Fields& record, std::string_view span);
     void ReserveRecords(std::string_view text);
     void StoreRecord(const Record& record);
+    // Closes the field that runs from `begin` to the end of the kept cells.
+    void EndField(std::size_t begin);
     int64_t FieldCount(int64_t row) const;
-    int CheckRowKind(const Record& record, int64_t recordNo);
-    bool ScanCharacters(const Record& record, int64_t recordNo);
+    int CheckRowKind(const Fields& record, int64_t recordNo);
+    bool ScanCharacters(const Fields& record, std::string_view span, int64_t recordNo);
     int64_t FindRowsPerPageOverflow() const;
 
     std::map<std::string, ReportAttr_t> m_mapFormatKubun;
@@ -111,4 +135,7 @@ private:
     std::string m_strStyleVersion;
     std::vector<ReportElement> m_vecReports;
     std::unordered_map<std::string, int64_t> m_mapReportIndex;  // format kind -> report, -1 none
+    // The format kind of the last accepted record and its report.
+    std::string m_strLastFormatKubun;
+    const ReportElement* m_pLastReport = nullptr;
 };

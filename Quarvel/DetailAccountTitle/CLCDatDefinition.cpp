@@ -75,7 +75,7 @@ int CLCDatDefinition::CreateReport(const std::string& formatKubun,
 }
 
 CLCDatXMLDefReport* CLCDatDefinition::GetRootNode(const Roots& roots,
-                                                  const std::string& formatKubun) {
+                                                  std::string_view formatKubun) {
     for (const auto& root : roots) {
         if (formatKubun.find(root->GetId()) != std::string::npos) {
             return root.get();
@@ -99,7 +99,7 @@ int CLCDatDefinition::ValidateCsv(CLCDatCsvFile* csv) {
                 if (!csv->IsValidRecord(row) || csv->GetItemView(row, 1) == "0") {
                     continue;
                 }
-                CLCDatXMLDefReport* root = GetRootNode(m_vecRootNodes, csv->GetItem(row, 0));
+                CLCDatXMLDefReport* root = GetRootNode(m_vecRootNodes, csv->GetItemView(row, 0));
                 if (root != nullptr && root->ValidateCsvOfGoukei(csv, row) != 0) {
                     return -1;
                 }
@@ -110,7 +110,7 @@ int CLCDatDefinition::ValidateCsv(CLCDatCsvFile* csv) {
             if (!csv->IsValidRecord(row)) {
                 continue;
             }
-            CLCDatXMLDefReport* root = GetRootNode(m_vecRootNodes, csv->GetItem(row, 0));
+            CLCDatXMLDefReport* root = GetRootNode(m_vecRootNodes, csv->GetItemView(row, 0));
             if (root != nullptr && root->ValidateCsv(csv, row) != 0) {
                 result = -1;
             }

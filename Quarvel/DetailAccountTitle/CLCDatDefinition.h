@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CLCDatCsvFile.h"
@@ -29,7 +30,7 @@ public:
     int ValidateCsv(CLCDatCsvFile* csv);
 
     // The first root whose id occurs in the format kind, or null.
-    static CLCDatXMLDefReport* GetRootNode(const Roots& roots, const std::string& formatKubun);
+    static CLCDatXMLDefReport* GetRootNode(const Roots& roots, std::string_view formatKubun);
 
     void ClearVecRootNode() { m_vecRootNodes.clear(); }
     void Clear() { ClearVecRootNode(); }

@@ -6,5 +6,5 @@
 class CLCDatValidAlnum2 : public CLCDatValidItem {
 public:
     using CLCDatValidItem::CLCDatValidItem;
-    CLCDatMessage_t _validate(const std::string& value) override;
+    CLCDatMessage_t _validate(std::string_view value) override;
 };

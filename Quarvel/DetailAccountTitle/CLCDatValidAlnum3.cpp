@@ -1,6 +1,6 @@
 #include "CLCDatValidAlnum3.h"
 
-CLCDatMessage_t CLCDatValidAlnum3::_validate(const std::string& value) {
+CLCDatMessage_t CLCDatValidAlnum3::_validate(std::string_view value) {
     int hyphens = 0;
     for (const char c : value) {
         if (c == '-' && ++hyphens <= 1) {

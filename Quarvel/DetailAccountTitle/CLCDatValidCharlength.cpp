@@ -4,7 +4,8 @@
 
 #include "CLCMacOSNative.h"
 
-CLCDatMessage_t CLCDatValidCharlength::_validate(const std::string& value) {
+CLCDatMessage_t CLCDatValidCharlength::_validate(std::string_view cell) {
+    const std::string value(cell);
     if (m_strParam.empty()) {
         RaiseParameterError("CLCDatValidCharlength::_validate");
     }

@@ -12,7 +12,7 @@ public:
         : CLCDatValidItem(column, message),
           m_strParam(std::move(param)),
           m_nLimit(std::atoll(m_strParam.c_str())) {}
-    CLCDatMessage_t _validate(const std::string& value) override;
+    CLCDatMessage_t _validate(std::string_view value) override;
 
 private:
     std::string m_strParam;  // max

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-CLCDatMessage_t CLCDatValidContain::_validate(const std::string& value) {
+CLCDatMessage_t CLCDatValidContain::_validate(std::string_view value) {
     const std::vector<std::string>& tokens = Tokens();
     for (const std::string& token : tokens) {
         if (token == value) {

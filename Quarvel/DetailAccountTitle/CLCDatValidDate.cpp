@@ -1,6 +1,7 @@
 #include "CLCDatValidDate.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -70,7 +71,9 @@ void AppendTwoDigits(std::string& text, int number) {
     if (number >= 0 && number < 10) {
         text += '0';
     }
-    text += std::to_string(number);
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text.append(digits, end);
 }
 
 // The era of a date text: 明治 wins when present, then the others in order.
@@ -101,29 +104,59 @@ std::string CLCDatValidDate::GetEra(int64_t code) {
     return CHK_ERA(code) ? kEras[code].szEra : "";
 }
 
-std::string CLCDatValidDate::BuildDateString(CLCDatCsvFile* csv, int64_t row, int64_t c,
-                                             int cells) {
-    // Views of the cells: nothing changes the records while the text is built.
-    const std::string era = GetEra(AtoiOf(csv->GetItemView(row, c)));
-    std::string_view parts[3];
-    bool allEmpty = era.empty();
+std::optional<CLCDatValidDate::DateParts> CLCDatValidDate::ReadDateParts(const CLCDatCsvFile& csv,
+                                                                         int64_t row, int64_t c,
+                                                                         int cells) {
+    // Views of the cells: nothing changes the records while the parts are read.
+    const int code = AtoiOf(csv.GetItemView(row, c));
+    std::string_view text[3];
+    bool allEmpty = !CHK_ERA(code);
     for (int i = 0; i < cells - 1; ++i) {
-        parts[i] = csv->GetItemView(row, c + 1 + i);
-        allEmpty = allEmpty && parts[i].empty();
+        text[i] = csv.GetItemView(row, c + 1 + i);
+        allEmpty = allEmpty && text[i].empty();
     }
     if (allEmpty) {
-        return {};
+        return std::nullopt;
     }
-    const int year = DatePart(parts[0]);
-    const int month = cells >= 3 ? DatePart(parts[1]) : 1;
-    const int day = cells >= 4 ? DatePart(parts[2]) : 1;
-    std::string text = era;
-    for (const int part : {year, month, day}) {
+    DateParts parts;
+    parts.era = CHK_ERA(code) ? code : 0;
+    parts.year = DatePart(text[0]);
+    parts.month = cells >= 3 ? DatePart(text[1]) : 1;
+    parts.day = cells >= 4 ? DatePart(text[2]) : 1;
+    return parts;
+}
+
+std::string CLCDatValidDate::DateText(const DateParts& parts) {
+    std::string text = GetEra(parts.era);
+    for (const int part : {parts.year, parts.month, parts.day}) {
         AppendTwoDigits(text, part);
         text += '/';
     }
     text.pop_back();
     return text;
+}
+
+std::string CLCDatValidDate::BuildDateString(CLCDatCsvFile* csv, int64_t row, int64_t c,
+                                             int cells) {
+    const std::optional<DateParts> parts = ReadDateParts(*csv, row, c, cells);
+    return parts ? DateText(*parts) : std::string();
+}
+
+CLCDatMessage_t CLCDatValidDate::PartsVerdict(const DateParts& parts) {
+    const auto fits = [](int part) { return part >= 0 && part <= 0xFFFF; };
+    if (!fits(parts.year) || !fits(parts.month) || !fits(parts.day)) {
+        return ExistCheck(DateText(parts));
+    }
+    const uint64_t key = static_cast<uint64_t>(parts.era) | static_cast<uint64_t>(parts.year) << 8 |
+                         static_cast<uint64_t>(parts.month) << 24 |
+                         static_cast<uint64_t>(parts.day) << 40;
+    const auto known = m_mapPartsVerdicts.find(key);
+    if (known != m_mapPartsVerdicts.end()) {
+        return known->second;
+    }
+    const CLCDatMessage_t verdict = ExistCheck(DateText(parts));
+    m_mapPartsVerdicts.emplace(key, verdict);
+    return verdict;
 }
 
 std::string CLCDatValidDate::GetDateString(CLCDatCsvFile* csv, int64_t row, int64_t column) {
@@ -193,10 +226,11 @@ int CLCDatValidDate::ValidateCsv(CLCDatCsvFile* csv, int64_t row, int64_t column
         return -1;
     }
     const int64_t c = m_nColumn >= 0 ? m_nColumn : column;
-    const std::string text = GetDateString(csv, row, c);
-    if (text.empty() || ExistCheck(text) == kDatMsgNone) {
+    const std::optional<DateParts> parts = ReadDateParts(*csv, row, c, CellCount());
+    if (!parts || PartsVerdict(*parts) == kDatMsgNone) {
         return 0;
     }
+    const std::string text = DateText(*parts);
     const CLCDatMessage_t message = m_nMessage != kDatMsgNone ? m_nMessage : kDatMsgBadValue;
     CLCUtility::AddCsvErrorInfo(row + 1, c + 1, DatMsgCode(message));
     CLCLog::OutputLog(kSourceFile, __LINE__, "CLCDatValidDate::_validate", text);
@@ -209,5 +243,6 @@ int CLCDatValidDate::ValidateOuter(CLCDatCsvFile* csv, int64_t row, int64_t /*co
                           "引数エラー。CSV格納情報が不正です。");
         throw CLCDatFailure{};
     }
-    return ExistCheck(GetDateString(csv, row, m_nColumn)) == kDatMsgNone ? 0 : -1;
+    const std::optional<DateParts> parts = ReadDateParts(*csv, row, m_nColumn, CellCount());
+    return !parts || PartsVerdict(*parts) == kDatMsgNone ? 0 : -1;
 }

@@ -2,6 +2,9 @@
 // real calendar dates within their era.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "CLCDatValidItem.h"
@@ -15,7 +18,9 @@ public:
 
     int ValidateCsv(CLCDatCsvFile* csv, int64_t row, int64_t column) override;
     int ValidateOuter(CLCDatCsvFile* csv, int64_t row, int64_t column) override;
-    CLCDatMessage_t _validate(const std::string& value) override { return ExistCheck(value); }
+    CLCDatMessage_t _validate(std::string_view value) override {
+        return ExistCheck(std::string(value));
+    }
 
     // The era date text of the record ("平成31/04/30"), empty when all its cells are empty.
     virtual std::string GetDateString(CLCDatCsvFile* csv, int64_t row, int64_t column);
@@ -30,8 +35,27 @@ public:
     static bool CHK_ERA(int64_t code) { return code >= 1 && code <= 5; }
 
 protected:
+    // The parts of a date as read from its cells; era 0 when the code names no era.
+    struct DateParts {
+        int era = 0;
+        int year = 0;
+        int month = 1;
+        int day = 1;
+    };
+
     // Builds the text from `cells` cells starting at column c (era code first).
     std::string BuildDateString(CLCDatCsvFile* csv, int64_t row, int64_t c, int cells);
+    // The parts from `cells` cells starting at column c; none when every cell is empty.
+    static std::optional<DateParts> ReadDateParts(const CLCDatCsvFile& csv, int64_t row, int64_t c,
+                                                  int cells);
+    static std::string DateText(const DateParts& parts);
+    // ExistCheck of the parts' text, remembered by the parts themselves so that a repeated date
+    // is neither formatted nor hashed as text again.
+    CLCDatMessage_t PartsVerdict(const DateParts& parts);
+    // The cells this kind of date takes, era code included.
+    int CellCount() const {
+        return m_nDateKind == kFullDate ? 4 : m_nDateKind == kYearMonth ? 3 : 2;
+    }
 
     CLCDatMessage_t CheckWithinEra(const std::string& text);
 
@@ -39,4 +63,5 @@ protected:
     // Verdicts of the date texts seen so far: a statement repeats its dates on many rows, and
     // reading a date through the calendar is costly.
     std::unordered_map<std::string, CLCDatMessage_t> m_mapVerdicts;
+    std::unordered_map<uint64_t, CLCDatMessage_t> m_mapPartsVerdicts;
 };

@@ -1,6 +1,6 @@
 #include "CLCDatValidDecimal.h"
 
-CLCDatMessage_t CLCDatValidDecimal::_validate(const std::string& value) {
+CLCDatMessage_t CLCDatValidDecimal::_validate(std::string_view value) {
     for (std::size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
         const bool sign = i == 0 && (c == '+' || c == '-');

@@ -1,5 +1,5 @@
 #include "CLCDatValidEmpty.h"
 
-CLCDatMessage_t CLCDatValidEmpty::_validate(const std::string& value) {
+CLCDatMessage_t CLCDatValidEmpty::_validate(std::string_view value) {
     return value.empty() ? kDatMsgNone : kDatMsgTotalRowDetail;
 }

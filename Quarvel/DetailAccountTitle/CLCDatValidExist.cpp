@@ -1,5 +1,5 @@
 #include "CLCDatValidExist.h"
 
-CLCDatMessage_t CLCDatValidExist::_validate(const std::string& value) {
+CLCDatMessage_t CLCDatValidExist::_validate(std::string_view value) {
     return value.empty() ? kDatMsgFileNameEmpty : kDatMsgNone;
 }

@@ -2,7 +2,8 @@
 
 #include "CLCMacOSNative.h"
 
-CLCDatMessage_t CLCDatValidExistpath::_validate(const std::string& value) {
+CLCDatMessage_t CLCDatValidExistpath::_validate(std::string_view cell) {
+    const std::string value(cell);
     if (m_strParam != "file" && m_strParam != "dir1" && m_strParam != "dir2") {
         RaiseParameterError("CLCDatValidExistpath::_validate");
     }

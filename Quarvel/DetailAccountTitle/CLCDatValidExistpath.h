@@ -9,7 +9,7 @@ class CLCDatValidExistpath : public CLCDatValidItem {
 public:
     CLCDatValidExistpath(int64_t column, CLCDatMessage_t message, std::string param)
         : CLCDatValidItem(column, message), m_strParam(std::move(param)) {}
-    CLCDatMessage_t _validate(const std::string& value) override;
+    CLCDatMessage_t _validate(std::string_view value) override;
 
 private:
     std::string m_strParam;  // value: the path kind

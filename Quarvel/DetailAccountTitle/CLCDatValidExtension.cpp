@@ -19,7 +19,8 @@ std::string LoweredExtension(const std::string& value) {
 }
 }  // namespace
 
-CLCDatMessage_t CLCDatValidExtension::_validate(const std::string& value) {
+CLCDatMessage_t CLCDatValidExtension::_validate(std::string_view cell) {
+    const std::string value(cell);
     const std::vector<std::string>& tokens = Tokens();
     const std::string extension = LoweredExtension(value);
     for (const std::string& token : tokens) {

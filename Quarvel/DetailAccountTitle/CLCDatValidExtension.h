@@ -10,7 +10,7 @@ class CLCDatValidExtension : public CLCDatValidItem {
 public:
     CLCDatValidExtension(int64_t column, CLCDatMessage_t message, std::string param)
         : CLCDatValidItem(column, message), m_strParam(std::move(param)) {}
-    CLCDatMessage_t _validate(const std::string& value) override;
+    CLCDatMessage_t _validate(std::string_view value) override;
 
 private:
     // The space-separated tokens of the parameter, split on first use.

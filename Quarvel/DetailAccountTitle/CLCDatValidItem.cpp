@@ -132,7 +132,8 @@ int CLCDatValidItem::ValidateCsv(CLCDatCsvFile* csv, int64_t row, int64_t /*colu
         return 0;
     }
 
-    const std::string& value = CellOf(*csv, row);
+    // A view of the stored cell: nothing changes the records until the check has its verdict.
+    const std::string_view value = CellOf(*csv, row);
     if (const CLCDatMessage_t result = _validate(value); result != kDatMsgNone) {
         const CLCDatMessage_t message = m_nMessage != kDatMsgNone ? m_nMessage : result;
         CLCUtility::AddCsvErrorInfo(row + 1, m_nColumn + 1, DatMsgCode(message));
@@ -176,16 +177,11 @@ int CLCDatValidItem::ValidateOuter(CLCDatCsvFile* csv, int64_t row, int64_t colu
     return -1;
 }
 
-const std::string& CLCDatValidItem::CellOf(const CLCDatCsvFile& csv, int64_t row) {
-    m_strCell.assign(csv.GetItemView(row, m_nColumn));
-    return m_strCell;
-}
-
-CLCDatMessage_t CLCDatValidItem::_validate(const std::string& /*value*/) {
+CLCDatMessage_t CLCDatValidItem::_validate(std::string_view /*value*/) {
     return kDatMsgNone;
 }
 
-bool CLCDatValidItem::_updated(std::string& /*out*/, const std::string& /*value*/) {
+bool CLCDatValidItem::_updated(std::string& /*out*/, std::string_view /*value*/) {
     return false;
 }
 

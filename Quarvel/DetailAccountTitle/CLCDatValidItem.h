@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-class CLCDatCsvFile;
+#include "CLCDatCsvFile.h"
 
 // A row index of the detail message table; 0 means "the check item's own result chooses".
 using CLCDatMessage_t = uint32_t;
@@ -43,12 +44,15 @@ public:
     virtual int Validate(const std::string& value, int64_t row, int64_t column);
     // Runs this item as a condition of another item.
     virtual int ValidateOuter(CLCDatCsvFile* csv, int64_t row, int64_t column);
-    virtual void SetNoMsg(const std::string& noMsg) { m_strNoMsg = noMsg; }
+    virtual void SetNoMsg(const std::string& noMsg) {
+        m_strNoMsg = noMsg;
+        m_bSilent = noMsg == "1";
+    }
     virtual std::string GetNoMsg() const { return m_strNoMsg; }
     // The test proper: 0 for a pass, else a row of the detail message table.
-    virtual CLCDatMessage_t _validate(const std::string& value);
+    virtual CLCDatMessage_t _validate(std::string_view value);
     // After a pass: true and `out` filled when the stored cell should change.
-    virtual bool _updated(std::string& out, const std::string& value);
+    virtual bool _updated(std::string& out, std::string_view value);
 
     // The item for a validator id, or null (unknown id). Raises nothing.
     static std::unique_ptr<CLCDatValidItem> CreateItem(int64_t column, const std::string& id,
@@ -63,7 +67,7 @@ public:
     CLCDatMessage_t GetMessage() const { return m_nMessage; }
 
 protected:
-    bool IsSilent() const { return m_strNoMsg == "1"; }
+    bool IsSilent() const { return m_bSilent; }
     // Runs every condition. Returns 0 when all passed, 1 when one failed silently ("nomsg" 1),
     // -1 when one failed with an entry (and none silently before it decided).
     int RunOuterItems(CLCDatCsvFile* csv, int64_t row, bool stopAtSilent);
@@ -74,9 +78,10 @@ protected:
     int64_t m_nColumn;
     std::vector<std::unique_ptr<CLCDatValidItem>> m_vecOuterItems;
     std::string m_strNoMsg;
+    bool m_bSilent = false;  // "nomsg" is "1"
 
 private:
-    // The cell under check, kept between calls so that checking a file reuses one buffer.
-    std::string m_strCell;
-    const std::string& CellOf(const CLCDatCsvFile& csv, int64_t row);
+    std::string_view CellOf(const CLCDatCsvFile& csv, int64_t row) const {
+        return csv.GetItemView(row, m_nColumn);
+    }
 };

@@ -2,6 +2,6 @@
 
 #include "CLCUtility.h"
 
-CLCDatMessage_t CLCDatValidKorinstring::_validate(const std::string& value) {
+CLCDatMessage_t CLCDatValidKorinstring::_validate(std::string_view value) {
     return CLCUtility::IsKorinAvailableString(value) ? kDatMsgNone : kDatMsgKorinChar;
 }

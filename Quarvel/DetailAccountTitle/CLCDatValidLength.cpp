@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 namespace {
-bool StartsWithSign(const std::string& value) {
+bool StartsWithSign(std::string_view value) {
     return !value.empty() && (value.front() == '+' || value.front() == '-');
 }
 }  // namespace
 
-CLCDatMessage_t CLCDatValidLength::_validate(const std::string& value) {
+CLCDatMessage_t CLCDatValidLength::_validate(std::string_view value) {
     if (m_strValue.empty() == m_strMax.empty()) {
         RaiseParameterError("CLCDatValidLength::_validate");
     }
@@ -28,7 +28,7 @@ CLCDatMessage_t CLCDatValidLength::_validate(const std::string& value) {
 
 // An integer value against N (the integer part of the "max" parameter). Using the whole length
 // needs a sign when the parameter has decimals or is the 16-byte amount.
-bool CLCDatValidLength::FitsIntegerSpec(const std::string& value) const {
+bool CLCDatValidLength::FitsIntegerSpec(std::string_view value) const {
     const auto length = static_cast<int64_t>(value.size());
     const int64_t limit = m_nMaxInteger;
     if (length != limit) {
@@ -39,7 +39,7 @@ bool CLCDatValidLength::FitsIntegerSpec(const std::string& value) const {
 }
 
 // A decimal value against "p.q": p - 1 digits before the point (p with a sign), q after it.
-bool CLCDatValidLength::FitsDecimalSpec(const std::string& value) const {
+bool CLCDatValidLength::FitsDecimalSpec(std::string_view value) const {
     const int64_t integerPart = m_nMaxInteger;
     const int64_t fractionPart = m_nMaxFraction;
     const auto dot = value.rfind('.');

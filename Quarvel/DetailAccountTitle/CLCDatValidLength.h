@@ -20,11 +20,11 @@ public:
           m_nMaxInteger(std::atoll(m_strMax.c_str())),
           m_nMaxFraction(FractionOf(m_strMax)),
           m_bMaxHasPoint(m_strMax.find('.') != std::string::npos) {}
-    CLCDatMessage_t _validate(const std::string& value) override;
+    CLCDatMessage_t _validate(std::string_view value) override;
 
 private:
-    bool FitsIntegerSpec(const std::string& value) const;
-    bool FitsDecimalSpec(const std::string& value) const;
+    bool FitsIntegerSpec(std::string_view value) const;
+    bool FitsDecimalSpec(std::string_view value) const;
 
     // The digits after the point of a "p.q" parameter (0 without a point).
     static int64_t FractionOf(const std::string& spec) {

@@ -2,6 +2,7 @@
 
 #include "CLCMacOSNative.h"
 
-CLCDatMessage_t CLCDatValidMultibyte::_validate(const std::string& value) {
+CLCDatMessage_t CLCDatValidMultibyte::_validate(std::string_view cell) {
+    const std::string value(cell);
     return CLCMacOSNative::isAllMultiByteString(value) ? kDatMsgNone : kDatMsgBadValue;
 }

@@ -28,7 +28,8 @@ bool CLCDatValidRange::UsesDecimalMode(const std::string& value) const {
     return value.find('.') != std::string::npos;
 }
 
-CLCDatMessage_t CLCDatValidRange::_validate(const std::string& value) {
+CLCDatMessage_t CLCDatValidRange::_validate(std::string_view cell) {
+    const std::string value(cell);
     if (m_strMin.empty() || m_strMax.empty()) {
         RaiseBadBounds("定義体パラメータ指定エラー。");
     }
@@ -77,7 +78,7 @@ CLCDatMessage_t CLCDatValidRange::CheckDecimals(const std::string& value) const 
     return belowMin || aboveMax ? kDatMsgBadValue : kDatMsgNone;
 }
 
-bool CLCDatValidRange::_updated(std::string& out, const std::string& value) {
+bool CLCDatValidRange::_updated(std::string& out, std::string_view value) {
     if (m_strLastValue == value) {
         return false;
     }

@@ -10,8 +10,8 @@ class CLCDatValidRange : public CLCDatValidItem {
 public:
     CLCDatValidRange(int64_t column, CLCDatMessage_t message, std::string min, std::string max)
         : CLCDatValidItem(column, message), m_strMin(std::move(min)), m_strMax(std::move(max)) {}
-    CLCDatMessage_t _validate(const std::string& value) override;
-    bool _updated(std::string& out, const std::string& value) override;
+    CLCDatMessage_t _validate(std::string_view value) override;
+    bool _updated(std::string& out, std::string_view value) override;
 
     // -1 when either text is empty; else 0 equal, 1 a < b, 2 a > b (exact on the texts when the
     // doubles are equal).

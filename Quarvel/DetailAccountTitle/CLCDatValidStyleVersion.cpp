@@ -2,7 +2,8 @@
 
 #include "CLCMacOSNative.h"
 
-CLCDatMessage_t CLCDatValidStyleVersion::_validate(const std::string& value) {
+CLCDatMessage_t CLCDatValidStyleVersion::_validate(std::string_view cell) {
+    const std::string value(cell);
     if (m_strPath.empty()) {
         RaiseParameterError("CLCDatValidStyleVersion::_validate");
     }

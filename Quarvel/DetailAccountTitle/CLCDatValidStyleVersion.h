@@ -6,7 +6,7 @@
 class CLCDatValidStyleVersion : public CLCDatValidItem {
 public:
     using CLCDatValidItem::CLCDatValidItem;
-    CLCDatMessage_t _validate(const std::string& value) override;
+    CLCDatMessage_t _validate(std::string_view value) override;
 
     void SetDefinitionPath(const std::string& path) { m_strPath = path; }
 

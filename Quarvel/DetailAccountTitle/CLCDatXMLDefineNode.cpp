@@ -78,7 +78,7 @@ int CLCDatXMLDefineNode::ValidateCsv(CLCDatCsvFile* csv, int64_t row) {
     }
     // Breakdown statements check an item only on the rows of its row kind.
     const bool byRowKind = CLCDatConvertInfo::instance()->GetITData()->IsUtiwakeOn();
-    const std::string rowKind(csv->GetItemView(row, 1));
+    const std::string_view rowKind = csv->GetItemView(row, 1);
     for (auto& child : m_vecChildren) {
         if (byRowKind && !child->m_strMeisaiGoukei.empty() && child->m_strMeisaiGoukei != rowKind) {
             continue;

@@ -93,6 +93,20 @@ TEST(RoughRecordCount, CountsLinesWithContent) {
     EXPECT_EQ(CLCDatCsvFile::GetRoughRecordCount("ab\n\n\ncd\n"), 2);
 }
 
+TEST(RoughRecordCount, FindsLineEndsAtEveryPlaceInALongText) {
+    // Line ends fall at every offset of the eight-byte words the count skips through.
+    for (const char* lineEnd : {"\n", "\r\n", "\r"}) {
+        for (std::size_t length = 2; length <= 19; ++length) {
+            std::string text;
+            for (int line = 0; line < 7; ++line) {
+                text += std::string(length, static_cast<char>('a' + line)) + lineEnd;
+            }
+            EXPECT_EQ(CLCDatCsvFile::GetRoughRecordCount(text), 7) << length;
+            EXPECT_EQ(CLCDatCsvFile::GetRoughRecordCount(text + "tail"), 8) << length;
+        }
+    }
+}
+
 struct RecordCase {
     const char* name;
     std::string csv;

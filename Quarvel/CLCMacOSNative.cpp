@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -290,10 +291,15 @@ public:
         // Japanese text mixes one-byte ASCII (1 byte out) with two-byte characters (3 bytes
         // out); the room one piece needs comes on top, but never more than the whole input can
         // need (short texts are decoded often).
+        const std::size_t expected = std::min(expectedSize, m_text.max_size() / 8);
         const std::size_t capacity =
-            std::min(roomFor(expectedSize + 1), expectedSize / 2 * 3 + roomFor(kPiece + 1));
-        m_text.reserve(capacity);
-        AdviseHugePages(m_text.data(), capacity);
+            std::min(roomFor(expected + 1), expected / 2 * 3 + roomFor(kPiece + 1));
+        // Only a hint (a file may claim any size): without it the text grows as it is written.
+        try {
+            m_text.reserve(capacity);
+            AdviseHugePages(m_text.data(), capacity);
+        } catch (const std::exception&) {
+        }
     }
 
     // False once the bytes so far are not text.

@@ -104,7 +104,8 @@ bool MayHoldLineEnd(uint64_t word) {
 int CountInWord(uint64_t word, unsigned char byte) {
     const uint64_t diff = word ^ (kLowBits * byte);
     const uint64_t nonZero = ((diff & ~kHighBits) + ~kHighBits) | diff;
-    return __builtin_popcountll(~nonZero & kHighBits);
+    const uint64_t ones = (~nonZero & kHighBits) >> 7;  // 1 in each matching byte
+    return static_cast<int>((ones * kLowBits) >> 56);
 }
 
 std::size_t CountCommas(std::string_view text) {
@@ -193,7 +194,7 @@ void CLCDatCsvFile::Clear() {
     m_mapFormatKubun.clear();
     m_mapOccurs.clear();
     m_strCells.clear();
-    m_vecCellEnds.clear();
+    m_vecCells.clear();
     m_vecRecordFirstCell.assign(1, 0);
     m_mapReplacedCells.clear();
     m_nSimpleRecords = 0;
@@ -212,7 +213,7 @@ void CLCDatCsvFile::Clear() {
 }
 
 int CLCDatCsvFile::ReadFile(const std::string& path, CLCDOMParser* definition,
-                            const std::string* decoded) {
+                            std::string* decoded) {
     try {
         if (path.empty()) {
             CLCUtility::AddParamErrorInfoDefinition(1, "HCL9230E");
@@ -237,11 +238,9 @@ int CLCDatCsvFile::ReadFile(const std::string& path, CLCDOMParser* definition,
             return -1;
         }
 
-        std::string ownText;
-        if (decoded == nullptr) {
-            ownText = CLCMacOSNative::readSJISFile(path);
-        }
-        const std::string& text = decoded != nullptr ? *decoded : ownText;
+        // The records are kept as places in the text itself.
+        m_strCells = decoded != nullptr ? std::move(*decoded) : CLCMacOSNative::readSJISFile(path);
+        const std::string_view text = m_strCells;
         g_nRecordCount = GetRoughRecordCount(text);
         ReserveRecords(text);
         const CLCDatITData* arguments = CLCDatConvertInfo::instance()->GetITData();
@@ -282,36 +281,43 @@ int CLCDatCsvFile::Parse(const char* text) {
 int CLCDatCsvFile::Parse(std::string_view text) {
     // The text ends at a NUL byte.
     text = text.substr(0, text.find('\0'));
+    const std::size_t base = AdoptText(text);
+    char* const buffer = m_strCells.data() + base;
     const std::size_t size = text.size();
-    const auto at = [&](std::size_t i) { return i < size ? text[i] : '\0'; };
+    const std::string_view source(buffer, size);
+    const auto at = [&](std::size_t i) { return i < size ? buffer[i] : '\0'; };
 
-    // Fields are tokenised straight into the kept cells; a record that is not kept is taken
-    // back out again. `fields` views the current record's cells once it is complete.
-    std::size_t recordBytes = m_strCells.size();
-    std::size_t recordFirstCell = m_vecCellEnds.size();
+    // The cells stay where they are in the adopted text: a field is the bytes from its start to
+    // the comma or line end, less the quotes around it. Where a quote is left out in the middle
+    // of a field, the rest of the field moves down over it ("write" never passes "i").
+    std::size_t recordFirstCell = m_vecCells.size();
     std::size_t fieldStart = 0;
+    std::size_t cellBegin = 0;
+    std::size_t write = 0;
     bool quoted = false;
     Fields fields;
 
-    const auto fieldBegin = [&] {
-        return m_vecCellEnds.size() > recordFirstCell ? std::size_t{m_vecCellEnds.back()}
-                                                      : recordBytes;
+    const auto keep = [&](std::size_t from, std::size_t count) {
+        if (write != from) {
+            std::memmove(buffer + write, buffer + from, count);
+        }
+        write += count;
     };
-    const auto endField = [&] { EndField(fieldBegin()); };
-    const auto dropRecord = [&] {
-        m_strCells.resize(recordBytes);
-        m_vecCellEnds.resize(recordFirstCell);
+    const auto endField = [&] {
+        const std::string_view cell(buffer + cellBegin, write - cellBegin);
+        const std::string_view trimmed = TrimmedFieldView(cell);
+        const auto begin = static_cast<uint32_t>(base + (trimmed.data() - buffer));
+        m_vecCells.push_back(CellSpan{begin, begin + static_cast<uint32_t>(trimmed.size())});
     };
+    const auto startField = [&](std::size_t i) { fieldStart = cellBegin = write = i; };
     // Hands the record to the record check; false when it was rejected.
     const auto endRecord = [&] {
         fields.clear();
-        std::size_t begin = recordBytes;
-        for (std::size_t cell = recordFirstCell; cell < m_vecCellEnds.size(); ++cell) {
-            fields.emplace_back(m_strCells.data() + begin, m_vecCellEnds[cell] - begin);
-            begin = m_vecCellEnds[cell];
+        for (std::size_t cell = recordFirstCell; cell < m_vecCells.size(); ++cell) {
+            fields.push_back(CellText(m_vecCells[cell]));
         }
-        const std::string_view span(m_strCells.data() + recordBytes,
-                                    m_strCells.size() - recordBytes);
+        const std::string_view span(m_strCells.data() + m_vecCells[recordFirstCell].begin,
+                                    m_vecCells.back().end - m_vecCells[recordFirstCell].begin);
         const bool accepted = m_bSimpleMode || CheckRecord(fields, span) == 0;
         if (accepted && m_bSimpleMode) {
             ++m_nSimpleRecords;
@@ -320,22 +326,21 @@ int CLCDatCsvFile::Parse(std::string_view text) {
             }
         }
         if (accepted && m_bKeepRecords) {
-            m_vecRecordFirstCell.push_back(static_cast<uint32_t>(m_vecCellEnds.size()));
+            m_vecRecordFirstCell.push_back(static_cast<uint32_t>(m_vecCells.size()));
         } else {
-            dropRecord();
+            m_vecCells.resize(recordFirstCell);
         }
-        recordBytes = m_strCells.size();
-        recordFirstCell = m_vecCellEnds.size();
+        recordFirstCell = m_vecCells.size();
         return accepted;
     };
 
     for (std::size_t i = 0; i < size; ++i) {
-        const char c = text[i];
+        const char c = buffer[i];
         if (quoted) {
             if (c != '"') {
                 // Everything up to the next quote belongs to the field.
-                const std::size_t quote = std::min(text.find('"', i), size);
-                m_strCells.append(text.substr(i, quote - i));
+                const std::size_t quote = std::min(source.find('"', i), size);
+                keep(i, quote - i);
                 i = quote - 1;
                 continue;
             }
@@ -345,7 +350,7 @@ int CLCDatCsvFile::Parse(std::string_view text) {
             if (closes) {
                 quoted = false;
             } else {
-                m_strCells += c;
+                keep(i, 1);
             }
             continue;
         }
@@ -357,23 +362,24 @@ int CLCDatCsvFile::Parse(std::string_view text) {
             if (!endRecord()) {
                 return -1;
             }
-            fieldStart = i + 1;
+            startField(i + 1);
         } else if (c == ',') {
             endField();
-            fieldStart = i + 1;
+            startField(i + 1);
         } else if (c == '"' && i == fieldStart) {
             quoted = true;
+            cellBegin = write = i + 1;
         } else {
             // Ordinary bytes up to the next one that matters.
             std::size_t special = i + 1;
-            while (special < size && !IsSpecial(text[special])) {
+            while (special < size && !IsSpecial(buffer[special])) {
                 ++special;
             }
-            m_strCells.append(text.substr(i, special - i));
+            keep(i, special - i);
             i = special - 1;
         }
     }
-    if (m_vecCellEnds.size() > recordFirstCell || m_strCells.size() > fieldBegin()) {
+    if (m_vecCells.size() > recordFirstCell || write > cellBegin) {
         endField();
         if (!endRecord()) {
             return -1;
@@ -382,19 +388,20 @@ int CLCDatCsvFile::Parse(std::string_view text) {
     return 0;
 }
 
-void CLCDatCsvFile::EndField(std::size_t begin) {
-    // Trimmed where it lies: the field is the tail of the kept cells.
-    const std::string_view raw(m_strCells.data() + begin, m_strCells.size() - begin);
-    const std::string_view trimmed = TrimmedFieldView(raw);
-    if (trimmed.size() != raw.size()) {
-        std::memmove(m_strCells.data() + begin, trimmed.data(), trimmed.size());
-        m_strCells.resize(begin + trimmed.size());
+std::size_t CLCDatCsvFile::AdoptText(std::string_view text) {
+    // ReadFile hands over the text in place; any other text is copied behind what is kept.
+    const auto held = reinterpret_cast<std::uintptr_t>(m_strCells.data());
+    const auto given = reinterpret_cast<std::uintptr_t>(text.data());
+    const bool inPlace = given >= held && given + text.size() <= held + m_strCells.size();
+    const std::size_t base = inPlace ? given - held : m_strCells.size();
+    if (!inPlace) {
+        m_strCells.append(text);
     }
     if (m_strCells.size() > UINT32_MAX - 65536 * 16) {
-        DAT_LOG("CLCDatCsvFile::StoreRecord", "想定外エラーが発生しました。");
+        DAT_LOG("CLCDatCsvFile::Parse", "想定外エラーが発生しました。");
         throw CLCDatFailure{};
     }
-    m_vecCellEnds.push_back(static_cast<uint32_t>(m_strCells.size()));
+    return base;
 }
 
 void CLCDatCsvFile::ReserveRecords(std::string_view text) {
@@ -402,8 +409,7 @@ void CLCDatCsvFile::ReserveRecords(std::string_view text) {
     // tables record by record would copy them over and over.
     const std::size_t separators = CountCommas(text);
     const auto lines = static_cast<std::size_t>(std::max<int64_t>(g_nRecordCount, 0));
-    m_strCells.reserve(text.size());
-    m_vecCellEnds.reserve(separators + lines + 1);
+    m_vecCells.reserve(separators + lines + 1);
     m_vecRecordFirstCell.reserve(lines + 2);
 }
 
@@ -413,10 +419,11 @@ void CLCDatCsvFile::StoreRecord(const Record& record) {
         throw CLCDatFailure{};
     }
     for (const std::string& field : record) {
+        const auto begin = static_cast<uint32_t>(m_strCells.size());
         m_strCells += field;
-        m_vecCellEnds.push_back(static_cast<uint32_t>(m_strCells.size()));
+        m_vecCells.push_back(CellSpan{begin, static_cast<uint32_t>(m_strCells.size())});
     }
-    m_vecRecordFirstCell.push_back(static_cast<uint32_t>(m_vecCellEnds.size()));
+    m_vecRecordFirstCell.push_back(static_cast<uint32_t>(m_vecCells.size()));
 }
 
 int CLCDatCsvFile::ParseSimply(std::string_view text, bool keepRecords) {
@@ -638,7 +645,7 @@ int64_t CLCDatCsvFile::GetRecordCount() const {
     return count;
 }
 
-int64_t CLCDatCsvFile::GetRoughRecordCount(const std::string& text) {
+int64_t CLCDatCsvFile::GetRoughRecordCount(std::string_view text) {
     int64_t count = 0;
     std::size_t lastLineEnd = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -696,9 +703,7 @@ std::string_view CLCDatCsvFile::CheckedItemView(int64_t row, int64_t column) con
             return replaced->second;
         }
     }
-    const uint32_t cell = first + static_cast<uint32_t>(column);
-    const uint32_t begin = cell == 0 ? 0 : m_vecCellEnds[cell - 1];
-    return std::string_view(m_strCells.data() + begin, m_vecCellEnds[cell] - begin);
+    return CellText(m_vecCells[first + static_cast<uint32_t>(column)]);
 }
 
 void CLCDatCsvFile::SetItem(const std::string& value, int64_t row, int64_t column) {
@@ -738,7 +743,7 @@ void CLCDatCsvFile::DeleteEmptyRecord() {
         kept.push_back(std::move(record));
     }
     m_strCells.clear();
-    m_vecCellEnds.clear();
+    m_vecCells.clear();
     m_vecRecordFirstCell.assign(1, 0);
     m_mapReplacedCells.clear();
     for (const Record& record : kept) {

@@ -30,9 +30,8 @@ public:
     // Reads, decodes and parses the file against the definition (not owned; must stay alive
     // during the call). 0, or -1 after the failure has been reported. Raises CLCDatFailure on an
     // unexpected exception. `decoded`, when given, is the file's text already decoded by the
-    // caller, which spares decoding it again.
-    int ReadFile(const std::string& path, CLCDOMParser* definition,
-                 const std::string* decoded = nullptr);
+    // caller, which spares decoding it again; the text is taken over (left empty).
+    int ReadFile(const std::string& path, CLCDOMParser* definition, std::string* decoded = nullptr);
     // Tokenises and checks every record; 0, or -1 when a record was rejected. The text ends at
     // its end or at a NUL byte. Raises CLCDatFailure for a null text.
     int Parse(const char* text);
@@ -42,7 +41,7 @@ public:
     int ParseSimply(std::string_view text, bool keepRecords = true);
 
     int64_t GetRecordCount() const;
-    static int64_t GetRoughRecordCount(const std::string& text);
+    static int64_t GetRoughRecordCount(std::string_view text);
 
     std::string GetItem(int64_t row, int64_t column) const;
     // The same cell without a copy; valid until the records or the cell change. Inline, as it
@@ -57,9 +56,7 @@ public:
         if (static_cast<uint64_t>(column) >= m_vecRecordFirstCell[row + 1] - first) {
             return {};
         }
-        const uint32_t cell = first + static_cast<uint32_t>(column);
-        const uint32_t begin = cell == 0 ? 0 : m_vecCellEnds[cell - 1];
-        return std::string_view(m_strCells.data() + begin, m_vecCellEnds[cell] - begin);
+        return CellText(m_vecCells[first + static_cast<uint32_t>(column)]);
     }
     void SetItem(const std::string& value, int64_t row, int64_t column);
     bool IsMeisai(int64_t row, int64_t column) const { return GetItemView(row, column) == "0"; }
@@ -104,8 +101,8 @@ private:
     int CheckRecord(const Fields& record, std::string_view span);
     void ReserveRecords(std::string_view text);
     void StoreRecord(const Record& record);
-    // Closes the field that runs from `begin` to the end of the kept cells.
-    void EndField(std::size_t begin);
+    // Makes the text part of the kept text (unless it already is); where it starts there.
+    std::size_t AdoptText(std::string_view text);
     int64_t FieldCount(int64_t row) const;
     int CheckRowKind(const Fields& record, int64_t recordNo);
     bool ScanCharacters(const Fields& record, std::string_view span, int64_t recordNo);
@@ -116,10 +113,18 @@ private:
     CLCDOMParser* m_pDefinition = nullptr;
     int64_t m_nColumnNum = 0;
     int64_t m_nMaxOccurs = 0;
-    // The kept records, compactly: every field back to back in one text, the end offset of each
-    // field, and the index of each record's first field (one more entry than records).
+    // The kept records: the text they were read from (cells stored later go behind it), where
+    // in it each cell lies, and the index of each record's first cell (one more entry than
+    // records).
+    struct CellSpan {
+        uint32_t begin;
+        uint32_t end;
+    };
+    std::string_view CellText(CellSpan cell) const {
+        return std::string_view(m_strCells.data() + cell.begin, cell.end - cell.begin);
+    }
     std::string m_strCells;
-    std::vector<uint32_t> m_vecCellEnds;
+    std::vector<CellSpan> m_vecCells;
     std::vector<uint32_t> m_vecRecordFirstCell{0};
     std::map<std::pair<int64_t, int64_t>, std::string> m_mapReplacedCells;  // SetItem
     int64_t m_nSimpleRecords = 0;

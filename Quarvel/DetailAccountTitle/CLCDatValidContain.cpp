@@ -5,7 +5,7 @@
 CLCDatMessage_t CLCDatValidContain::_validate(std::string_view value) {
     const std::vector<std::string>& tokens = Tokens();
     for (const std::string& token : tokens) {
-        if (token == value) {
+        if (SameText(token, value)) {
             return kDatMsgNone;
         }
     }

@@ -142,9 +142,11 @@ int CLCDatValidItem::ValidateCsv(CLCDatCsvFile* csv, int64_t row, int64_t /*colu
     if (outer != 0) {
         return -1;
     }
-    std::string updated;
-    if (_updated(updated, value)) {
-        csv->SetItem(updated, row, m_nColumn);
+    if (m_bMayUpdate) {
+        std::string updated;
+        if (_updated(updated, value)) {
+            csv->SetItem(updated, row, m_nColumn);
+        }
     }
     return 0;
 }

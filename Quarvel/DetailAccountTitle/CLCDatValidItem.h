@@ -24,6 +24,12 @@ inline constexpr CLCDatMessage_t kDatMsgTotalRowDetail = 19;  // HCL9610E
 inline constexpr CLCDatMessage_t kDatMsgBadValue = 20;        // HCL9620E
 inline constexpr CLCDatMessage_t kDatMsgExtension = 25;       // HCL9370E
 
+// Equality of two short texts (row kinds, codes) that mostly differ in their first byte, without
+// a library call for each comparison.
+inline bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a.front() == b.front() && a == b));
+}
+
 // The code of a message row ("" for 0 or an index outside the table).
 const char* DatMsgCode(CLCDatMessage_t message);
 // The row whose code is exactly `code` (rows 1 to 26), or 0.
@@ -78,7 +84,8 @@ protected:
     int64_t m_nColumn;
     std::vector<std::unique_ptr<CLCDatValidItem>> m_vecOuterItems;
     std::string m_strNoMsg;
-    bool m_bSilent = false;  // "nomsg" is "1"
+    bool m_bSilent = false;     // "nomsg" is "1"
+    bool m_bMayUpdate = false;  // set by checks whose _updated can change the cell
 
 private:
     std::string_view CellOf(const CLCDatCsvFile& csv, int64_t row) const {

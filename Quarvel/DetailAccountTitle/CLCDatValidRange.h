@@ -9,7 +9,9 @@
 class CLCDatValidRange : public CLCDatValidItem {
 public:
     CLCDatValidRange(int64_t column, CLCDatMessage_t message, std::string min, std::string max)
-        : CLCDatValidItem(column, message), m_strMin(std::move(min)), m_strMax(std::move(max)) {}
+        : CLCDatValidItem(column, message), m_strMin(std::move(min)), m_strMax(std::move(max)) {
+        m_bMayUpdate = true;
+    }
     CLCDatMessage_t _validate(std::string_view value) override;
     bool _updated(std::string& out, std::string_view value) override;
 

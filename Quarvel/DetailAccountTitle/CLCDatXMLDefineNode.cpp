@@ -80,7 +80,8 @@ int CLCDatXMLDefineNode::ValidateCsv(CLCDatCsvFile* csv, int64_t row) {
     const bool byRowKind = CLCDatConvertInfo::instance()->GetITData()->IsUtiwakeOn();
     const std::string_view rowKind = csv->GetItemView(row, 1);
     for (auto& child : m_vecChildren) {
-        if (byRowKind && !child->m_strMeisaiGoukei.empty() && child->m_strMeisaiGoukei != rowKind) {
+        if (byRowKind && !child->m_strMeisaiGoukei.empty() &&
+            !SameText(child->m_strMeisaiGoukei, rowKind)) {
             continue;
         }
         if (child->ValidateCsv(csv, row) != 0) {

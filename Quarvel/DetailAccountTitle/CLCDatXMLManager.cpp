@@ -381,6 +381,7 @@ int CLCDatXMLManager::LoadCsvWithDefinition() {
         int result = 0;
         try {
             // The text read for the report id is the file's text: no need to decode it again.
+            // The records keep it from here on.
             result = csv->ReadFile(m_strCsvPath, parser.get(),
                                    m_strCsvData.empty() ? nullptr : &m_strCsvData);
             if (result == 0) {

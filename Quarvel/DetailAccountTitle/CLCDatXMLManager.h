@@ -49,6 +49,7 @@ public:
     int LoadCsvWithDefinition();
     int ValidateCsv();
 
+    // The file's text, read with the report id; empty again once the records hold it.
     const std::string& GetCsvData() const { return m_strCsvData; }
     const std::string& GetCsvPath() const { return m_strCsvPath; }
     const std::string& GetPropFolder() const { return m_strPropFolder; }

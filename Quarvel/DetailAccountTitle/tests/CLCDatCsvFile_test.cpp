@@ -50,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TokenCase{
                         "comma and line end inside quotes", "\"x,\r\ny\",z\n", {{"x,\r\ny", "z"}}},
                     TokenCase{"quote inside a field is a character", "a\"b,c\n", {{"a\"b", "c"}}},
+                    // The quote two bytes before a line end closes the field; the byte after it
+                    // still belongs to the field.
+                    TokenCase{"text after a closing quote joins the field",
+                              "1,\"ab\"c\n\"d\"e\n2,f\n",
+                              {{"1", "abc"}, {"de"}, {"2", "f"}}},
                     TokenCase{"fields trimmed",
                               " a ,\xE3\x80\x80"
                               "b\xE3\x80\x80\n",

@@ -436,7 +436,7 @@ bool IsTrimmedSpace(UChar32 c) {
 // Calls visit(byteOffset, byteLength, codePoint) for every character; an ill-formed byte counts
 // as one character of one byte (code point negative).
 template <typename Visit>
-void ForEachCodePoint(const std::string& text, Visit visit) {
+void ForEachCodePoint(std::string_view text, Visit visit) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     int32_t i = 0;
@@ -776,7 +776,7 @@ std::string CLCMacOSNative::characterByTrimming(const std::string& text, bool is
     return encodeSJIS(stringByTrimming(*utf8)).value_or(std::string());
 }
 
-int64_t CLCMacOSNative::getCharacterLength(const std::string& text) {
+int64_t CLCMacOSNative::getCharacterLength(std::string_view text) {
     int64_t units = 0;
     ForEachCodePoint(text, [&](int32_t, int32_t, UChar32 c) {
         units += UTF16Units(c);
@@ -820,7 +820,7 @@ std::string CLCMacOSNative::subStringWithCharacterLength(const std::string& text
                                       static_cast<int32_t>(std::min(count, available))));
 }
 
-bool CLCMacOSNative::isAllMultiByteString(const std::string& text) {
+bool CLCMacOSNative::isAllMultiByteString(std::string_view text) {
     bool allMultiByte = true;
     ForEachCodePoint(text, [&](int32_t, int32_t length, UChar32) {
         allMultiByte = length > 1;

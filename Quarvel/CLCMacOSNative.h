@@ -62,12 +62,12 @@ public:
     // The same for UTF-8 (isUtf8) or Windows-31J text, returned in the same encoding.
     static std::string characterByTrimming(const std::string& text, bool isUtf8);
 
-    static int64_t getCharacterLength(const std::string& text);
+    static int64_t getCharacterLength(std::string_view text);
     // UTF-8 bytes of the character at that index; 0 at or beyond the end.
     static int64_t getStringLength(const std::string& text, int64_t index);
     static std::string subStringWithCharacterLength(const std::string& text, int64_t start,
                                                     int64_t count);
-    static bool isAllMultiByteString(const std::string& text);
+    static bool isAllMultiByteString(std::string_view text);
 
     // 0 a number; -1 a multi-byte character; -2 a character that has no place in a number;
     // -3 a malformed number. Exponents ("1.5E+3", sign required) only with allowExponent.

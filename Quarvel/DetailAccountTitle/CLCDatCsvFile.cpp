@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,12 +26,30 @@ constexpr uint32_t kCharErrorCode = 13;  // HCL9310E
 
 #define DAT_LOG(function, message) CLCLog::OutputLog(kSourceFile, __LINE__, function, message)
 
-bool IsTrimmedSpace(UChar32 c) {
+bool IsTrimmedSpaceOfCategory(UChar32 c) {
     if ((c >= 0x0A && c <= 0x0D) || c == 0x85) {
         return true;
     }
     const int8_t type = u_charType(c);
     return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
+// The trimmed characters of the Basic Multilingual Plane, taken from the character database
+// once: both ends of every field are looked up.
+const std::bitset<0x10000>& TrimmedSpacesOfBmp() {
+    static const std::bitset<0x10000> spaces = [] {
+        std::bitset<0x10000> set;
+        for (UChar32 c = 0; c < 0x10000; ++c) {
+            set[static_cast<std::size_t>(c)] = IsTrimmedSpaceOfCategory(c);
+        }
+        return set;
+    }();
+    return spaces;
+}
+
+bool IsTrimmedSpace(UChar32 c) {
+    return c >= 0 && c < 0x10000 ? TrimmedSpacesOfBmp().test(static_cast<std::size_t>(c))
+                                 : IsTrimmedSpaceOfCategory(c);
 }
 
 }  // namespace

@@ -4,8 +4,7 @@
 
 #include "CLCMacOSNative.h"
 
-CLCDatMessage_t CLCDatValidCharlength::_validate(std::string_view cell) {
-    const std::string value(cell);
+CLCDatMessage_t CLCDatValidCharlength::_validate(std::string_view value) {
     if (m_strParam.empty()) {
         RaiseParameterError("CLCDatValidCharlength::_validate");
     }

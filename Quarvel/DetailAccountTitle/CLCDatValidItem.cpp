@@ -127,7 +127,7 @@ int CLCDatValidItem::ValidateCsv(CLCDatCsvFile* csv, int64_t row, int64_t /*colu
         throw CLCDatFailure{};
     }
     // A condition that fails silently means this check does not apply to the record.
-    const int outer = RunOuterItems(csv, row, true);
+    const int outer = m_vecOuterItems.empty() ? 0 : RunOuterItems(csv, row, true);
     if (outer == 1) {
         return 0;
     }

@@ -27,7 +27,10 @@ inline constexpr CLCDatMessage_t kDatMsgExtension = 25;       // HCL9370E
 // Equality of two short texts (row kinds, codes) that mostly differ in their first byte, without
 // a library call for each comparison.
 inline bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && (a.empty() || (a.front() == b.front() && a == b));
+    if (a.size() != b.size() || (!a.empty() && a.front() != b.front())) {
+        return false;
+    }
+    return a.size() <= 1 || a == b;
 }
 
 // The code of a message row ("" for 0 or an index outside the table).

@@ -2,7 +2,6 @@
 
 #include "CLCMacOSNative.h"
 
-CLCDatMessage_t CLCDatValidMultibyte::_validate(std::string_view cell) {
-    const std::string value(cell);
+CLCDatMessage_t CLCDatValidMultibyte::_validate(std::string_view value) {
     return CLCMacOSNative::isAllMultiByteString(value) ? kDatMsgNone : kDatMsgBadValue;
 }

@@ -267,7 +267,7 @@ private:
 
 // Asks for huge pages for a large buffer about to be written, so that filling it takes a few
 // page faults instead of one per 4 KiB.
-void AdviseHugePages(char* buffer, std::size_t size) {
+void AdviseHugePages(void* buffer, std::size_t size) {
     constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
     const auto begin =
         (reinterpret_cast<std::uintptr_t>(buffer) + kHugePage - 1) & ~(kHugePage - 1);
@@ -652,6 +652,10 @@ bool CLCMacOSNative::writeSJISFile(const std::string& path, const std::string& t
     }
     const bool written = WriteAll(fd, *bytes) && ::fsync(fd) == 0;
     return ::close(fd) == 0 && written;
+}
+
+void CLCMacOSNative::adviseLargeBuffer(void* buffer, std::size_t size) {
+    AdviseHugePages(buffer, size);
 }
 
 std::optional<std::string> CLCMacOSNative::decodeSJIS(std::string_view sjisBytes) {

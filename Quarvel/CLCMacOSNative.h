@@ -42,6 +42,9 @@ public:
 
     // The whole file decoded from Windows-31J; empty when unreadable or not valid Windows-31J.
     static std::string readSJISFile(const std::string& path);
+    // Asks the system to back a large buffer that is about to be filled with large pages, so that
+    // filling it takes a few page faults instead of one per 4 KiB. Only a hint.
+    static void adviseLargeBuffer(void* buffer, std::size_t size);
     // Encodes the text (UTF-8 when isUtf8, else Windows-31J bytes) as Windows-31J and replaces
     // the file's contents. False when the text cannot be encoded or the file not written.
     static bool writeSJISFile(const std::string& path, const std::string& text, bool isUtf8);

@@ -120,10 +120,6 @@ void BM_CsvCheckToDetailAccountTitle2(benchmark::State& state) {
     setenv("QUARVEL_BUNDLE_PATH", QUARVEL_BUILD_BUNDLE, 0);
     CLICsvConvXML library;
 
-    double decode = 1e9;
-    for (int i = 0; i < 5; ++i)
-        decode = std::min(decode, DecodeSeconds(statement.bytes));
-
     // One check outside the timing, for the memory figure and the result.
     ResetPeakResidentSet();
     const long before = StatusKilobytes("VmRSS:");
@@ -134,8 +130,12 @@ void BM_CsvCheckToDetailAccountTitle2(benchmark::State& state) {
         return;
     }
 
+    // Each check is timed right after a decode of the same bytes, so that the drift of a shared
+    // machine touches both alike; the fastest of each is compared.
+    double decode = 1e9;
     double fastest = 1e9;
     for (auto _ : state) {
+        decode = std::min(decode, DecodeSeconds(statement.bytes));
         const auto start = std::chrono::steady_clock::now();
         auto result = library.CsvCheckToDetailAccountTitle2(statement.path.c_str(), "4.0");
         fastest = std::min(
@@ -146,11 +146,12 @@ void BM_CsvCheckToDetailAccountTitle2(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * statement.bytes.size());
     state.counters["file_MB"] = statement.bytes.size() / 1e6;
     state.counters["decode_ms"] = decode * 1e3;
+    state.counters["check_ms"] = fastest * 1e3;
     state.counters["ratio_to_decode"] = fastest / decode;
     state.counters["peak_over_file"] =
         (peak - before) * 1024.0 / static_cast<double>(statement.bytes.size());
 }
-BENCHMARK(BM_CsvCheckToDetailAccountTitle2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CsvCheckToDetailAccountTitle2)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -429,6 +429,7 @@ void CLCDatCsvFile::ReserveRecords(std::string_view text) {
     const std::size_t separators = CountCommas(text);
     const auto lines = static_cast<std::size_t>(std::max<int64_t>(g_nRecordCount, 0));
     m_vecCells.reserve(separators + lines + 1);
+    CLCMacOSNative::adviseLargeBuffer(m_vecCells.data(), m_vecCells.capacity() * sizeof(CellSpan));
     m_vecRecordFirstCell.reserve(lines + 2);
 }
 

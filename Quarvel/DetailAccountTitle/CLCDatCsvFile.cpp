@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <cstdlib>
@@ -140,8 +141,16 @@ std::size_t CountCommas(std::string_view text) {
 }
 
 // The bytes that end or quote a field.
+constexpr std::array<bool, 256> kSpecialBytes = [] {
+    std::array<bool, 256> special{};
+    for (const unsigned char c : {'\r', '\n', ',', '"'}) {
+        special[c] = true;
+    }
+    return special;
+}();
+
 bool IsSpecial(char c) {
-    return c == '\r' || c == '\n' || c == ',' || c == '"';
+    return kSpecialBytes[static_cast<unsigned char>(c)];
 }
 
 // Plain printable ASCII (with tab, CR and LF) is always accepted by the service.

@@ -14,7 +14,9 @@ public:
     enum DateKind : uint32_t { kFullDate = 0, kYearMonth = 1, kYear = 2 };
 
     CLCDatValidDate(int64_t column, CLCDatMessage_t message, DateKind kind)
-        : CLCDatValidItem(column, message), m_nDateKind(kind) {}
+        : CLCDatValidItem(column, message), m_nDateKind(kind) {
+        m_bOwnCsvCheck = true;
+    }
 
     int ValidateCsv(CLCDatCsvFile* csv, int64_t row, int64_t column) override;
     int ValidateOuter(CLCDatCsvFile* csv, int64_t row, int64_t column) override;

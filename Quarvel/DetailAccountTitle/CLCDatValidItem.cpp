@@ -126,6 +126,16 @@ int CLCDatValidItem::ValidateCsv(CLCDatCsvFile* csv, int64_t row, int64_t /*colu
                           "引数エラー。CSV格納情報が不正です。");
         throw CLCDatFailure{};
     }
+    return CheckCell(csv, row);
+}
+
+int CLCDatValidItem::ReportCellFailure(int64_t row, CLCDatMessage_t result) const {
+    const CLCDatMessage_t message = m_nMessage != kDatMsgNone ? m_nMessage : result;
+    CLCUtility::AddCsvErrorInfo(row + 1, m_nColumn + 1, DatMsgCode(message));
+    return -1;
+}
+
+int CLCDatValidItem::CheckCell(CLCDatCsvFile* csv, int64_t row) {
     // A condition that fails silently means this check does not apply to the record.
     const int outer = m_vecOuterItems.empty() ? 0 : RunOuterItems(csv, row, true);
     if (outer == 1) {
@@ -135,9 +145,7 @@ int CLCDatValidItem::ValidateCsv(CLCDatCsvFile* csv, int64_t row, int64_t /*colu
     // A view of the stored cell: nothing changes the records until the check has its verdict.
     const std::string_view value = CellOf(*csv, row);
     if (const CLCDatMessage_t result = _validate(value); result != kDatMsgNone) {
-        const CLCDatMessage_t message = m_nMessage != kDatMsgNone ? m_nMessage : result;
-        CLCUtility::AddCsvErrorInfo(row + 1, m_nColumn + 1, DatMsgCode(message));
-        return -1;
+        return ReportCellFailure(row, result);
     }
     if (outer != 0) {
         return -1;

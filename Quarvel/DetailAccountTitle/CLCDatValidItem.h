@@ -47,8 +47,21 @@ public:
     CLCDatValidItem& operator=(const CLCDatValidItem&) = delete;
 
     // Checks the cell (row, this item's column) of the CSV file, 0-based row. Adds entries for
-    // failures and returns 0 or -1. Raises CLCDatFailure for a missing CSV file.
+    // failures and returns 0 or -1. Raises CLCDatFailure for a missing CSV file. A check that
+    // overrides it sets m_bOwnCsvCheck, so that ValidateCell calls the override.
     virtual int ValidateCsv(CLCDatCsvFile* csv, int64_t row, int64_t column);
+    // ValidateCsv for a CSV file known to be there. Checks that keep the common way of checking a
+    // cell (all but the dates) are run without a virtual call for each cell.
+    int ValidateCell(CLCDatCsvFile* csv, int64_t row, int64_t column) {
+        if (m_bOwnCsvCheck) {
+            return ValidateCsv(csv, row, column);
+        }
+        if (!m_vecOuterItems.empty() || m_bMayUpdate) {
+            return CheckCell(csv, row);
+        }
+        const CLCDatMessage_t result = _validate(CellOf(*csv, row));
+        return result == kDatMsgNone ? 0 : ReportCellFailure(row, result);
+    }
     // Checks an argument value; a failure is added at exactly (row, column).
     virtual int Validate(const std::string& value, int64_t row, int64_t column);
     // Runs this item as a condition of another item.
@@ -87,10 +100,15 @@ protected:
     int64_t m_nColumn;
     std::vector<std::unique_ptr<CLCDatValidItem>> m_vecOuterItems;
     std::string m_strNoMsg;
-    bool m_bSilent = false;     // "nomsg" is "1"
-    bool m_bMayUpdate = false;  // set by checks whose _updated can change the cell
+    bool m_bSilent = false;       // "nomsg" is "1"
+    bool m_bMayUpdate = false;    // set by checks whose _updated can change the cell
+    bool m_bOwnCsvCheck = false;  // set by checks that override ValidateCsv
 
 private:
+    // The common way of checking the cell, conditions and update included.
+    int CheckCell(CLCDatCsvFile* csv, int64_t row);
+    // Adds the entry of a failed cell; -1.
+    int ReportCellFailure(int64_t row, CLCDatMessage_t result) const;
     std::string_view CellOf(const CLCDatCsvFile& csv, int64_t row) const {
         return csv.GetItemView(row, m_nColumn);
     }

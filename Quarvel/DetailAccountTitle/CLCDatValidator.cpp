@@ -169,7 +169,7 @@ int CLCDatValidator::ValidateCsv(CLCDatCsvFile* csv, int64_t row, int64_t column
     }
     int result = 0;
     for (auto& item : m_vecItems) {
-        if (item->ValidateCsv(csv, row, column) != 0) {
+        if (item->ValidateCell(csv, row, column) != 0) {
             result = -1;
         }
     }

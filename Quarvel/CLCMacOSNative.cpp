@@ -443,7 +443,16 @@ void ForEachCodePoint(std::string_view text, Visit visit) {
     while (i < length) {
         const int32_t start = i;
         UChar32 c;
-        U8_NEXT(bytes, i, length, c);
+        const uint8_t lead = bytes[i];
+        // Three bytes after a lead of E1-EC or EE-EF are always well-formed when both follow as
+        // continuation bytes: most Japanese text, without the general decoder.
+        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < length &&
+            (bytes[i + 1] & 0xC0) == 0x80 && (bytes[i + 2] & 0xC0) == 0x80) {
+            c = (lead & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F);
+            i += 3;
+        } else {
+            U8_NEXT(bytes, i, length, c);
+        }
         if (!visit(start, i - start, c)) {
             return;
         }

@@ -335,6 +335,29 @@ TEST(Texts, CharactersAreCountedInUtf16CodeUnits) {
     EXPECT_FALSE(CLCMacOSNative::isAllMultiByteString("全角a"));
 }
 
+TEST(Texts, IllFormedBytesCountOneByOne) {
+    // Every maximal ill-formed piece is one character of its own, whichever way it is read.
+    struct Case {
+        const char* text;
+        int64_t units;
+        bool allMultiByte;
+    };
+    const Case cases[] = {
+        {"\xE3\x81", 1, true},  // cut short at the end: one piece of two bytes
+        {"\xE3\x81"
+         "a",
+         2, false},                             // cut short before an ASCII byte
+        {"\xED\xA0\x80", 3, false},             // a surrogate written in UTF-8
+        {"\xE0\x80\x80", 3, false},             // an overlong form
+        {"\x82\xA0", 2, false},                 // continuation bytes without a lead
+        {"\xEF\xBD\xB1\xE9\xAB\x99", 2, true},  // well-formed: ｱ and 髙
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CLCMacOSNative::getCharacterLength(c.text), c.units) << c.text;
+        EXPECT_EQ(CLCMacOSNative::isAllMultiByteString(c.text), c.allMultiByte) << c.text;
+    }
+}
+
 TEST(Texts, NumberSyntax) {
     struct Case {
         const char* text;

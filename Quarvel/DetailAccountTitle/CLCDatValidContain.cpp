@@ -1,7 +1,5 @@
 #include "CLCDatValidContain.h"
 
-#include <sstream>
-
 CLCDatMessage_t CLCDatValidContain::_validate(std::string_view value) {
     const std::vector<std::string>& tokens = Tokens();
     for (const std::string& token : tokens) {
@@ -17,11 +15,7 @@ CLCDatMessage_t CLCDatValidContain::_validate(std::string_view value) {
 
 const std::vector<std::string>& CLCDatValidContain::Tokens() {
     if (!m_bSplit) {
-        std::istringstream stream(m_strParam);
-        std::string token;
-        while (stream >> token) {
-            m_vecTokens.push_back(token);
-        }
+        m_vecTokens = SplitTokens(m_strParam);
         m_bSplit = true;
     }
     return m_vecTokens;

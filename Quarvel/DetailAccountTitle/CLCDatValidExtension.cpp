@@ -1,7 +1,5 @@
 #include "CLCDatValidExtension.h"
 
-#include <sstream>
-
 namespace {
 // From the last "." to the end, ASCII letters lowered; empty without a ".".
 std::string LoweredExtension(const std::string& value) {
@@ -36,11 +34,7 @@ CLCDatMessage_t CLCDatValidExtension::_validate(std::string_view cell) {
 
 const std::vector<std::string>& CLCDatValidExtension::Tokens() {
     if (!m_bSplit) {
-        std::istringstream stream(m_strParam);
-        std::string token;
-        while (stream >> token) {
-            m_vecTokens.push_back(token);
-        }
+        m_vecTokens = SplitTokens(m_strParam);
         m_bSplit = true;
     }
     return m_vecTokens;

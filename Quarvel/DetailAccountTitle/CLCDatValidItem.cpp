@@ -1,6 +1,7 @@
 #include "CLCDatValidItem.h"
 
 #include <cstdio>
+#include <sstream>
 
 #include "CLCDatCsvFile.h"
 #include "CLCDatFailure.h"
@@ -193,6 +194,16 @@ CLCDatMessage_t CLCDatValidItem::_validate(std::string_view /*value*/) {
 
 bool CLCDatValidItem::_updated(std::string& /*out*/, std::string_view /*value*/) {
     return false;
+}
+
+std::vector<std::string> CLCDatValidItem::SplitTokens(const std::string& parameter) {
+    std::vector<std::string> tokens;
+    std::istringstream stream(parameter);
+    std::string token;
+    while (stream >> token) {
+        tokens.push_back(token);
+    }
+    return tokens;
 }
 
 void CLCDatValidItem::RaiseParameterError(const char* function) {

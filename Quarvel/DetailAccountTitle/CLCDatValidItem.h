@@ -93,6 +93,8 @@ protected:
     // Runs every condition. Returns 0 when all passed, 1 when one failed silently ("nomsg" 1),
     // -1 when one failed with an entry (and none silently before it decided).
     int RunOuterItems(CLCDatCsvFile* csv, int64_t row, bool stopAtSilent);
+    // The white-space separated tokens of a parameter ("1 2 3", ".csv .txt").
+    static std::vector<std::string> SplitTokens(const std::string& parameter);
     // Logs the parameter error of a definition and raises the failure value.
     [[noreturn]] static void RaiseParameterError(const char* function);
 

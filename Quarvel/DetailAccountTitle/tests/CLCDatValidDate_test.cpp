@@ -47,6 +47,21 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"existyear", "5,01", true}, DateCase{"existyear", "4,32", false},
         DateCase{"existyear", "2,01", true}));
 
+TEST_F(EngineTest, RepeatedDatesKeepTheirOwnVerdicts) {
+    // Verdicts are remembered between rows: a date seen again, also written with other digits,
+    // gets the verdict it got the first time, and no other date does.
+    CLCDatCsvFile csv;
+    ASSERT_EQ(csv.ParseSimply("X,4,31,05,01\nX,4,31,04,30\nX,4,31,05,01\nX,4,31,5,1\n"
+                              "X,5,01,05,01\nX,4,31,04,30\n"),
+              0);
+    auto item = CLCDatValidItem::CreateItem(1, "existdate", "", "", "", 0);
+    const int expected[] = {-1, 0, -1, -1, 0, 0};
+    for (int64_t row = 0; row < 6; ++row) {
+        EXPECT_EQ(item->ValidateCsv(&csv, row, -1), expected[row]) << row;
+    }
+    EXPECT_EQ(Errors(), "0001-00002-HCL9620E,0003-00002-HCL9620E,0004-00002-HCL9620E");
+}
+
 TEST(EraDate, WarekiToSeirekiReplacesTheEraYear) {
     CLCDatValidDate date(0, 0, CLCDatValidDate::kFullDate);
     EXPECT_EQ(date.WarekiToSeireki("平成31/04/30"), "2019/04/30");

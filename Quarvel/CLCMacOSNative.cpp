@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -427,10 +428,28 @@ std::string ToUTF8(const icu::UnicodeString& text) {
 
 // ----- characters ------------------------------------------------------------------------------
 
-bool IsTrimmedSpace(UChar32 c) {
+bool IsTrimmedSpaceOfCategory(UChar32 c) {
     const int8_t category = u_charType(c);
     return category == U_SPACE_SEPARATOR || category == U_LINE_SEPARATOR ||
            category == U_PARAGRAPH_SEPARATOR || (c >= 0x000A && c <= 0x000D) || c == 0x0085;
+}
+
+// The trimmed characters of the Basic Multilingual Plane, taken from the character database
+// once: trimming looks up both ends of every CSV field.
+const std::bitset<0x10000>& TrimmedSpacesOfBmp() {
+    static const std::bitset<0x10000> spaces = [] {
+        std::bitset<0x10000> set;
+        for (UChar32 c = 0; c < 0x10000; ++c) {
+            set[static_cast<std::size_t>(c)] = IsTrimmedSpaceOfCategory(c);
+        }
+        return set;
+    }();
+    return spaces;
+}
+
+bool IsTrimmedSpace(UChar32 c) {
+    return c >= 0 && c < 0x10000 ? TrimmedSpacesOfBmp().test(static_cast<std::size_t>(c))
+                                 : IsTrimmedSpaceOfCategory(c);
 }
 
 // Calls visit(byteOffset, byteLength, codePoint) for every character; an ill-formed byte counts
@@ -762,6 +781,10 @@ bool CLCMacOSNative::getFilesUnderFolder(const std::string& folder,
 }
 
 // ===== texts ===================================================================================
+
+bool CLCMacOSNative::isTrimmedSpace(UChar32 c) {
+    return IsTrimmedSpace(c);
+}
 
 std::string CLCMacOSNative::stringByTrimming(const std::string& text) {
     int32_t begin = -1;

@@ -61,6 +61,7 @@ public:
     static bool getFilesUnderFolder(const std::string& folder, std::vector<std::string>& files);
 
     // Trimming removes white space and line ends (Unicode Z, U+000A-U+000D, U+0085).
+    static bool isTrimmedSpace(UChar32 c);
     static std::string stringByTrimming(const std::string& text);
     // The same for UTF-8 (isUtf8) or Windows-31J text, returned in the same encoding.
     static std::string characterByTrimming(const std::string& text, bool isUtf8);

@@ -1,11 +1,9 @@
 #include "CLCDatCsvFile.h"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,37 +19,10 @@
 
 namespace {
 constexpr const char* kSourceFile = "DetailAccountTitle/CLCDatCsvFile";
-constexpr int64_t kRecordLimit = CLCDatCsvFile::kRecordLimit;
 constexpr int64_t kMaxPage = 100000000;
 constexpr uint32_t kCharErrorCode = 13;  // HCL9310E
 
 #define DAT_LOG(function, message) CLCLog::OutputLog(kSourceFile, __LINE__, function, message)
-
-bool IsTrimmedSpaceOfCategory(UChar32 c) {
-    if ((c >= 0x0A && c <= 0x0D) || c == 0x85) {
-        return true;
-    }
-    const int8_t type = u_charType(c);
-    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
-}
-
-// The trimmed characters of the Basic Multilingual Plane, taken from the character database
-// once: both ends of every field are looked up.
-const std::bitset<0x10000>& TrimmedSpacesOfBmp() {
-    static const std::bitset<0x10000> spaces = [] {
-        std::bitset<0x10000> set;
-        for (UChar32 c = 0; c < 0x10000; ++c) {
-            set[static_cast<std::size_t>(c)] = IsTrimmedSpaceOfCategory(c);
-        }
-        return set;
-    }();
-    return spaces;
-}
-
-bool IsTrimmedSpace(UChar32 c) {
-    return c >= 0 && c < 0x10000 ? TrimmedSpacesOfBmp().test(static_cast<std::size_t>(c))
-                                 : IsTrimmedSpaceOfCategory(c);
-}
 
 }  // namespace
 
@@ -63,7 +34,7 @@ std::string_view CLCDatCsvFile::TrimView(std::string_view text) {
         int32_t next = begin;
         UChar32 c;
         U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !IsTrimmedSpace(c)) {
+        if (c < 0 || !CLCMacOSNative::isTrimmedSpace(c)) {
             break;
         }
         begin = next;
@@ -73,7 +44,7 @@ std::string_view CLCDatCsvFile::TrimView(std::string_view text) {
         int32_t previous = end;
         UChar32 c;
         U8_PREV(bytes, begin, previous, c);
-        if (c < 0 || !IsTrimmedSpace(c)) {
+        if (c < 0 || !CLCMacOSNative::isTrimmedSpace(c)) {
             break;
         }
         end = previous;
@@ -425,11 +396,16 @@ std::size_t CLCDatCsvFile::AdoptText(std::string_view text) {
     if (!inPlace) {
         m_strCells.append(text);
     }
+    RaiseWhenCellsOutgrowOffsets("CLCDatCsvFile::Parse");
+    return base;
+}
+
+void CLCDatCsvFile::RaiseWhenCellsOutgrowOffsets(const char* function) const {
+    // Cells are found by 32-bit offsets into the kept text.
     if (m_strCells.size() > UINT32_MAX - 65536 * 16) {
-        DAT_LOG("CLCDatCsvFile::Parse", "想定外エラーが発生しました。");
+        DAT_LOG(function, "想定外エラーが発生しました。");
         throw CLCDatFailure{};
     }
-    return base;
 }
 
 void CLCDatCsvFile::ReserveRecords(std::string_view text) {
@@ -443,10 +419,7 @@ void CLCDatCsvFile::ReserveRecords(std::string_view text) {
 }
 
 void CLCDatCsvFile::StoreRecord(const Record& record) {
-    if (m_strCells.size() > UINT32_MAX - 65536 * 16) {
-        DAT_LOG("CLCDatCsvFile::StoreRecord", "想定外エラーが発生しました。");
-        throw CLCDatFailure{};
-    }
+    RaiseWhenCellsOutgrowOffsets("CLCDatCsvFile::StoreRecord");
     for (const std::string& field : record) {
         const auto begin = static_cast<uint32_t>(m_strCells.size());
         m_strCells += field;
@@ -480,7 +453,8 @@ int CLCDatCsvFile::ParseSimply(std::string_view text, bool keepRecords) {
 }
 
 bool CLCDatCsvFile::ScanCharacters(const Fields& record, std::string_view span, int64_t recordNo) {
-    // The cells lie back to back in `span`: one look at all of them settles most records.
+    // `span` runs from the first cell to the last, what lies between them included: when it holds
+    // only accepted characters so does every cell, and one look settles most records.
     if (IsPlainAscii(span) || CLCUtility::IsKorinAvailableString(span)) {
         return true;
     }

@@ -97,12 +97,15 @@ private:
     void LoadReportElements();
     const ReportElement* FindReport(const std::string& formatKubun);
     bool MatchesFormatKubun(const ReportElement& report, const std::string& formatKubun) const;
-    // `span` is the record's cells back to back.
+    // `span` is the text from the record's first cell to its last.
     int CheckRecord(const Fields& record, std::string_view span);
     void ReserveRecords(std::string_view text);
     void StoreRecord(const Record& record);
     // Makes the text part of the kept text (unless it already is); where it starts there.
     std::size_t AdoptText(std::string_view text);
+    // Raises CLCDatFailure (logged as `function`) when the kept text is too long for the cell
+    // table's offsets.
+    void RaiseWhenCellsOutgrowOffsets(const char* function) const;
     int64_t FieldCount(int64_t row) const;
     int CheckRowKind(const Fields& record, int64_t recordNo);
     bool ScanCharacters(const Fields& record, std::string_view span, int64_t recordNo);

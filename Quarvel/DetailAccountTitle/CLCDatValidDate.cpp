@@ -154,7 +154,7 @@ CLCDatMessage_t CLCDatValidDate::PartsVerdict(const DateParts& parts) {
     if (known != m_mapPartsVerdicts.end()) {
         return known->second;
     }
-    const CLCDatMessage_t verdict = ExistCheck(DateText(parts));
+    const CLCDatMessage_t verdict = CheckWithinEra(DateText(parts));
     m_mapPartsVerdicts.emplace(key, verdict);
     return verdict;
 }

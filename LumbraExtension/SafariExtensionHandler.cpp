@@ -81,6 +81,45 @@ std::string describe(const CLStoreError& error) {
     return text + "}";
 }
 
+// Opens the shared store of the visit; when it cannot be opened the failure is logged and kept
+// in `recorded`.
+std::unique_ptr<CLAppGroupsOperation> openStore(const std::string& uid,
+                                                std::optional<CLStoreError>& recorded) {
+    std::optional<CLStoreError> error;
+    auto store = CLAppGroupsOperation::init(uid, &error);
+    if (!store) {
+        CL_LOG("AppGroupインスタンス生成失敗(%s)",
+               describe(error.value_or(CLStoreError::make())).c_str());
+        recorded = error.value_or(CLStoreError::make());
+    }
+    return store;
+}
+
+// The four keys of a folder answer; when they cannot be read the failure is logged and kept in
+// `recorded`.
+std::optional<Json> readFolderReply(CLAppGroupsOperation& store,
+                                    std::optional<CLStoreError>& recorded) {
+    std::optional<CLStoreError> error;
+    const auto values =
+        store.getAppGroup(Keys(std::begin(kFolderKeys), std::end(kFolderKeys)), &error);
+    if (error || !values) {
+        CL_LOG("AppGroupからの結果取得失敗(%s)",
+               describe(error.value_or(CLStoreError::make())).c_str());
+        recorded = error.value_or(CLStoreError::make());
+        return std::nullopt;
+    }
+    return *values;
+}
+
+// Empties the shared store after an answer; a failure is only logged (the answer stands).
+void clearAfterAnswer(CLAppGroupsOperation& store) {
+    std::optional<CLStoreError> error;
+    store.clearAppGroup(&error);
+    if (error) {
+        CL_LOG("AppGroup領域クリア失敗(%s)", describe(*error).c_str());
+    }
+}
+
 std::string exceptionName(const std::exception& exception) {
     int status = 0;
     const char* mangled = typeid(exception).name();
@@ -208,12 +247,7 @@ void SafariExtensionHandler::csvConvStartProcess(CLExtensionPage& page, const Js
             }
         }
         if (!recorded) {
-            store = CLAppGroupsOperation::init(*uid, &error);
-            if (!store) {
-                CL_LOG("AppGroupインスタンス生成失敗(%s)",
-                       describe(error.value_or(CLStoreError::make())).c_str());
-                recorded = error.value_or(CLStoreError::make());
-            }
+            store = openStore(*uid, recorded);
         }
         for (const auto& key : keys.value_or(Keys{})) {
             if (recorded) {
@@ -252,10 +286,7 @@ void SafariExtensionHandler::csvConvStartProcess(CLExtensionPage& page, const Js
     }
     try {
         if (store) {
-            store->clearAppGroup(&error);
-            if (error) {
-                CL_LOG("AppGroup領域クリア失敗(%s)", describe(*error).c_str());
-            }
+            clearAfterAnswer(*store);
         }
         page.dispatchMessageToScriptWithName("RecvCsvConvStartProcess",
                                              {{"versionNo", recorded ? "" : versionNo}});
@@ -310,12 +341,7 @@ void SafariExtensionHandler::csvConvGetFolderPath(CLExtensionPage& page, const J
             uid = *checked;
         }
         if (!recorded) {
-            store = CLAppGroupsOperation::init(uid, &error);
-            if (!store) {
-                CL_LOG("AppGroupインスタンス生成失敗(%s)",
-                       describe(error.value_or(CLStoreError::make())).c_str());
-                recorded = error.value_or(CLStoreError::make());
-            }
+            store = openStore(uid, recorded);
         }
         if (!recorded) {
             store->clearAppGroup(&error);
@@ -329,15 +355,7 @@ void SafariExtensionHandler::csvConvGetFolderPath(CLExtensionPage& page, const J
             recorded = CLStoreError::make();
         }
         if (!recorded) {
-            const auto values =
-                store->getAppGroup(Keys(std::begin(kFolderKeys), std::end(kFolderKeys)), &error);
-            if (error || !values) {
-                CL_LOG("AppGroupからの結果取得失敗(%s)",
-                       describe(error.value_or(CLStoreError::make())).c_str());
-                recorded = error.value_or(CLStoreError::make());
-            } else {
-                reply = *values;
-            }
+            reply = readFolderReply(*store, recorded).value_or(reply);
         }
     } catch (const std::exception& exception) {
         CL_LOG("ディレクトリ参照ダイアログ処理例外発生(%s:%s)", exceptionName(exception).c_str(),
@@ -349,10 +367,7 @@ void SafariExtensionHandler::csvConvGetFolderPath(CLExtensionPage& page, const J
         // the answer is incomplete and the file is left alone for the next retry.
         const bool complete = reply.contains("result");
         if (store && (complete || recorded)) {
-            store->clearAppGroup(&error);
-            if (error) {
-                CL_LOG("AppGroup領域クリア失敗(%s)", describe(*error).c_str());
-            }
+            clearAfterAnswer(*store);
         }
         answerFolder(page, replyName.value_or("Recv" + transmissionId), transmissionId, uid, reply,
                      recorded);
@@ -364,7 +379,6 @@ void SafariExtensionHandler::csvConvGetFolderPath(CLExtensionPage& page, const J
 
 void SafariExtensionHandler::csvConvGetFolderPathRetry(CLExtensionPage& page, const Json& uerInfo) {
     std::optional<CLStoreError> recorded;
-    std::optional<CLStoreError> error;
     std::unique_ptr<CLAppGroupsOperation> store;
     const std::string callingId = textOf(uerInfo, "callingId");
     std::string replyName = "Recv" + callingId;
@@ -386,23 +400,10 @@ void SafariExtensionHandler::csvConvGetFolderPathRetry(CLExtensionPage& page, co
             uid = *checked;
         }
         if (!recorded) {
-            store = CLAppGroupsOperation::init(uid, &error);
-            if (!store) {
-                CL_LOG("AppGroupインスタンス生成失敗(%s)",
-                       describe(error.value_or(CLStoreError::make())).c_str());
-                recorded = error.value_or(CLStoreError::make());
-            }
+            store = openStore(uid, recorded);
         }
         if (!recorded) {
-            const auto values =
-                store->getAppGroup(Keys(std::begin(kFolderKeys), std::end(kFolderKeys)), &error);
-            if (error || !values) {
-                CL_LOG("AppGroupからの結果取得失敗(%s)",
-                       describe(error.value_or(CLStoreError::make())).c_str());
-                recorded = error.value_or(CLStoreError::make());
-            } else {
-                reply = *values;
-            }
+            reply = readFolderReply(*store, recorded).value_or(reply);
         }
     } catch (const std::exception& exception) {
         CL_LOG("フォルダ参照ダイアログ結果再取得処理例外発生(%s:%s)",
@@ -412,10 +413,7 @@ void SafariExtensionHandler::csvConvGetFolderPathRetry(CLExtensionPage& page, co
     try {
         const bool complete = reply.contains("result");
         if (store && (complete || recorded)) {
-            store->clearAppGroup(&error);
-            if (error) {
-                CL_LOG("AppGroup領域クリア失敗(%s)", describe(*error).c_str());
-            }
+            clearAfterAnswer(*store);
         }
         answerFolder(page, replyName, callingId, uid, reply, recorded);
     } catch (const std::exception& exception) {

@@ -9,6 +9,7 @@ packages=(
   libxerces-c-dev libicu-dev libplist-dev libgtk-3-dev nlohmann-json3-dev
   clang-format xvfb xauth xdg-utils locales tzdata python3
   chromium
+  clang libclang-rt-14-dev llvm
 )
 # The browser test needs node and npm; a machine that has them from elsewhere keeps its own.
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then

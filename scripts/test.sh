@@ -2,6 +2,8 @@
 # Installs what is needed, builds everything and runs every test.
 #   scripts/test.sh           the default build (build/)
 #   scripts/test.sh asan      the AddressSanitizer/UBSan build (build-asan/)
+# The default build then runs every fuzz target briefly (scripts/fuzz.sh, LUMBRA_FUZZ_SECONDS
+# each, 30 by default; 0 skips them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
@@ -11,3 +13,7 @@ scripts/setup.sh
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$jobs"
 ctest --preset "$preset" -j "$jobs"
+
+if [ "$preset" = default ] && [ "${LUMBRA_FUZZ_SECONDS:-30}" != 0 ]; then
+  scripts/fuzz.sh "${LUMBRA_FUZZ_SECONDS:-30}"
+fi

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "CLCMessageCatalog.h"
 #include "CLICsvConvXML.h"
 #include "QuarvelCheckForms.h"
+#include "QuarvelCheckModes.h"
 #include "Xbrl/CLCXbrlMessageTable.h"
 
 namespace {
@@ -24,7 +26,14 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: quarvel-check [--json] [--bundle DIR] COMMAND ARGUMENTS\n"
+    "       quarvel-check [--json] [--bundle DIR] PATH...\n"
+    "       quarvel-check [--json] [--bundle DIR] fix IN [OUT]\n"
     "\n"
+    "  PATH...                        check files and folders by their names: HOI... breakdown\n"
+    "                                 statements, HOB... return schedules, HOT010_3.0...\n"
+    "                                 financial statements (folders are not walked into)\n"
+    "  fix      IN [OUT]              write a copy with the mechanical faults corrected\n"
+    "                                 (OUT: IN's name in a \"fixed\" folder beside IN)\n"
     "  detail   CSV STYLE_VERSION     check a breakdown statement (first form generation)\n"
     "  detail2  CSV STYLE_VERSION     check a breakdown statement (second form generation)\n"
     "  appended CSV STYLE_VERSION     check a corporation tax return schedule\n"
@@ -231,6 +240,9 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = QuarvelCheckModes::Run(argc, argv)) {
+        return *status;
+    }
     Options options;
     if (!ParseCommandLine(argc, argv, options)) {
         std::cerr << kUsage;

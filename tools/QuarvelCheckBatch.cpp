@@ -1,0 +1,196 @@
+#include "QuarvelCheckBatch.h"
+
+#include <unistd.h>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "CLICsvConvXML.h"
+#include "QuarvelCheckDefinition.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Verdict = QuarvelCheckFileResult::Verdict;
+
+Verdict FromConformity(int64_t conformity) {
+    return conformity == 1   ? Verdict::kConforms
+           : conformity == 2 ? Verdict::kContentErrors
+                             : Verdict::kNotExamined;
+}
+
+// Check result kinds of a statement file: 0 complete, 1 incomplete, 2 inconsistent with the
+// other files, 3 format error (not examined).
+Verdict FromCheckResult(const std::string& kind) {
+    return kind == "0"                  ? Verdict::kConforms
+           : kind == "1" || kind == "2" ? Verdict::kContentErrors
+                                        : Verdict::kNotExamined;
+}
+
+QuarvelCheckFileResult Started(const QuarvelCheckTarget& target) {
+    QuarvelCheckFileResult result;
+    result.strPath = target.strPath;
+    result.strCommand = target.Command();
+    result.strReportId = target.strReportId;
+    result.strVersion = target.strVersion;
+    return result;
+}
+
+// A counter on standard error while many files are checked, only for a terminal: the line is
+// rewritten in place and cleared at the end.
+class Progress {
+public:
+    explicit Progress(std::size_t total)
+        : m_total(total), m_bShown(total > 1 && isatty(STDERR_FILENO) == 1) {}
+    ~Progress() {
+        if (m_bShown) {
+            std::cerr << "\r\033[K" << std::flush;
+        }
+    }
+    void Step(std::size_t done) const {
+        if (m_bShown) {
+            std::cerr << "\r\033[Kchecking " << done << " of " << m_total << std::flush;
+        }
+    }
+    // Clears the counter before a report line, so that the two never mix on one terminal line.
+    void Clear() const {
+        if (m_bShown) {
+            std::cerr << "\r\033[K" << std::flush;
+        }
+    }
+
+private:
+    std::size_t m_total;
+    bool m_bShown;
+};
+
+}  // namespace
+
+QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& target) const {
+    QuarvelCheckFileResult result = Started(target);
+    CLICsvConvXML library;
+    const bool breakdown = target.kind == QuarvelCheckTarget::Kind::kBreakdown;
+    std::unique_ptr<CLICsvConvResultXML> record =
+        breakdown
+            ? library.CsvCheckToDetailAccountTitle2(target.strPath.c_str(),
+                                                    target.strVersion.c_str())
+            : library.CsvCheckToAppendedTable(target.strPath.c_str(), target.strVersion.c_str());
+    if (!record) {
+        result.strReason = "the library gave no result";
+        return result;
+    }
+    result.verdict = FromConformity(record->Conformity);
+    result.record["Result"] = record->Result;
+    result.record["DetailErrorInfo"] = record->DetailErrorInfo;
+    result.record["Conformity"] = record->Conformity;
+    if (record->DetailErrorInfo.empty()) {
+        return result;
+    }
+    // Values and column names come from the file and the definition as they are; either may be
+    // missing (an unreadable file, a version without a shipped definition).
+    QuarvelCheckCsv csv;
+    std::string error;
+    const bool haveCsv = csv.Load(target.strPath, error);
+    QuarvelCheckDefinition definition;
+    const bool haveDefinition = definition.Load(
+        QuarvelCheckDefinition::FileFor(m_strBundlePath, target.strReportId, target.strVersion),
+        target.strVersion, error);
+    const auto namer = [&](const QuarvelCheckCsv::Record* row, std::size_t column) {
+        if (row == nullptr || !haveDefinition) {
+            return std::string();
+        }
+        const auto field = [&](std::size_t i) {
+            return i < row->vecFields.size() ? row->vecFields[i].strValue : std::string();
+        };
+        return definition.Column(field(0), breakdown ? field(1) : std::string(), column).strName;
+    };
+    result.vecEntries =
+        QuarvelCheckEntries::Describe(record->DetailErrorInfo, haveCsv ? &csv : nullptr, namer);
+    return result;
+}
+
+std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::CheckStatements(
+    const QuarvelCheckTarget& target) const {
+    CLICsvConvXML library;
+    std::unique_ptr<CLICsvConvXbrlResultXML> record =
+        library.CsvCheckToXbrl2(target.strPath.c_str(), target.strVersion.c_str());
+    std::vector<QuarvelCheckFileResult> results;
+    QuarvelCheckFileResult folder = Started(target);
+    if (!record) {
+        folder.strReason = "the library gave no result";
+        results.push_back(std::move(folder));
+        return results;
+    }
+    // Entries about the folder as a whole (its composition, parameters) stand on their own.
+    if (!record->DetailErrorInfo.empty() || record->XbrlCsvFileCount == 0) {
+        folder.verdict = record->Result == "S_OK" && record->DetailErrorInfo.empty()
+                             ? Verdict::kConforms
+                             : Verdict::kNotExamined;
+        folder.record["Result"] = record->Result;
+        folder.record["DetailErrorInfo"] = record->DetailErrorInfo;
+        folder.vecEntries = QuarvelCheckEntries::Describe(record->DetailErrorInfo, nullptr, {});
+        results.push_back(std::move(folder));
+    }
+    const auto at = [](const std::vector<std::string>& array, std::size_t i) {
+        return i < array.size() ? array[i] : std::string();
+    };
+    for (std::size_t i = 0; i < static_cast<std::size_t>(record->XbrlCsvFileCount); ++i) {
+        QuarvelCheckFileResult file = Started(target);
+        const std::string name = at(record->CsvFileNameArray, i);
+        file.strPath = (fs::path(target.strPath) / name).string();
+        file.verdict = FromCheckResult(at(record->CheckResultArray, i));
+        file.record["Result"] = record->Result;
+        file.record["CheckResult"] = at(record->CheckResultArray, i);
+        file.record["XbrlType"] = at(record->XbrlTypeArray, i);
+        file.record["StyleVersion"] = at(record->StyleVersionArray, i);
+        file.record["CorporateName"] = at(record->CorporateNameArray, i);
+        file.record["FiscalYearFrom"] = at(record->FiscalYearFromArray, i);
+        file.record["FiscalYearTo"] = at(record->FiscalYearToArray, i);
+        file.record["GenericCSV"] = at(record->GenericCSVArray, i);
+        const std::string entries = at(record->DetailErrorInfoArray, i);
+        file.record["DetailErrorInfo"] = entries;
+        if (!entries.empty()) {
+            QuarvelCheckCsv csv;
+            std::string error;
+            const bool haveCsv = csv.Load(file.strPath, error);
+            file.vecEntries = QuarvelCheckEntries::Describe(
+                entries, haveCsv ? &csv : nullptr, QuarvelCheckEntries::StatementColumnName);
+        }
+        results.push_back(std::move(file));
+    }
+    return results;
+}
+
+std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::Check(
+    const QuarvelCheckTarget& target) const {
+    if (target.kind == QuarvelCheckTarget::Kind::kStatements) {
+        return CheckStatements(target);
+    }
+    if (target.Checked()) {
+        return {CheckFile(target)};
+    }
+    QuarvelCheckFileResult skipped;
+    skipped.strPath = target.strPath;
+    skipped.verdict = Verdict::kSkipped;
+    skipped.strReason = target.strReason;
+    return {skipped};
+}
+
+int QuarvelCheckBatch::Run(const std::vector<std::string>& paths, bool json) {
+    const std::vector<QuarvelCheckTarget> targets = QuarvelCheckNames::Plan(paths);
+    QuarvelCheckReport report(std::cout, json, QuarvelCheckReport::ColourWanted(STDOUT_FILENO));
+    {
+        Progress progress(targets.size());
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            progress.Step(i + 1);
+            const std::vector<QuarvelCheckFileResult> results = Check(targets[i]);
+            progress.Clear();
+            for (const QuarvelCheckFileResult& result : results) {
+                report.Print(result);
+            }
+            std::cout << std::flush;
+        }
+    }
+    return report.Finish();
+}

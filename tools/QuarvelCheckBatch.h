@@ -1,0 +1,29 @@
+// quarvel-check PATH...: checks files and folders by what their names say, one report per file
+// and a summary.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "QuarvelCheckNames.h"
+#include "QuarvelCheckReport.h"
+
+class QuarvelCheckBatch {
+public:
+    explicit QuarvelCheckBatch(std::string bundlePath) : m_strBundlePath(std::move(bundlePath)) {}
+
+    // Checks every target of the paths, printing as it goes. Returns the exit status: 0 only when
+    // every file conforms.
+    int Run(const std::vector<std::string>& paths, bool json);
+
+    // The results of one target: one for a single file, one per statement file for a folder of
+    // financial statements, one "skipped" for a name that fits no form.
+    std::vector<QuarvelCheckFileResult> Check(const QuarvelCheckTarget& target) const;
+
+private:
+    QuarvelCheckFileResult CheckFile(const QuarvelCheckTarget& target) const;
+    std::vector<QuarvelCheckFileResult> CheckStatements(const QuarvelCheckTarget& target) const;
+
+    std::string m_strBundlePath;
+};

@@ -1,0 +1,61 @@
+// quarvel-check: what a shipped definition file says about each column - the item's name and
+// what the column wants (full-width text, an amount, a number, a fixed-width code) - read with
+// Xerces from the same file the library checks with.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct QuarvelCheckColumn {
+    std::string strName;         // the item's name, empty when no item names the column
+    bool bFullWidth = false;     // "multibyte": every character full-width
+    bool bAmount = false;        // "number" or "range": digits with an optional sign
+    bool bDecimal = false;       // "decimal": digits and a point
+    std::size_t nCodeWidth = 0;  // digits-only code or date part of this fixed width; 0 none
+};
+
+class QuarvelCheckDefinition {
+public:
+    // Reads `file`, keeping the reports of `version`. False with `error` set when the file cannot
+    // be read or parsed.
+    bool Load(const std::string& file, const std::string& version, std::string& error);
+
+    // The definition file of a report id and version in a resource bundle: breakdown statements
+    // (HOI…) under AccountTitle, the others under AppendedTable.
+    static std::string FileFor(const std::string& bundlePath, const std::string& reportId,
+                               const std::string& version);
+
+    // What column `column` (from 1) of a record of `formatKind` and `rowKind` ("0" detail, "1"
+    // total; empty for forms without row kinds) wants. A format kind with a bracketed page finds
+    // the report of its bare kind.
+    QuarvelCheckColumn Column(const std::string& formatKind, const std::string& rowKind,
+                              std::size_t column) const;
+
+    bool HasReports() const { return !m_vecReports.empty(); }
+
+private:
+    struct Valid {
+        std::string strId;
+        std::string strValue;
+        std::string strMax;
+        std::size_t nColumn = 0;  // from 1
+    };
+    struct Item {
+        std::string strName;
+        std::string strType;
+        std::string strRowKind;
+        std::size_t nColumn = 0;  // from 1; 0 none
+        std::vector<Valid> vecValids;
+    };
+    struct Report {
+        std::string strId;
+        std::vector<Item> vecItems;
+    };
+
+    const Report* FindReport(const std::string& formatKind) const;
+    static std::string NameOf(const Report& report, const std::string& rowKind, std::size_t column);
+    static void AddWants(const Item& item, std::size_t column, QuarvelCheckColumn& wants);
+
+    std::vector<Report> m_vecReports;
+};

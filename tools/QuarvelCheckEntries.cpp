@@ -1,0 +1,99 @@
+#include "QuarvelCheckEntries.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "CLCMessageCatalog.h"
+#include "Xbrl/CLCXbrlMessageTable.h"
+
+namespace {
+
+// "0002-00007-HCL9620E" -> line 2, column 7, code HCL9620E; false for any other form.
+bool ParseEntry(const std::string& text, QuarvelCheckEntry& entry) {
+    const auto first = text.find('-');
+    const auto second = first == std::string::npos ? first : text.find('-', first + 1);
+    if (second == std::string::npos) {
+        return false;
+    }
+    entry.nLine = static_cast<std::size_t>(std::atoll(text.substr(0, first).c_str()));
+    entry.nColumn =
+        static_cast<std::size_t>(std::atoll(text.substr(first + 1, second - first - 1).c_str()));
+    entry.strCode = text.substr(second + 1);
+    return true;
+}
+
+std::string FieldOf(const QuarvelCheckCsv::Record& record, std::size_t index) {
+    return index < record.vecFields.size() ? record.vecFields[index].strValue : std::string();
+}
+
+}  // namespace
+
+std::string QuarvelCheckEntries::MessageFor(const std::string& code) {
+    const char* message = CLCMessageCatalog::MessageForCode(code);
+    if (message == nullptr) {
+        message = CLCXbrlMessageTable::MessageForCode(code);
+    }
+    std::string oneLine = message != nullptr ? message : "";
+    for (char& c : oneLine) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    return oneLine;
+}
+
+std::vector<QuarvelCheckEntry> QuarvelCheckEntries::Describe(const std::string& detailErrorInfo,
+                                                             const QuarvelCheckCsv* csv,
+                                                             const ColumnNamer& namer) {
+    std::vector<QuarvelCheckEntry> entries;
+    std::istringstream stream(detailErrorInfo);
+    std::string text;
+    while (std::getline(stream, text, ',')) {
+        if (text.empty()) {
+            continue;
+        }
+        QuarvelCheckEntry entry;
+        if (!ParseEntry(text, entry)) {
+            entry.strCode = text;
+        }
+        entry.strMessage = MessageFor(entry.strCode);
+        static const std::vector<QuarvelCheckCsv::Record> kNoRecords;
+        const auto& records = csv != nullptr ? csv->GetRecords() : kNoRecords;
+        const QuarvelCheckCsv::Record* record =
+            entry.nLine >= 1 && entry.nLine <= records.size() ? &records[entry.nLine - 1] : nullptr;
+        if (entry.nColumn > 0) {
+            if (namer) {
+                entry.strColumnName = namer(record, entry.nColumn);
+            }
+            if (csv != nullptr) {
+                entry.strValue = csv->Value(entry.nLine, entry.nColumn);
+            }
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::string QuarvelCheckEntries::StatementColumnName(const QuarvelCheckCsv::Record* record,
+                                                     std::size_t column) {
+    if (record == nullptr || column == 0) {
+        return {};
+    }
+    const std::string kind = FieldOf(*record, 0);
+    const bool header = kind == "A" || kind == "B" || kind == "C1" || kind == "C2";
+    if (header) {
+        static const char* const kHeaderValues[] = {"財務諸表の種類", "法人名", "事業年度（自）",
+                                                    "事業年度（至）"};
+        const std::size_t which = kind == "A" ? 0 : kind == "B" ? 1 : kind == "C1" ? 2 : 3;
+        return column == 1 ? "行の種類" : column == 2 ? kHeaderValues[which] : "（空欄）";
+    }
+    bool title = true;
+    for (std::size_t i = 1; i < record->vecFields.size(); ++i) {
+        title = title && record->vecFields[i].strValue.empty();
+    }
+    if (title) {
+        return column == 1 ? "財務諸表名" : "（空欄）";
+    }
+    static const char* const kItemColumns[] = {"科目名", "値", "型", "階層", "科目コード"};
+    return column <= 5 ? kItemColumns[column - 1] : "（余分な列）";
+}

@@ -1,0 +1,40 @@
+// quarvel-check: the entries of a detail error info made readable - each with the column's name
+// and the cell's value beside its line, column, code and message.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "QuarvelCheckCsv.h"
+
+struct QuarvelCheckEntry {
+    std::size_t nLine = 0;    // from 1; 0 for an entry about the whole file
+    std::size_t nColumn = 0;  // from 1; 0 for an entry about a whole line or file
+    std::string strColumnName;
+    std::string strValue;  // the cell's value as it stands in the file (UTF-8)
+    std::string strCode;
+    std::string strMessage;  // on one line
+};
+
+class QuarvelCheckEntries {
+public:
+    // Names a column of a record (the record is null when the file has no such line).
+    using ColumnNamer =
+        std::function<std::string(const QuarvelCheckCsv::Record* record, std::size_t column)>;
+
+    // The entries of "0002-00006-HCL9620E,..." in their order. `csv` (may be null) gives the
+    // values; `namer` (may be empty) the column names.
+    static std::vector<QuarvelCheckEntry> Describe(const std::string& detailErrorInfo,
+                                                   const QuarvelCheckCsv* csv,
+                                                   const ColumnNamer& namer);
+
+    // The names of the columns of a financial-statement file, by the kind of its line: header
+    // lines (A, B, C1, C2), the title line, item lines.
+    static std::string StatementColumnName(const QuarvelCheckCsv::Record* record,
+                                           std::size_t column);
+
+    // The message of a code from the library's catalogues, on one line; empty when unknown.
+    static std::string MessageFor(const std::string& code);
+};

@@ -1,0 +1,349 @@
+#include "QuarvelCheckFixer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include "QuarvelCheckBatch.h"
+#include "QuarvelCheckNames.h"
+#include "QuarvelCheckText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsHalfwidthKatakana(UChar32 c) {
+    return c >= 0xFF61 && c <= 0xFF9F;
+}
+
+std::string ToUtf8(const icu::UnicodeString& text) {
+    std::string utf8;
+    text.toUTF8String(utf8);
+    return utf8;
+}
+
+// Replaces every full-width form of a character by its half-width one.
+std::string Replaced(std::string text,
+                     const std::vector<std::pair<std::string, std::string>>& map) {
+    for (const auto& [from, to] : map) {
+        for (std::size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+    }
+    return text;
+}
+
+const std::vector<std::pair<std::string, std::string>>& FullwidthDigits() {
+    static const std::vector<std::pair<std::string, std::string>> kMap = {
+        {"０", "0"}, {"１", "1"}, {"２", "2"}, {"３", "3"}, {"４", "4"}, {"５", "5"}, {"６", "6"},
+        {"７", "7"}, {"８", "8"}, {"９", "9"}, {"－", "-"}, {"−", "-"},  {"＋", "+"}};
+    return kMap;
+}
+
+bool Special(const std::string& value) {
+    return value.find_first_of(",\"\r\n") != std::string::npos;
+}
+
+// The field as written for a new value: quoted only when it was and still needs to be.
+std::string RawFor(const QuarvelCheckCsv::Field& field, const std::string& value) {
+    return field.bQuoted && Special(value) ? "\"" + value + "\"" : value;
+}
+
+std::string FieldValue(const QuarvelCheckCsv::Record& record, std::size_t index) {
+    return index < record.vecFields.size() ? record.vecFields[index].strValue : std::string();
+}
+
+void PrintLineEndChanges(const std::vector<std::size_t>& lines, std::ostream& report) {
+    // Runs of lines, so that a file saved with LF line ends gives one line of report.
+    for (std::size_t i = 0; i < lines.size();) {
+        std::size_t j = i;
+        while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1) {
+            ++j;
+        }
+        if (i == j) {
+            report << "  line " << lines[i];
+        } else {
+            report << "  lines " << lines[i] << "-" << lines[j];
+        }
+        report << ": line end → CR LF\n";
+        i = j + 1;
+    }
+}
+
+const char* EncodingName(QuarvelCheckCsv::Encoding encoding) {
+    switch (encoding) {
+        case QuarvelCheckCsv::Encoding::kUtf8:
+            return "UTF-8";
+        case QuarvelCheckCsv::Encoding::kUtf8WithBom:
+            return "UTF-8 with byte order mark";
+        case QuarvelCheckCsv::Encoding::kWindows31j:
+            break;
+    }
+    return "Windows-31J";
+}
+
+}  // namespace
+
+std::string QuarvelCheckFixer::HalfwidthKatakanaToFullwidth(const std::string& value) {
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(value);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
+    if (U_FAILURE(status)) {
+        return value;
+    }
+    icu::UnicodeString result;
+    bool changed = false;
+    for (int32_t i = 0; i < text.length();) {
+        const UChar32 c = text.char32At(i);
+        if (!IsHalfwidthKatakana(c)) {
+            result.append(c);
+            i += U16_LENGTH(c);
+            continue;
+        }
+        // A run at once, so that a sound mark joins the kana before it (ｶﾞ → ガ).
+        int32_t end = i;
+        while (end < text.length() && IsHalfwidthKatakana(text.char32At(end))) {
+            ++end;
+        }
+        icu::UnicodeString run = nfkc->normalize(text.tempSubStringBetween(i, end), status);
+        // A sound mark with nothing to join stays a mark of its own.
+        run.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x3099)),
+                           icu::UnicodeString(static_cast<UChar32>(0x309B)));
+        run.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x309A)),
+                           icu::UnicodeString(static_cast<UChar32>(0x309C)));
+        result.append(run);
+        changed = true;
+        i = end;
+    }
+    return changed && U_SUCCESS(status) ? ToUtf8(result) : value;
+}
+
+std::string QuarvelCheckFixer::PlainNumber(const std::string& value, bool decimal) {
+    std::string plain = Replaced(value, FullwidthDigits());
+    if (decimal) {
+        plain = Replaced(plain, {{"．", "."}});
+    }
+    // Commas go only where they group digits by three; any other comma is the writer's meaning.
+    static const std::regex kGrouped(R"(^[+-]?[0-9]{1,3}(,[0-9]{3})+(\.[0-9]+)?$)");
+    std::string grouped = Replaced(plain, {{"，", ","}});
+    if (std::regex_match(grouped, kGrouped)) {
+        grouped.erase(std::remove(grouped.begin(), grouped.end(), ','), grouped.end());
+        return grouped;
+    }
+    return plain;
+}
+
+std::string QuarvelCheckFixer::ZeroPadded(const std::string& value, std::size_t width) {
+    const bool digits =
+        !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+    return digits && value.size() < width ? std::string(width - value.size(), '0') + value : value;
+}
+
+std::string QuarvelCheckFixer::FixCell(const QuarvelCheckColumn& wants, const std::string& value) {
+    std::string fixed = value;
+    if (wants.bFullWidth) {
+        fixed = HalfwidthKatakanaToFullwidth(fixed);
+    }
+    if (wants.bAmount || wants.bDecimal) {
+        fixed = PlainNumber(fixed, wants.bDecimal);
+    }
+    if (wants.nCodeWidth > 0) {
+        fixed = ZeroPadded(fixed, wants.nCodeWidth);
+    }
+    return fixed;
+}
+
+bool QuarvelCheckFixer::Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* definition,
+                            bool rowKinds, std::string& bytes,
+                            std::vector<QuarvelCheckChange>& changes,
+                            std::vector<std::size_t>& lineEndsChanged, std::string& error) {
+    bytes.clear();
+    auto& records = csv.MutableRecords();
+    for (QuarvelCheckCsv::Record& record : records) {
+        const std::string formatKind = FieldValue(record, 0);
+        const std::string rowKind = rowKinds ? FieldValue(record, 1) : std::string();
+        for (std::size_t i = 0; i < record.vecFields.size(); ++i) {
+            QuarvelCheckCsv::Field& field = record.vecFields[i];
+            const std::size_t column = i + 1;
+            // The kinds of the record pick the definition's report; they are never changed.
+            if (definition != nullptr && column > (rowKinds ? 2u : 1u)) {
+                const QuarvelCheckColumn wants = definition->Column(formatKind, rowKind, column);
+                const std::string fixed = FixCell(wants, field.strValue);
+                if (fixed != field.strValue) {
+                    changes.push_back({record.nLine, column, wants.strName, field.strValue, fixed});
+                    field.strRaw = RawFor(field, fixed);
+                    field.strValue = fixed;
+                }
+            }
+            const std::optional<std::string> encoded = QuarvelCheckText::ToWindows31j(field.strRaw);
+            if (!encoded) {
+                error = "line " + std::to_string(record.nLine) + ", column " +
+                        std::to_string(column) + ": " +
+                        QuarvelCheckText::FirstCharacterWithoutWindows31j(field.strRaw) +
+                        " has no Windows-31J form";
+                return false;
+            }
+            bytes += *encoded;
+            bytes += column < record.vecFields.size() ? "," : "";
+        }
+        if (!record.strLineEnd.empty() && record.strLineEnd != "\r\n") {
+            lineEndsChanged.push_back(record.nLine);
+        }
+        bytes += record.strLineEnd.empty() ? "" : "\r\n";
+    }
+    return true;
+}
+
+std::string QuarvelCheckFixer::DefaultOutput(const std::string& in) {
+    const fs::path path(in);
+    return (path.parent_path() / "fixed" / path.filename()).string();
+}
+
+bool QuarvelCheckFixer::WriteNewFile(const std::string& path, const std::string& bytes,
+                                     std::string& error) {
+    const fs::path target(path);
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        error = "cannot create a file in " + folder.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const auto fail = [&](const char* what) {
+        error = std::string(what) + ": " + std::strerror(errno);
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    };
+    // mkstemp makes the file private; the copy gets the mode any new file of the user gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0) {
+        return fail("cannot set the copy's mode");
+    }
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return fail("cannot write the copy");
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        return fail("cannot flush the copy to disk");
+    }
+    if (::close(fd) != 0) {
+        error = std::string("cannot close the copy: ") + std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // link() never replaces: a file that appeared meanwhile under the name stays as it is.
+    if (::link(temporary.c_str(), path.c_str()) != 0) {
+        error = errno == EEXIST
+                    ? path + " exists already"
+                    : std::string("cannot name the copy ") + path + ": " + std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    ::unlink(temporary.c_str());
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
+int QuarvelCheckFixer::Run(const std::string& in, std::string out, std::ostream& report,
+                           bool json) {
+    std::error_code code;
+    if (!fs::is_regular_file(in, code)) {
+        report << "fix: " << in << " is not a file; nothing written\n";
+        return 1;
+    }
+    const bool defaultOut = out.empty();
+    if (defaultOut) {
+        out = DefaultOutput(in);
+    }
+    if (fs::exists(fs::symlink_status(out, code))) {
+        report << "fix: " << out << " exists already; nothing written\n";
+        return 1;
+    }
+    QuarvelCheckCsv csv;
+    std::string error;
+    if (!csv.Load(in, error)) {
+        report << "fix: " << in << " " << error << "; nothing written\n";
+        return 1;
+    }
+    const QuarvelCheckTarget target = QuarvelCheckNames::Infer(in);
+    const bool columns = target.kind == QuarvelCheckTarget::Kind::kBreakdown ||
+                         target.kind == QuarvelCheckTarget::Kind::kReturnSchedule;
+    QuarvelCheckDefinition definition;
+    std::string definitionError;
+    const bool haveDefinition =
+        columns &&
+        definition.Load(
+            QuarvelCheckDefinition::FileFor(m_strBundlePath, target.strReportId, target.strVersion),
+            target.strVersion, definitionError) &&
+        definition.HasReports();
+    std::string bytes;
+    std::vector<QuarvelCheckChange> changes;
+    std::vector<std::size_t> lineEnds;
+    const bool rowKinds = target.kind == QuarvelCheckTarget::Kind::kBreakdown;
+    if (!Fix(csv, haveDefinition ? &definition : nullptr, rowKinds, bytes, changes, lineEnds,
+             error)) {
+        report << "fix: " << in << ": " << error << "; nothing written\n";
+        return 1;
+    }
+    if (defaultOut) {
+        fs::create_directory(fs::path(out).parent_path(), code);
+    }
+    if (!WriteNewFile(out, bytes, error)) {
+        report << "fix: " << error << "; nothing written\n";
+        return 1;
+    }
+    report << "fix: " << in << " → " << out << '\n';
+    if (!haveDefinition) {
+        report << "  (no column definition for this name: only the encoding and line ends are "
+                  "fixed)\n";
+    }
+    const bool recoded = csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j;
+    if (recoded) {
+        report << "  file: " << EncodingName(csv.GetEncoding()) << " → Windows-31J\n";
+    }
+    PrintLineEndChanges(lineEnds, report);
+    for (const QuarvelCheckChange& change : changes) {
+        report << "  line " << change.nLine << ", column " << change.nColumn;
+        if (!change.strColumnName.empty()) {
+            report << " " << change.strColumnName;
+        }
+        report << ": \"" << QuarvelCheckText::Shown(change.strBefore) << "\" → \""
+               << QuarvelCheckText::Shown(change.strAfter) << "\"\n";
+    }
+    const std::size_t count = changes.size() + lineEnds.size() + (recoded ? 1 : 0);
+    report << "  " << count << (count == 1 ? " change" : " changes") << "\n\nThe copy:\n";
+    QuarvelCheckTarget copy = QuarvelCheckNames::Infer(out);
+    if (!copy.Checked() && target.Checked()) {
+        // A copy under another name is checked as the form the original's name says.
+        copy = target;
+        copy.strPath = target.kind == QuarvelCheckTarget::Kind::kStatements
+                           ? fs::path(out).parent_path().string()
+                           : out;
+    }
+    QuarvelCheckReport result(report, json, QuarvelCheckReport::ColourWanted(STDOUT_FILENO));
+    for (const QuarvelCheckFileResult& file : QuarvelCheckBatch(m_strBundlePath).Check(copy)) {
+        result.Print(file);
+    }
+    return result.Finish();
+}

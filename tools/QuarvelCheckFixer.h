@@ -1,0 +1,56 @@
+// quarvel-check fix IN [OUT]: writes a copy of a CSV file with the mechanical faults of files
+// saved from a spreadsheet corrected - only changes that lose nothing - and checks the copy.
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "QuarvelCheckCsv.h"
+#include "QuarvelCheckDefinition.h"
+
+struct QuarvelCheckChange {
+    std::size_t nLine = 0;    // from 1
+    std::size_t nColumn = 0;  // from 1
+    std::string strColumnName;
+    std::string strBefore;
+    std::string strAfter;
+};
+
+class QuarvelCheckFixer {
+public:
+    explicit QuarvelCheckFixer(std::string bundlePath) : m_strBundlePath(std::move(bundlePath)) {}
+
+    // The whole command: fix `in` into `out` (empty: IN's name in a "fixed" folder beside it),
+    // print every change, then check the copy. Returns the exit status: 0 when the copy was
+    // written and conforms, 1 otherwise.
+    int Run(const std::string& in, std::string out, std::ostream& report, bool json);
+
+    // The corrected Windows-31J bytes of a decoded, split file. `definition` (may be null) says
+    // what each column wants; `rowKinds` whether column 2 is a row kind (breakdown statements).
+    // False with `error` naming line and column when a character has no Windows-31J form.
+    static bool Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* definition, bool rowKinds,
+                    std::string& bytes, std::vector<QuarvelCheckChange>& changes,
+                    std::vector<std::size_t>& lineEndsChanged, std::string& error);
+
+    // The value a column wants made of `value` by lossless changes only; `value` itself when
+    // nothing applies.
+    static std::string FixCell(const QuarvelCheckColumn& wants, const std::string& value);
+
+    static std::string HalfwidthKatakanaToFullwidth(const std::string& value);
+    // Full-width digits (and sign, and point for decimals) half-width; thousands separators
+    // removed when they stand every three digits.
+    static std::string PlainNumber(const std::string& value, bool decimal);
+    static std::string ZeroPadded(const std::string& value, std::size_t width);
+
+    // IN's name in a "fixed" folder beside IN.
+    static std::string DefaultOutput(const std::string& in);
+
+    // Writes a new file through a temporary file in the same folder, flushed to disk, then
+    // linked into place: an existing file is never replaced, and a failure leaves nothing behind.
+    static bool WriteNewFile(const std::string& path, const std::string& bytes, std::string& error);
+
+private:
+    std::string m_strBundlePath;
+};

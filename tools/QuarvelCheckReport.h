@@ -1,0 +1,51 @@
+// quarvel-check: prints the results of checking many files - per file its verdict and entries,
+// for people or as one JSON object a line - and the summary at the end.
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "QuarvelCheckEntries.h"
+
+struct QuarvelCheckFileResult {
+    enum class Verdict { kConforms, kContentErrors, kNotExamined, kSkipped };
+    std::string strPath;
+    std::string strCommand;  // detail2, appended, xbrl; empty for a skipped file
+    std::string strReportId;
+    std::string strVersion;
+    Verdict verdict = Verdict::kNotExamined;
+    std::string strReason;          // why a file was skipped
+    nlohmann::ordered_json record;  // the library's record fields for this file
+    std::vector<QuarvelCheckEntry> vecEntries;
+};
+
+class QuarvelCheckReport {
+public:
+    // `colour`: mark the verdicts with terminal colours.
+    QuarvelCheckReport(std::ostream& out, bool json, bool colour);
+
+    void Print(const QuarvelCheckFileResult& result);
+
+    // The summary line (people only) and the exit status: 0 only when every file conforms and at
+    // least one was checked.
+    int Finish();
+
+    // Colour only for a terminal and never when NO_COLOR is set (to a non-empty value).
+    static bool ColourWanted(int fileDescriptor);
+
+    // The entry's line for people: "line 3, column 7 振出年月日 "31": HCL9620E message".
+    static std::string Describe(const QuarvelCheckEntry& entry);
+    static nlohmann::ordered_json ToJson(const QuarvelCheckFileResult& result);
+
+private:
+    std::string VerdictWords(QuarvelCheckFileResult::Verdict verdict) const;
+
+    std::ostream& m_out;
+    bool m_bJson;
+    bool m_bColour;
+    std::size_t m_counts[4] = {0, 0, 0, 0};
+};

@@ -1,0 +1,32 @@
+// quarvel-check: the character work of the checker - Windows-31J through ICU, UTF-8 tests, and
+// how a cell's value is shown in a report.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QuarvelCheckText {
+public:
+    // The Windows-31J bytes of a UTF-8 text, only when every character has its own Windows-31J
+    // form (the bytes read back give the same text); nullopt otherwise.
+    static std::optional<std::string> ToWindows31j(std::string_view utf8);
+
+    // The UTF-8 text of Windows-31J bytes; nullopt when a byte sequence is not Windows-31J.
+    static std::optional<std::string> FromWindows31j(std::string_view bytes);
+
+    static bool IsUtf8(std::string_view bytes);
+    static bool IsAscii(std::string_view bytes);
+
+    // The first character of a UTF-8 text that has no exact Windows-31J form, as "U+301C 〜";
+    // empty when there is none.
+    static std::string FirstCharacterWithoutWindows31j(std::string_view utf8);
+
+    // A cell's value for a report line: control characters escaped (\r, \n, \t, \xNN) and
+    // anything past `limit` characters cut off with "…".
+    static std::string Shown(std::string_view utf8, std::size_t limit = 40);
+
+    // The number of characters (code points) of a UTF-8 text.
+    static std::size_t CharacterCount(std::string_view utf8);
+};

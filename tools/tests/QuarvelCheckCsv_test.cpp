@@ -1,0 +1,100 @@
+// Reading a CSV file's text the way the library splits it, and showing a cell in a report.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QuarvelCheckCsv.h"
+#include "QuarvelCheckText.h"
+
+namespace {
+
+std::vector<std::vector<std::string>> Values(const QuarvelCheckCsv& csv) {
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& record : csv.GetRecords()) {
+        rows.emplace_back();
+        for (const auto& field : record.vecFields) {
+            rows.back().push_back(field.strValue);
+        }
+    }
+    return rows;
+}
+
+TEST(CsvSplit, QuotedFieldKeepsCommasAndLineEndsAndLaterLinesKeepTheirNumbers) {
+    QuarvelCheckCsv csv;
+    csv.Parse("1,\"3,825,000\",x\r\n2,\"a\nb\",y\n3,,\r\n");
+    const std::vector<std::vector<std::string>> expected = {
+        {"1", "3,825,000", "x"}, {"2", "a\nb", "y"}, {"3", "", ""}};
+    EXPECT_EQ(Values(csv), expected);
+    ASSERT_EQ(csv.GetRecords().size(), 3u);
+    EXPECT_EQ(csv.GetRecords()[1].nLine, 2u);
+    EXPECT_EQ(csv.GetRecords()[2].nLine, 4u);
+    EXPECT_EQ(csv.GetRecords()[1].strLineEnd, "\n");
+    EXPECT_TRUE(csv.GetRecords()[0].vecFields[1].bQuoted);
+    EXPECT_EQ(csv.GetRecords()[0].vecFields[1].strRaw, "\"3,825,000\"");
+}
+
+TEST(CsvSplit, LastLineWithoutLineEndAndBlankLinesAreRecords) {
+    QuarvelCheckCsv csv;
+    csv.Parse("a\r\n\r\nb");
+    const std::vector<std::vector<std::string>> expected = {{"a"}, {""}, {"b"}};
+    EXPECT_EQ(Values(csv), expected);
+    EXPECT_EQ(csv.GetRecords()[2].strLineEnd, "");
+}
+
+TEST(CsvDecode, EncodingIsTakenFromTheBytes) {
+    struct Case {
+        std::string bytes;
+        bool decodes;
+        QuarvelCheckCsv::Encoding encoding;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"\x82\xa0,1\r\n", true, QuarvelCheckCsv::Encoding::kWindows31j, "あ,1\r\n"},
+        {"\xe3\x81\x82,1\r\n", true, QuarvelCheckCsv::Encoding::kUtf8, "あ,1\r\n"},
+        {"\xef\xbb\xbf\xe3\x81\x82", true, QuarvelCheckCsv::Encoding::kUtf8WithBom, "あ"},
+        {"plain,1\r\n", true, QuarvelCheckCsv::Encoding::kWindows31j, "plain,1\r\n"},
+        // a lone lead byte on line 2 is neither
+        {"a\r\n\x82\r\n", false, QuarvelCheckCsv::Encoding::kWindows31j, ""},
+        {"\xef\xbb\xbf\x82\xa0", false, QuarvelCheckCsv::Encoding::kWindows31j, ""},
+    };
+    for (const Case& c : cases) {
+        std::string text, error;
+        QuarvelCheckCsv::Encoding encoding = QuarvelCheckCsv::Encoding::kWindows31j;
+        EXPECT_EQ(QuarvelCheckCsv::Decode(c.bytes, text, encoding, error), c.decodes) << c.bytes;
+        if (c.decodes) {
+            EXPECT_EQ(encoding, c.encoding) << c.bytes;
+            EXPECT_EQ(text, c.text);
+        } else {
+            EXPECT_NE(error.find("line"), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(CellShown, ControlCharactersAreEscapedAndLongValuesCutAtFortyCharacters) {
+    const std::string forty(40, 'x');
+    std::string kana40;
+    for (int i = 0; i < 40; ++i) {
+        kana40 += "あ";  // three bytes each: the limit counts characters
+    }
+    const struct {
+        std::string value;
+        std::string shown;
+    } cases[] = {
+        {"2800000円", "2800000円"},          {"a\tb\r\nc", "a\\tb\\r\\nc"},
+        {std::string("\x01z", 2), "\\x01z"}, {forty, forty},
+        {forty + "y", forty + "…"},          {kana40 + "ん", kana40 + "…"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QuarvelCheckText::Shown(c.value), c.shown);
+    }
+}
+
+TEST(Windows31j, OnlyTextThatReadsBackUnchangedIsEncoded) {
+    EXPECT_EQ(QuarvelCheckText::ToWindows31j("ア,１"), std::string("\x83\x41,\x82\x50"));
+    EXPECT_FALSE(QuarvelCheckText::ToWindows31j("𠮷"));
+    EXPECT_FALSE(QuarvelCheckText::ToWindows31j("😀"));
+    EXPECT_EQ(QuarvelCheckText::FirstCharacterWithoutWindows31j("a😀"), "U+1F600 😀");
+}
+
+}  // namespace

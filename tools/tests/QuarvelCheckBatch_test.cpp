@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CLCLoadResource.h"
 #include "QuarvelCheckBatch.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +33,7 @@ std::vector<Row> Rows(const QuarvelCheckFileResult& result) {
 }
 
 std::vector<QuarvelCheckFileResult> CheckPath(const fs::path& path) {
-    const QuarvelCheckBatch batch(std::getenv("QUARVEL_BUNDLE_PATH"));
+    const QuarvelCheckBatch batch(CLCLoadResource().getBundlePath());
     std::vector<QuarvelCheckFileResult> results;
     for (const QuarvelCheckTarget& target : QuarvelCheckNames::Plan({path.string()})) {
         for (QuarvelCheckFileResult& result : batch.Check(target)) {

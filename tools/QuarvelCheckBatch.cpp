@@ -92,6 +92,10 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
     QuarvelCheckCsv csv;
     std::string error;
     const bool haveCsv = csv.Load(target.strPath, error);
+    if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
+        result.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " + target.strPath +
+                         "\" writes a Windows-31J copy";
+    }
     QuarvelCheckDefinition definition;
     const bool haveDefinition = definition.Load(
         QuarvelCheckDefinition::FileFor(m_strBundlePath, target.strReportId, target.strVersion),

@@ -133,6 +133,11 @@ std::string QuarvelCheckFixer::PlainNumber(const std::string& value, bool decima
         plain = Replaced(plain, {{"．", "."}});
     }
     // Commas go only where they group digits by three; any other comma is the writer's meaning.
+    // No amount is longer than this with its separators: the pattern is not tried on long text.
+    constexpr std::size_t kLongestGroupedNumber = 64;
+    if (plain.size() > kLongestGroupedNumber) {
+        return plain;
+    }
     static const std::regex kGrouped(R"(^[+-]?[0-9]{1,3}(,[0-9]{3})+(\.[0-9]+)?$)");
     std::string grouped = Replaced(plain, {{"，", ","}});
     if (std::regex_match(grouped, kGrouped)) {

@@ -76,6 +76,9 @@ nlohmann::ordered_json QuarvelCheckReport::ToJson(const QuarvelCheckFileResult& 
         object["reason"] = result.strReason;
         return object;
     }
+    if (!result.strNote.empty()) {
+        object["note"] = result.strNote;
+    }
     object["command"] = result.strCommand;
     object["reportId"] = result.strReportId;
     object["version"] = result.strVersion;
@@ -113,6 +116,9 @@ void QuarvelCheckReport::Print(const QuarvelCheckFileResult& result) {
     m_out << ": " << VerdictWords(result.verdict);
     if (!result.strReason.empty()) {
         m_out << " - " << result.strReason;
+    }
+    if (!result.strNote.empty()) {
+        m_out << " (" << result.strNote << ")";
     }
     m_out << '\n';
     for (const QuarvelCheckEntry& entry : result.vecEntries) {

@@ -19,6 +19,7 @@ struct QuarvelCheckFileResult {
     std::string strVersion;
     Verdict verdict = Verdict::kNotExamined;
     std::string strReason;          // why a file was skipped
+    std::string strNote;            // a hint beside the verdict
     nlohmann::ordered_json record;  // the library's record fields for this file
     std::vector<QuarvelCheckEntry> vecEntries;
 };

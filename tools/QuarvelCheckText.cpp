@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -81,6 +82,10 @@ std::string CodePointName(UChar32 c) {
 }  // namespace
 
 std::optional<std::string> QuarvelCheckText::ToWindows31j(std::string_view utf8) {
+    // ASCII is the same in both, and most cells are ASCII.
+    if (IsAscii(utf8)) {
+        return std::string(utf8);
+    }
     if (!IsUtf8(utf8)) {
         return std::nullopt;
     }
@@ -132,6 +137,8 @@ bool QuarvelCheckText::IsAscii(std::string_view bytes) {
 }
 
 std::string QuarvelCheckText::FirstCharacterWithoutWindows31j(std::string_view utf8) {
+    // One conversion per distinct character, however long the text.
+    std::unordered_set<UChar32> mapped;
     int32_t i = 0;
     const auto length = static_cast<int32_t>(utf8.size());
     while (i < length) {
@@ -141,10 +148,14 @@ std::string QuarvelCheckText::FirstCharacterWithoutWindows31j(std::string_view u
         if (c < 0) {
             return "an invalid UTF-8 byte";
         }
+        if (c < 0x80 || mapped.count(c) != 0) {
+            continue;
+        }
         if (!ToWindows31j(utf8.substr(static_cast<std::size_t>(start),
                                       static_cast<std::size_t>(i - start)))) {
             return CodePointName(c);
         }
+        mapped.insert(c);
     }
     return {};
 }

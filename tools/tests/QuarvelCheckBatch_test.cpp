@@ -191,3 +191,16 @@ TEST(PeopleReport, NoColourWithNoColorSetOrWithoutATerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PeopleReport, FileSavedAsUtf8PointsToFix) {
+    const fs::path utf8 = fs::path(LUMBRA_TEST_FIXTURES) / "fix" / "HOI010_4.0_utf8_lf.csv";
+    const auto results = CheckPath(utf8);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_NE(results[0].verdict, QuarvelCheckFileResult::Verdict::kConforms);
+    EXPECT_EQ(results[0].strNote, "saved as UTF-8, not Windows-31J: \"quarvel-check fix " +
+                                      utf8.string() + "\" writes a Windows-31J copy");
+}
+
+}  // namespace

@@ -175,6 +175,8 @@ TEST(FixCell, EachColumnKindGetsOnlyItsOwnLosslessChanges) {
         {amount, "12,34,567", "12,34,567"},
         {amount, "2800000円", "2800000円"},
         {amount, "1.5", "1.5"},
+        // far longer than any amount: left alone, without trying the pattern on it
+        {amount, std::string(200000, '1') + ",000", std::string(200000, '1') + ",000"},
         {decimal, "２，５００．５", "2500.5"},
         {decimal, "1,234.125", "1234.125"},
         {code, "1", "01"},

@@ -159,6 +159,10 @@ TEST(FixCell, EachColumnKindGetsOnlyItsOwnLosslessChanges) {
     QuarvelCheckColumn code;
     code.nCodeWidth = 2;
     QuarvelCheckColumn text;  // half-width text such as an account number: nothing applies
+    std::string longGrouped = "1";
+    for (int i = 0; i < 50000; ++i) {
+        longGrouped += ",000";
+    }
     const struct {
         const QuarvelCheckColumn& column;
         std::string value;
@@ -175,8 +179,9 @@ TEST(FixCell, EachColumnKindGetsOnlyItsOwnLosslessChanges) {
         {amount, "12,34,567", "12,34,567"},
         {amount, "2800000円", "2800000円"},
         {amount, "1.5", "1.5"},
-        // far longer than any amount: left alone, without trying the pattern on it
-        {amount, std::string(200000, '1') + ",000", std::string(200000, '1') + ",000"},
+        // far longer than any amount: left alone (the pattern's matcher recurses once per group
+        // and overflowed the stack on this)
+        {amount, longGrouped, longGrouped},
         {decimal, "２，５００．５", "2500.5"},
         {decimal, "1,234.125", "1234.125"},
         {code, "1", "01"},

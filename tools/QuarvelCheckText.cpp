@@ -1,70 +1,14 @@
 #include "QuarvelCheckText.h"
 
 #include <cstdio>
-#include <memory>
 #include <unordered_set>
 
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "CLCMacOSNative.h"
+
 namespace {
-
-struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
-// A converter that stops at the first byte sequence or character it cannot map, instead of
-// putting a substitute in its place.
-Converter OpenStrictWindows31j() {
-    UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open("windows-31j", &status));
-    if (U_FAILURE(status)) {
-        return nullptr;
-    }
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                        &status);
-    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                          &status);
-    return U_SUCCESS(status) ? std::move(converter) : nullptr;
-}
-
-std::optional<icu::UnicodeString> DecodeStrict(std::string_view bytes) {
-    Converter converter = OpenStrictWindows31j();
-    if (!converter) {
-        return std::nullopt;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString text;
-    const auto capacity = static_cast<int32_t>(bytes.size() + 1);
-    UChar* buffer = text.getBuffer(capacity);
-    const int32_t length = ucnv_toUChars(converter.get(), buffer, capacity, bytes.data(),
-                                         static_cast<int32_t>(bytes.size()), &status);
-    text.releaseBuffer(U_SUCCESS(status) ? length : 0);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    return text;
-}
-
-std::optional<std::string> EncodeStrict(const icu::UnicodeString& text) {
-    Converter converter = OpenStrictWindows31j();
-    if (!converter) {
-        return std::nullopt;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    std::string bytes(static_cast<std::size_t>(text.length()) * 2 + 1, '\0');
-    const int32_t length =
-        ucnv_fromUChars(converter.get(), bytes.data(), static_cast<int32_t>(bytes.size()),
-                        text.getBuffer(), text.length(), &status);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    bytes.resize(static_cast<std::size_t>(length));
-    return bytes;
-}
 
 std::string CodePointName(UChar32 c) {
     char name[16];
@@ -86,32 +30,16 @@ std::optional<std::string> QuarvelCheckText::ToWindows31j(std::string_view utf8)
     if (IsAscii(utf8)) {
         return std::string(utf8);
     }
-    if (!IsUtf8(utf8)) {
-        return std::nullopt;
-    }
-    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-    std::optional<std::string> bytes = EncodeStrict(text);
-    // A fallback mapping (two characters to one byte pair) is not a form of its own: only a text
-    // that reads back unchanged counts.
-    if (!bytes) {
-        return std::nullopt;
-    }
-    const std::optional<icu::UnicodeString> back = DecodeStrict(*bytes);
-    if (!back || *back != text) {
+    std::optional<std::string> bytes = CLCMacOSNative::encodeSJIS(utf8);
+    // Only a text that reads back unchanged has a form of its own.
+    if (!bytes || CLCMacOSNative::decodeSJIS(*bytes) != std::optional<std::string>(utf8)) {
         return std::nullopt;
     }
     return bytes;
 }
 
 std::optional<std::string> QuarvelCheckText::FromWindows31j(std::string_view bytes) {
-    std::optional<icu::UnicodeString> text = DecodeStrict(bytes);
-    if (!text) {
-        return std::nullopt;
-    }
-    std::string utf8;
-    text->toUTF8String(utf8);
-    return utf8;
+    return CLCMacOSNative::decodeSJIS(bytes);
 }
 
 bool QuarvelCheckText::IsUtf8(std::string_view bytes) {

@@ -1,5 +1,5 @@
-// quarvel-check: the character work of the checker - Windows-31J through ICU, UTF-8 tests, and
-// how a cell's value is shown in a report.
+// quarvel-check: the character work of the checker - Windows-31J through the library's strict
+// converters, UTF-8 tests, and how a cell's value is shown in a report.
 #pragma once
 
 #include <cstddef>

@@ -46,12 +46,13 @@ std::optional<int> QuarvelCheckModes::Run(int argc, char** argv) {
     }
     const std::string bundlePath = CLCLoadResource().getBundlePath();
     if (words.front() == "fix") {
-        if (words.size() < 2 || words.size() > 3) {
-            std::cerr << "usage: quarvel-check [--json] [--bundle DIR] fix IN [OUT]\n";
+        // The changes are a list for people: JSON would mix with it.
+        if (words.size() < 2 || words.size() > 3 || json) {
+            std::cerr << "usage: quarvel-check [--bundle DIR] fix IN [OUT]\n";
             return kExitUsage;
         }
         return QuarvelCheckFixer(bundlePath)
-            .Run(words[1], words.size() == 3 ? words[2] : "", std::cout, json);
+            .Run(words[1], words.size() == 3 ? words[2] : "", std::cout, false);
     }
     return QuarvelCheckBatch(bundlePath).Run(words, json);
 }

@@ -27,7 +27,7 @@ constexpr int kExitUsage = 2;
 constexpr const char* kUsage =
     "usage: quarvel-check [--json] [--bundle DIR] COMMAND ARGUMENTS\n"
     "       quarvel-check [--json] [--bundle DIR] PATH...\n"
-    "       quarvel-check [--json] [--bundle DIR] fix IN [OUT]\n"
+    "       quarvel-check [--bundle DIR] fix IN [OUT]\n"
     "\n"
     "  PATH...                        check files and folders by their names: HOI... breakdown\n"
     "                                 statements, HOB... return schedules, HOT010_3.0...\n"

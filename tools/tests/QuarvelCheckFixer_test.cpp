@@ -125,6 +125,19 @@ TEST_F(Fix, CharacterWithoutWindows31jFormIsRefusedWithItsLineAndColumnAndNothin
     EXPECT_TRUE(fs::is_empty(m_out)) << "a temporary file was left behind";
 }
 
+TEST_F(Fix, FileThatIsNeitherWindows31jNorUtf8IsRefusedWithItsLine) {
+    const fs::path in = m_out / "HOI010_4.0.csv";
+    std::ofstream(in, std::ios::binary) << "1,0,ok\r\n1,0,\x82\r\n";
+    std::ostringstream report;
+    EXPECT_EQ(QuarvelCheckFixer(CLCLoadResource().getBundlePath())
+                  .Run(in.string(), (m_out / "out.csv").string(), report, false),
+              1);
+    EXPECT_NE(report.str().find("is neither Windows-31J nor UTF-8 text (line 2); nothing written"),
+              std::string::npos)
+        << report.str();
+    EXPECT_FALSE(fs::exists(m_out / "out.csv"));
+}
+
 TEST_F(Fix, ExistingOutputIsRefusedAndKept) {
     const fs::path out = m_out / "HOI010_4.0_utf8_lf.csv";
     std::ofstream(out) << "mine";

@@ -32,6 +32,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${LUMBRA_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+# The manifests have absolute destinations (/etc, /usr/lib/mozilla): stage through DESTDIR so
+# that they land in the package, never in the building machine's own /etc.
+set(CPACK_SET_DESTDIR ON)
 set(CPACK_PACKAGE_CONTACT "Lumbra developers <lumbra@vell.jp>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "checks CSV files for the Korin tax-filing service")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -24,7 +24,7 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
   DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog)
 add_custom_target(LumbraPackageChangelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 install(FILES ${_deb}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${LUMBRA_PACKAGE_NAME})
 install(FILES ${_deb}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME ${LUMBRA_PACKAGE_NAME})
 
@@ -37,18 +37,18 @@ set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_PACKAGE_CONTACT "Lumbra developers <lumbra@vell.jp>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "checks CSV files for the Korin tax-filing service")
+# CPack writes the summary as the synopsis and indents these lines; an empty line becomes " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "checks CSV files for the Korin tax-filing service
- Lumbra checks, on the user's own machine, the CSV files that Japanese
- companies prepare for the online tax-filing service Korin (account-title
- breakdown statements, corporation tax return schedules and financial
- statements) and answers the service's web page through a browser extension.
- .
- The package holds the host program woken by Lumbra:// URLs, the native
- messaging host of the browser extension (registered for Chromium, Google
- Chrome and Firefox), the command-line checker quarvel-check, the conversion
- and shared-container libraries with their headers and pkg-config files, and
- the definition files of the forms.")
+    "Lumbra checks, on the user's own machine, the CSV files that Japanese
+companies prepare for the online tax-filing service Korin (account-title
+breakdown statements, corporation tax return schedules and financial
+statements) and answers the service's web page through a browser extension.
+
+The package holds the host program woken by Lumbra:// URLs, the native
+messaging host of the browser extension (registered for Chromium, Google
+Chrome and Firefox), the command-line checker quarvel-check, the conversion
+and shared-container libraries with their headers and pkg-config files, and
+the definition files of the forms.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -49,7 +49,7 @@ fi
 echo "package: $(dpkg-deb --field "$deb" Package Version Architecture Depends | tr '\n' ' ')"
 if command -v lintian >/dev/null; then
   # Errors fail the build; the warnings kept are explained in README.md.
-  lintian --fail-on error --no-tag-display-limit "$deb"
+  lintian --fail-on error --tag-display-limit 0 "$deb"
 else
   echo "package: lintian is not installed (scripts/setup.sh installs it)" >&2
   exit 1

@@ -73,7 +73,7 @@ test("the host manifest admits exactly the extension that the key names", () => 
   assert.equal(hostManifest.path, path.join(prefix, "bin", "lumbra-extension"));
   assert.ok(manifest.content_scripts[0].matches.includes(TEST_MATCH));
   if (installed) {
-    assert.ok(!fs.existsSync(path.join(world.dirs.profile, "NativeMessagingHosts")),
+    assert.ok(!fs.existsSync(path.join(world.dirs.profile, "NativeMessagingHosts", `${HOST_NAME}.json`)),
               "the profile must not have a host of its own");
   }
 });

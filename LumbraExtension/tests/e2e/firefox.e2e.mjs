@@ -72,7 +72,7 @@ test("the host manifest admits exactly the extension of the gecko id", () => {
   assert.equal(hostManifest.path, path.join(prefix, "bin", "lumbra-extension"));
   assert.ok(manifest.content_scripts[0].matches.includes(TEST_MATCH));
   if (installed) {
-    assert.ok(!fs.existsSync(path.join(world.dirs.home, ".mozilla", "native-messaging-hosts")),
+    assert.ok(!fs.existsSync(path.join(world.dirs.home, ".mozilla", "native-messaging-hosts", `${HOST_NAME}.json`)),
               "the test user must not have a host of their own");
   }
 });

@@ -28,3 +28,21 @@ function(lumbra_add_gtest)
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# lumbra_install_pkgconfig(<name>.pc.in) configures a pkg-config file into the build tree and
+# installs it into <libdir>/pkgconfig. The template's prefix is @LUMBRA_PC_PREFIX@: relative to
+# the installed file (${pcfiledir}), so the file is right for whatever --prefix the install is
+# given; the Debian package writes its absolute /usr instead, which pkg-config recognises as a
+# system folder.
+function(lumbra_install_pkgconfig template)
+  if(LUMBRA_PACKAGING)
+    set(LUMBRA_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  else()
+    file(RELATIVE_PATH _to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+    string(REGEX REPLACE "/$" "" _to_prefix "${_to_prefix}")
+    set(LUMBRA_PC_PREFIX "\${pcfiledir}/${_to_prefix}")
+  endif()
+  string(REGEX REPLACE "\\.in$" "" _name "${template}")
+  configure_file(${template} ${PROJECT_BINARY_DIR}/${_name} @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${_name} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()

@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxerces-c-dev libicu-dev libplist-dev libgtk-3-dev nlohmann-json3-dev
   clang-format xvfb xauth xdg-utils locales tzdata python3
-  chromium
+  chromium firefox-esr
+  dpkg-dev file lintian desktop-file-utils
   clang libclang-rt-14-dev llvm
 )
 # The browser test needs node and npm; a machine that has them from elsewhere keeps its own.

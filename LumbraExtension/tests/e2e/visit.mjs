@@ -1,0 +1,265 @@
+// What the browser tests share: a temporary world for one run (containers, runtime socket,
+// dialogs, files), the demo page served on 127.0.0.1, and the steps of a whole page visit. Each
+// browser's test drives a page through a small adapter:
+//   { goto(url), click(selector), evaluate(fn, arg), waitForFunction(fn, arg, timeoutMs), close() }
+//
+// LUMBRA_E2E_BUILD_DIR is the tree that holds bin/ and share/: the build folder, or the install
+// prefix (/usr) when LUMBRA_E2E_INSTALLED=1. An installed run finds everything as a user's
+// browser would: the native host through the system-wide manifest, the resource bundle beside
+// the installed library.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import crypto from "node:crypto";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+
+export const prefix = process.env.LUMBRA_E2E_BUILD_DIR;
+export const installed = process.env.LUMBRA_E2E_INSTALLED === "1";
+const sourceDir = process.env.LUMBRA_E2E_SOURCE_DIR;
+const demoDir = path.join(sourceDir, "LumbraExtension", "demo");
+const samplesDir = path.join(sourceDir, "samples");
+const REPLY_TIMEOUT_MS = 60000;
+export const HOST_NAME = "jp.vell.lumbra.extension";
+export const TEST_MATCH = "http://127.0.0.1/*";
+
+export function extensionIdOf(base64Key) {
+  const hex = crypto.createHash("sha256").update(Buffer.from(base64Key, "base64")).digest("hex");
+  return [...hex.slice(0, 32)].map((digit) => String.fromCharCode(97 + parseInt(digit, 16))).join("");
+}
+
+export function readJson(file) {
+  return JSON.parse(fs.readFileSync(file, "utf8"));
+}
+
+function copyFiles(from, to, names) {
+  fs.mkdirSync(to, { recursive: true });
+  for (const name of names) {
+    fs.copyFileSync(path.join(from, name), path.join(to, name));
+  }
+}
+
+// The extension to load: the build's test copy, or the installed extension with the demo page's
+// origin added to its content-script matches (the shipped one matches only the service).
+export function extensionToLoad(world) {
+  if (!installed) {
+    return process.env.LUMBRA_E2E_EXTENSION_DIR;
+  }
+  const shipped = path.join(prefix, "share", "lumbra", "extension", "webextension");
+  const copy = path.join(world.tmp, "webextension");
+  fs.cpSync(shipped, copy, { recursive: true });
+  const manifest = readJson(path.join(copy, "manifest.json"));
+  manifest.content_scripts[0].matches.push(TEST_MATCH);
+  fs.writeFileSync(path.join(copy, "manifest.json"), JSON.stringify(manifest, null, 2));
+  return copy;
+}
+
+// Folders, samples, scripted dialogs and the environment of browser, native host and host.
+export function makeWorld() {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "lumbra-e2e-"));
+  const dirs = {
+    appGroups: path.join(tmp, "app-groups"),
+    runtime: path.join(tmp, "run"),
+    ini: path.join(tmp, "ini"),
+    detail: path.join(tmp, "detail"),
+    xbrl: path.join(tmp, "xbrl"),
+    out: path.join(tmp, "out"),
+    home: path.join(tmp, "home"),
+    profile: path.join(tmp, "profile"),
+  };
+  for (const dir of Object.values(dirs)) {
+    fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
+  }
+  const world = {
+    tmp,
+    dirs,
+    container: path.join(dirs.appGroups, "group.jp.vell.Lumbra"),
+    savedCsv: path.join(dirs.out, "result.csv"),
+  };
+  fs.writeFileSync(path.join(dirs.ini, "Lumbra.ini"), "Version=4.0.2\n");
+  copyFiles(path.join(samplesDir, "detail"), dirs.detail, ["HOI010_4.0.csv", "預貯金等の内訳書.csv"]);
+  const xbrlSamples = path.join(samplesDir, "xbrl", "complete");
+  copyFiles(xbrlSamples, dirs.xbrl, fs.readdirSync(xbrlSamples));
+  const dialogs = path.join(tmp, "dialogs.txt");
+  fs.writeFileSync(dialogs, `folder ${dirs.detail}\nfolder ${dirs.xbrl}\nsave ${world.savedCsv}\n`);
+
+  // The library's settings, with the INI folder of this test.
+  const pemmetInfo = fs
+    .readFileSync(path.join(prefix, "share", "lumbra", "Pemmet.Info.plist"), "utf8")
+    .replace(/(<key>iniFileFolder<\/key>\s*<string>)[^<]*(<\/string>)/, `$1${dirs.ini}/$2`);
+  const pemmetInfoPath = path.join(tmp, "Pemmet.Info.plist");
+  fs.writeFileSync(pemmetInfoPath, pemmetInfo);
+
+  world.hostEnv = {
+    ...process.env,
+    HOME: dirs.home,
+    LUMBRA_APP_GROUPS_ROOT: dirs.appGroups,
+    XDG_RUNTIME_DIR: dirs.runtime,
+    LUMBRA_DIALOG_SCRIPT: dialogs,
+    PEMMET_INFO_PLIST: pemmetInfoPath,
+  };
+  delete world.hostEnv.QUARVEL_BUNDLE_PATH;
+  if (!installed) {
+    world.hostEnv.QUARVEL_BUNDLE_PATH = path.join(prefix, "share", "quarvel", "Quarvel.bundle");
+  }
+  delete world.hostEnv.LUMBRA_INFO_PLIST;
+  delete world.hostEnv.DISPLAY;
+  delete world.hostEnv.WAYLAND_DISPLAY;
+  return world;
+}
+
+// The build's install script registers the host for this test's user (HOME) or profile only.
+export function registerBuildHost(world, args) {
+  execFileSync(path.join(prefix, "share", "lumbra", "extension", "install-extension.sh"), args,
+               { env: world.hostEnv, stdio: "inherit" });
+}
+
+export async function serveDemo() {
+  const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css" };
+  const server = http.createServer((request, response) => {
+    const name = path.basename(new URL(request.url, "http://127.0.0.1").pathname) || "index.html";
+    const file = path.join(demoDir, name);
+    if (!fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "content-type": types[path.extname(name)] ?? "text/plain" });
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return server;
+}
+
+export function tearDown(world, server) {
+  server?.closeAllConnections();
+  server?.close();
+  // A host left running by a failed step ends at a URL whose uid folder does not exist.
+  try {
+    execFileSync(path.join(prefix, "bin", "lumbra"), ["Lumbra://CsvConvEndProcess?uid=e2eCleanup"],
+                 { env: world.hostEnv, timeout: 15000, stdio: "ignore" });
+  } catch {
+    // nothing was running
+  }
+  fs.rmSync(world.tmp, { recursive: true, force: true });
+}
+
+async function replies(page) {
+  return page.evaluate(() => window.lumbraDemo.replies);
+}
+
+// Clicks a button and waits for the next answer the page shows.
+async function clickForReply(page, buttonId, replyName) {
+  const before = (await replies(page)).length;
+  await page.click(`#${buttonId}`);
+  await page.waitForFunction((count) => window.lumbraDemo.replies.length > count, before,
+                             REPLY_TIMEOUT_MS);
+  const reply = (await replies(page))[before];
+  assert.equal(reply.name, replyName, JSON.stringify(reply));
+  return reply.userInfo;
+}
+
+// Sets a field as typing or choosing would, with the events the page listens to.
+async function setField(page, selector, value) {
+  await page.evaluate(({ selector, value }) => {
+    const field = document.querySelector(selector);
+    field.value = value;
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+    field.dispatchEvent(new Event("change", { bubbles: true }));
+  }, { selector, value });
+}
+
+async function fieldText(page, selector, property) {
+  return page.evaluate(({ selector, property }) => document.querySelector(selector)[property],
+                       { selector, property });
+}
+
+async function shownMessages(page) {
+  return page.evaluate(() => [...document.querySelectorAll("#replies li.reply:last-child .messages li")]
+    .map((item) => ({ code: item.dataset.code, text: item.textContent })));
+}
+
+async function waitFor(condition, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if (condition()) {
+      return true;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return condition();
+}
+
+// Start, two folder choices, the three checks, a CSV write and the end of the visit, each
+// answer compared with what the host must have done.
+export async function wholeVisit(page, world, origin) {
+  const { dirs, container, savedCsv } = world;
+  await page.goto(`${origin}/index.html`);
+  const uid = await page.evaluate(() => window.lumbraDemo.uid);
+  assert.match(uid, /^[A-Za-z0-9][A-Za-z0-9._-]{0,127}$/);
+
+  // Start: the INI version comes back and the uid folder exists.
+  const started = await clickForReply(page, "start", "RecvCsvConvStartProcess");
+  assert.deepEqual(started, { versionNo: "4.0.2" });
+  assert.equal(await fieldText(page, "#versionNo", "textContent"), "4.0.2");
+  assert.ok(fs.existsSync(path.join(container, uid)));
+
+  // Folder choice: answered only after the retries found the host's result.
+  const folder = await clickForReply(page, "folder", "RecvGetFolderPath");
+  assert.equal(folder.result, "S_OK");
+  assert.equal(path.resolve(folder.folderPath), dirs.detail);
+  assert.deepEqual(folder.fileName.split("|").sort(), ["HOI010_4.0.csv", "預貯金等の内訳書.csv"].sort());
+
+  // A conforming breakdown statement.
+  await setField(page, "#fileList", path.join(dirs.detail, "HOI010_4.0.csv"));
+  const good = await clickForReply(page, "detail2", "RecvCsvCheckToDetailAccountTitle2");
+  assert.deepEqual(good, { result: "S_OK", detailErrorInfo: "", conformity: "1" });
+
+  // A file whose name breaks the naming rule: the page shows the code's Japanese message.
+  await setField(page, "#fileList", path.join(dirs.detail, "預貯金等の内訳書.csv"));
+  const badName = await clickForReply(page, "detail2", "RecvCsvCheckToDetailAccountTitle2");
+  assert.equal(badName.conformity, "0");
+  assert.match(badName.detailErrorInfo, /HCL9350E/);
+  const messages = await shownMessages(page);
+  assert.ok(messages.some((m) => m.code === "HCL9350E" && m.text.includes("命名規則通りのファイル名")),
+            JSON.stringify(messages));
+
+  // A path the user never chose behaves as if nothing were there.
+  await setField(page, "#filePath", path.join(dirs.xbrl, "HOT010_3.0_BS.csv"));
+  const notGranted = await clickForReply(page, "detail2", "RecvCsvCheckToDetailAccountTitle2");
+  assert.equal(notGranted.conformity, "0", JSON.stringify(notGranted));
+  assert.match(notGranted.detailErrorInfo, /HCL9230E/);
+
+  // Financial statements: a second folder choice, then the folder check with numbered keys.
+  const xbrlFolder = await clickForReply(page, "folder2", "RecvGetFolderPath2");
+  assert.equal(xbrlFolder.result, "S_OK");
+  assert.equal(path.resolve(await fieldText(page, "#folderPath", "value")), dirs.xbrl);
+  const xbrl = await clickForReply(page, "xbrl", "RecvCsvCheckToXbrl2");
+  const count = Number(xbrl.xbrlCsvFileCount);
+  assert.equal(count, fs.readdirSync(dirs.xbrl).length, JSON.stringify(xbrl));
+  for (let file = 1; file <= count; file += 1) {
+    assert.ok(`csvFileName${file}` in xbrl && `checkResult${file}` in xbrl, JSON.stringify(xbrl));
+  }
+
+  // CSV write through the save dialog: Windows-31J on disk.
+  await setField(page, "#writeData", "1,現金,100");
+  const written = await clickForReply(page, "write", "RecvCsvWrite");
+  assert.equal(written.result, "S_OK", JSON.stringify(written));
+  const bytes = fs.readFileSync(savedCsv);
+  assert.ok(bytes.includes(Buffer.from([0x8c, 0xbb, 0x8b, 0xe0])), bytes.toString("hex"));  // 現金
+
+  // End: no answer, the host ends and the uid folder goes.
+  const answered = (await replies(page)).length;
+  await page.click("#end");
+  assert.ok(await waitFor(() => !fs.existsSync(path.join(container, uid)), 15000),
+            "the uid folder was not removed");
+  assert.equal((await replies(page)).length, answered);
+}
+
+// A page outside the configured origins gets no content script, so its messages go nowhere.
+export async function outsideOrigin(page, origin) {
+  await page.goto(`${origin.replace("127.0.0.1", "localhost")}/index.html`);
+  await page.click("#start");
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  assert.deepEqual(await replies(page), []);
+}

@@ -66,6 +66,8 @@ public:
             fs::create_directories(root / dir);
         fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
         writeText(root / "ini/Lumbra.ini", "Version=4.0.2\n");
+        if (std::getenv("LUMBRA_BENCH_KEEP") != nullptr)
+            writeText(root / "ini/DebugOutput.ini", "");
         fs::copy_file(fs::path(kSourceDir) / "samples/detail/HOI010_4.0.csv",
                       root / "detail/HOI010_4.0.csv");
         for (const auto& entry :
@@ -85,6 +87,11 @@ public:
     ~VisitWorld() {
         run({kBinaryDir + "/bin/lumbra", "Lumbra://CsvConvEndProcess?uid=benchNoSuchVisit"},
             environment(), 15000);
+        // LUMBRA_BENCH_KEEP keeps the folder, with the logs of both programs, for a look.
+        if (std::getenv("LUMBRA_BENCH_KEEP") != nullptr) {
+            std::cerr << "kept " << root << "\n";
+            return;
+        }
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }

@@ -25,6 +25,11 @@
 namespace {
 
 using namespace harness;
+
+bool keepFolder() {
+    const char* keep = std::getenv("LUMBRA_BENCH_KEEP");
+    return keep != nullptr && *keep != '\0';
+}
 using Clock = std::chrono::steady_clock;
 
 constexpr int kAnswerTimeoutMs = 60000;
@@ -66,7 +71,7 @@ public:
             fs::create_directories(root / dir);
         fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
         writeText(root / "ini/Lumbra.ini", "Version=4.0.2\n");
-        if (std::getenv("LUMBRA_BENCH_KEEP") != nullptr)
+        if (keepFolder())
             writeText(root / "ini/DebugOutput.ini", "");
         fs::copy_file(fs::path(kSourceDir) / "samples/detail/HOI010_4.0.csv",
                       root / "detail/HOI010_4.0.csv");
@@ -88,7 +93,7 @@ public:
         run({kBinaryDir + "/bin/lumbra", "Lumbra://CsvConvEndProcess?uid=benchNoSuchVisit"},
             environment(), 15000);
         // LUMBRA_BENCH_KEEP keeps the folder, with the logs of both programs, for a look.
-        if (std::getenv("LUMBRA_BENCH_KEEP") != nullptr) {
+        if (keepFolder()) {
             std::cerr << "kept " << root << "\n";
             return;
         }

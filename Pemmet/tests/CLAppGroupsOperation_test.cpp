@@ -405,7 +405,9 @@ TEST_F(AppGroupsStoreTest, WaitWithoutResultTimesOutAtTheSameDeadline) {
         EXPECT_GE(waited, std::chrono::milliseconds(495));
         EXPECT_LT(waited, std::chrono::milliseconds(5000)) << "changes do not stretch the wait";
         if (!c.otherKeysChange) {
-            EXPECT_EQ(store->reads, 5) << "the same reads on the timer as without notification";
+            // One a tick at most (fewer only when a read outlasts its tick).
+            EXPECT_LE(store->reads, 5) << "no more reads on the timer than without notification";
+            EXPECT_GE(store->reads, 2);
         }
         EXPECT_EQ(occurrences(log.text(), "] ポーリングタイムアウト\n"), 1u);
         EXPECT_EQ(log.text().find(kFallbackLine), std::string::npos);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CLFileChangeWatcher.h"
 #include "CLPlatformLog.h"
 
 namespace {
@@ -67,8 +68,13 @@ bool peerIsSameUser(int fd) {
            credentials.uid == getuid();
 }
 
-void pause(int milliseconds) {
-    usleep(static_cast<useconds_t>(milliseconds) * 1000);
+// An instance that starts binds its socket; one that ends removes it and, as its process ends,
+// closes the lock. Ask again at such a change, after the pause at the latest.
+void pauseUntilInstanceChanges(CLFileChangeWatcher* watcher) {
+    if (watcher == nullptr ||
+        watcher->waitForChange(kRetryPauseMs) == CLFileChangeWatcher::Wait::Failed) {
+        usleep(static_cast<useconds_t>(kRetryPauseMs) * 1000);
+    }
 }
 
 }  // namespace
@@ -178,6 +184,11 @@ CLInstanceChannel::Outcome CLInstanceChannel::handOverOrBecomeInstance(const std
     if (!prepareFolder()) {
         return Outcome::Failed;
     }
+    const auto watcher =
+        CLFileChangeWatcher::open(m_strFolder, {m_strName + ".sock", m_strName + ".lock"},
+                                  CLFileChangeWatcher::kCreated | CLFileChangeWatcher::kRemoved |
+                                      CLFileChangeWatcher::kReplaced,
+                                  nullptr);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
         const Offer answer = offer(url);
@@ -192,8 +203,8 @@ CLInstanceChannel::Outcome CLInstanceChannel::handOverOrBecomeInstance(const std
                 return Outcome::Failed;
             }
         }
-        // An instance is starting or ending: ask again shortly.
-        pause(kRetryPauseMs);
+        // An instance is starting or ending: ask again when it is done.
+        pauseUntilInstanceChanges(watcher.get());
     }
     m_strError = "no running instance took the URL in time";
     return Outcome::Failed;

@@ -24,6 +24,8 @@ using Json = nlohmann::json;
 using Keys = std::vector<std::string>;
 
 const char* const kFolderKeys[] = {"folderPath", "fileName", "result", "detailErrorInfo"};
+// How long one folder request waits for the dialog's answer before "ask again".
+constexpr uint32_t kFolderAnswerWaitMs = 500;
 const char* const kNumberedKeyBases[] = {"csvFileName",  "checkResult",   "xbrlType",
                                          "styleVersion", "corporateName", "fiscalYearFrom",
                                          "fiscalYearTo", "genericCSV",    "detailErrorInfo"};
@@ -109,6 +111,26 @@ std::optional<Json> readFolderReply(CLAppGroupsOperation& store,
         return std::nullopt;
     }
     return *values;
+}
+
+// The folder dialog may be answered any moment: before answering "ask again", wait a while for
+// the host's "result", woken as soon as the host stores it. The page asks again at once.
+std::optional<Json> readFolderReplyWaiting(CLAppGroupsOperation& store,
+                                           std::optional<CLStoreError>& recorded) {
+    const auto reply = readFolderReply(store, recorded);
+    if (!reply || reply->contains("result")) {
+        return reply;
+    }
+    std::optional<CLStoreError> error;
+    if (store.waitForResult(kFolderAnswerWaitMs, &error)) {
+        return readFolderReply(store, recorded);
+    }
+    if (error) {
+        CL_LOG("AppGroupからの結果取得失敗(%s)", describe(*error).c_str());
+        recorded = error;
+        return std::nullopt;
+    }
+    return reply;
 }
 
 // Empties the shared store after an answer; a failure is only logged (the answer stands).
@@ -355,7 +377,7 @@ void SafariExtensionHandler::csvConvGetFolderPath(CLExtensionPage& page, const J
             recorded = CLStoreError::make();
         }
         if (!recorded) {
-            reply = readFolderReply(*store, recorded).value_or(reply);
+            reply = readFolderReplyWaiting(*store, recorded).value_or(reply);
         }
     } catch (const std::exception& exception) {
         CL_LOG("ディレクトリ参照ダイアログ処理例外発生(%s:%s)", exceptionName(exception).c_str(),
@@ -403,7 +425,7 @@ void SafariExtensionHandler::csvConvGetFolderPathRetry(CLExtensionPage& page, co
             store = openStore(uid, recorded);
         }
         if (!recorded) {
-            reply = readFolderReply(*store, recorded).value_or(reply);
+            reply = readFolderReplyWaiting(*store, recorded).value_or(reply);
         }
     } catch (const std::exception& exception) {
         CL_LOG("フォルダ参照ダイアログ結果再取得処理例外発生(%s:%s)",

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -12,6 +14,7 @@
 #include "CLAtomicFile.h"
 #include "CLBookmarkData.h"
 #include "CLBundleInfo.h"
+#include "CLFileChangeWatcher.h"
 #include "CLFileUrl.h"
 #include "CLGrantedFiles.h"
 #include "CLPlatformLog.h"
@@ -238,6 +241,13 @@ int64_t CLAppGroupsOperation::nowMilliseconds() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// The data file is only ever replaced whole (rename) by the store, or closed after writing by
+// someone else: both mean a complete file to read.
+std::unique_ptr<CLFileChangeWatcher> CLAppGroupsOperation::watchDataFile(std::string* reason) {
+    return CLFileChangeWatcher::open(appDirFullPath(), {kDataFileName},
+                                     CLFileChangeWatcher::kReplaced, reason);
+}
+
 // ---- keys ----
 
 bool CLAppGroupsOperation::storeKey(const std::string& key, const CLPlistValue& value) {
@@ -345,29 +355,77 @@ void CLAppGroupsOperation::endPolling(CLErrorOut error) {
 void CLAppGroupsOperation::checkResponse(uint32_t intervalMs, uint32_t retry, CLErrorOut error) {
     reset(error);
     try {
-        const int64_t deadline =
-            nowMilliseconds() + static_cast<int64_t>(intervalMs) * static_cast<int64_t>(retry);
-        for (;;) {
-            std::optional<CLStoreError> readError;
-            const auto result = getAppGroupForSingle(kResultKey, &readError);
-            if (readError) {
-                CL_LOG("ポーリング処理に失敗");
-                fail(error);
-                return;
-            }
-            if (result)
-                return;
-            sleepMilliseconds(intervalMs);
-            if (nowMilliseconds() >= deadline) {
-                CL_LOG("ポーリングタイムアウト");
-                fail(error);
-                return;
-            }
-        }
+        const Awaited awaited = awaitResult(intervalMs, retry);
+        if (awaited == Awaited::TimedOut)
+            CL_LOG("ポーリングタイムアウト");
+        if (awaited != Awaited::Present)
+            fail(error);
     } catch (const std::exception& e) {
         CL_LOG("ポーリング処理に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
         fail(error);
     }
+}
+
+bool CLAppGroupsOperation::waitForResult(uint32_t timeoutMs, CLErrorOut error) {
+    reset(error);
+    try {
+        const Awaited awaited = awaitResult(timeoutMs, 1);
+        if (awaited == Awaited::Failed)
+            fail(error);
+        return awaited == Awaited::Present;
+    } catch (const std::exception& e) {
+        CL_LOG("ポーリング処理に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
+        fail(error);
+        return false;
+    }
+}
+
+// Reads "result" now, whenever the data file is replaced, and every intervalMs on the timer;
+// the deadline and the reads on the timer are those of plain polling.
+CLAppGroupsOperation::Awaited CLAppGroupsOperation::awaitResult(uint32_t intervalMs,
+                                                                uint32_t retry) {
+    const int64_t start = nowMilliseconds();
+    const int64_t deadline = start + static_cast<int64_t>(intervalMs) * static_cast<int64_t>(retry);
+    // Watching starts before the first read, so a result stored just after it still wakes.
+    std::string reason;
+    std::unique_ptr<CLFileChangeWatcher> watcher = watchDataFile(&reason);
+    if (!watcher)
+        CL_LOG("ファイル変更通知を設定できないため時間間隔で確認(%s)", reason.c_str());
+    int64_t nextTimedRead = start + intervalMs;
+    for (;;) {
+        std::optional<CLStoreError> readError;
+        const auto result = getAppGroupForSingle(kResultKey, &readError);
+        if (readError) {
+            CL_LOG("ポーリング処理に失敗");
+            return Awaited::Failed;
+        }
+        if (result)
+            return Awaited::Present;
+        if (!waitForDataFile(watcher, nextTimedRead))
+            nextTimedRead += intervalMs;
+        if (nowMilliseconds() >= deadline)
+            return Awaited::TimedOut;
+    }
+}
+
+// Until the store's clock reaches `until`: true as soon as the data file was replaced. Without
+// a watcher, or once it broke, the time passes asleep.
+bool CLAppGroupsOperation::waitForDataFile(std::unique_ptr<CLFileChangeWatcher>& watcher,
+                                           int64_t until) {
+    for (int64_t left = until - nowMilliseconds(); left > 0; left = until - nowMilliseconds()) {
+        if (!watcher) {
+            sleepMilliseconds(static_cast<uint32_t>(std::min<int64_t>(left, UINT32_MAX)));
+            continue;
+        }
+        const auto waited = watcher->waitForChange(left);
+        if (waited == CLFileChangeWatcher::Wait::Changed)
+            return true;
+        if (waited == CLFileChangeWatcher::Wait::Failed) {
+            CL_LOG("ファイル変更通知が途絶えたため時間間隔で確認");
+            watcher.reset();
+        }
+    }
+    return false;
 }
 
 // ---- file data ----

@@ -7,8 +7,10 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -80,6 +82,26 @@ TEST_F(CLInstanceChannelTest, EndingInstanceTakesNoMoreUrlsAndKeepsItsLock) {
     CLInstanceChannel late("group.test");
     EXPECT_EQ(late.handOverOrBecomeInstance("Lumbra://C?uid=1", 300),
               CLInstanceChannel::Outcome::Failed);
+}
+
+// A URL that comes while the instance ends is taken by the next instance once the old one has
+// let go of its lock.
+TEST_F(CLInstanceChannelTest, UrlDuringTheEndOfAnInstanceStartsTheNext) {
+    auto ending = std::make_unique<CLInstanceChannel>("group.test");
+    ASSERT_EQ(ending->handOverOrBecomeInstance("Lumbra://A?uid=1"),
+              CLInstanceChannel::Outcome::BecameInstance);
+    ending->startAccepting([](const std::string&) { return false; });
+    std::thread end([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ending->stopAccepting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ending.reset();  // the process ends: its lock is closed
+    });
+    CLInstanceChannel next("group.test");
+    EXPECT_EQ(next.handOverOrBecomeInstance("Lumbra://B?uid=1", 20000),
+              CLInstanceChannel::Outcome::BecameInstance)
+        << next.error();
+    end.join();
 }
 
 TEST_F(CLInstanceChannelTest, OtherAppGroupsHaveTheirOwnInstance) {

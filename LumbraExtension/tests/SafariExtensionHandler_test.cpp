@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "ExtensionFixture.h"
 
@@ -179,13 +180,18 @@ TEST_F(SafariExtensionHandlerTest, FolderAnswerWaitsForTheHostsResultAndKeepsPar
     EXPECT_EQ(extension->read(kQuick), reply("RecvGetFolderPathRetry", retry));
     EXPECT_EQ(dataFile("visit1"), partial);
 
-    // "result" arrives: the answer has the four keys and the file keeps only the bookmarks.
-    storeKeys("visit1", {{"result", "S_OK"}});
+    // "result" arrives while the retry waits: the answer has the four keys at once and the
+    // file keeps only the bookmarks.
     ASSERT_TRUE(extension->send("GetFolderPathRetry", retry));
+    std::thread host([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        storeKeys("visit1", {{"result", "S_OK"}});
+    });
     EXPECT_EQ(extension->read(kQuick), reply("RecvGetFolderPath", {{"folderPath", "/home/u/data/"},
                                                                    {"fileName", "a.csv|b.csv"},
                                                                    {"detailErrorInfo", ""},
                                                                    {"result", "S_OK"}}));
+    host.join();
     EXPECT_EQ(dataFile("visit1"), (Json{{"bookmark", partial["bookmark"]}}));
 }
 

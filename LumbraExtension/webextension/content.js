@@ -9,7 +9,8 @@
   const PAGE_PORT = "lumbra-page";
   const RETRY_NAME = "GetFolderPathRetry";
   const RETRY_REPLY = "RecvGetFolderPathRetry";
-  const RETRY_DELAY_MS = 500;
+  // The native host already waits a while for the folder dialog before it answers "ask again".
+  const RETRY_DELAY_MS = 0;
   const STORE_ERROR = { result: "E_FAIL", detailErrorInfo: "00000-0000000-HE00242E" };
 
   const RESULT_OPERATIONS = new Set([
@@ -64,7 +65,7 @@
     }
     const userInfo = message.userInfo ?? {};
     if (message.name === RETRY_REPLY) {
-      // The folder dialog is still open: ask again a little later.
+      // The folder dialog is still open: ask again.
       setTimeout(() => send(RETRY_NAME, { callingId: userInfo.callingId, uid: userInfo.uid }, false),
                  RETRY_DELAY_MS);
       return;

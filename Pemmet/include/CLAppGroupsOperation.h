@@ -11,6 +11,8 @@
 
 #include "CLStoreError.h"
 
+class CLFileChangeWatcher;
+
 // Property-list values of the data file as JSON values: text, integer, real, boolean, binary
 // (plist data), array, object (plist dictionary). A null value is stored as "".
 using CLPlistValue = nlohmann::json;
@@ -62,9 +64,14 @@ public:
     void polling(CLErrorOut error);
     // checkResponse(kEndPollingIntervalMs, kEndPollingRetry).
     void endPolling(CLErrorOut error);
-    // Waits until "result" is present (any value, "" included), reading every intervalMs, until
-    // intervalMs * retry has passed; then the store error.
+    // Waits until "result" is present (any value, "" included), until intervalMs * retry has
+    // passed; then the store error. It reads again as soon as the data file is replaced, and
+    // every intervalMs on the timer; without the change notification only on the timer.
     virtual void checkResponse(uint32_t intervalMs, uint32_t retry, CLErrorOut error);
+    // Waits at most timeoutMs for "result" in the same way; true when it is present. Running
+    // out of time is neither an error nor logged (for callers that answer "not yet" then);
+    // false with the store error when the file cannot be read.
+    bool waitForResult(uint32_t timeoutMs, CLErrorOut error);
 
     // Auxiliary text files named by the "filedata" table of the library's bundle information.
     void setFileData(const std::string& key, const std::optional<std::string>& data,
@@ -109,6 +116,8 @@ protected:
     virtual bool writeDictionary(const std::string& path, const CLPlistValue& dictionary);
     virtual void sleepMilliseconds(uint32_t ms);
     virtual int64_t nowMilliseconds();
+    // The change notification of the data file; none, with the reason, when it cannot be set up.
+    virtual std::unique_ptr<CLFileChangeWatcher> watchDataFile(std::string* reason);
 
 private:
     struct Properties;
@@ -116,6 +125,9 @@ private:
 
     std::string dataFilePath() const;
     bool storeKey(const std::string& key, const CLPlistValue& value);
+    enum class Awaited { Present, TimedOut, Failed };
+    Awaited awaitResult(uint32_t intervalMs, uint32_t retry);
+    bool waitForDataFile(std::unique_ptr<CLFileChangeWatcher>& watcher, int64_t until);
 };
 
 #endif

@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <thread>
 
+#include "CLFileChangeWatcher.h"
 #include "CLFileUrl.h"
 #include "CLGrantedFiles.h"
 #include "PemmetTestSupport.h"
@@ -32,7 +35,8 @@ void expectStoreError(const std::optional<CLStoreError>& error) {
     EXPECT_EQ(CLAppGroupsOperation::getDetailErrorCode(*error), "00000-0000000-HE00242E");
 }
 
-// A store whose clock and sleeps are simulated and whose reads are counted.
+// A store whose reads are counted and whose clock and sleeps are simulated; with
+// simulatedClock false it keeps real time and is woken by the real change notification.
 class SimulatedStore : public CLAppGroupsOperation {
 public:
     static std::unique_ptr<SimulatedStore> make(const std::string& uid) {
@@ -43,24 +47,83 @@ public:
         return store;
     }
 
-    int reads = 0;
+    std::atomic<int> reads = 0;
     int64_t clock = 1'700'000'000'000;
     int64_t slept = 0;
+    bool simulatedClock = true;
+    // Set: the change notification cannot be set up, for this reason.
+    std::optional<std::string> watchFailure;
     std::function<void(int)> beforeRead;
+    std::function<void(const std::optional<CLPlistValue>&)> afterRead;
 
 protected:
     std::optional<CLPlistValue> readDictionary(const std::string& path) override {
         ++reads;
         if (beforeRead)
             beforeRead(reads);
-        return CLAppGroupsOperation::readDictionary(path);
+        auto dictionary = CLAppGroupsOperation::readDictionary(path);
+        if (afterRead)
+            afterRead(dictionary);
+        return dictionary;
     }
     void sleepMilliseconds(uint32_t ms) override {
+        if (!simulatedClock)
+            return CLAppGroupsOperation::sleepMilliseconds(ms);
         clock += ms;
         slept += ms;
     }
-    int64_t nowMilliseconds() override { return clock; }
+    int64_t nowMilliseconds() override {
+        return simulatedClock ? clock : CLAppGroupsOperation::nowMilliseconds();
+    }
+    // A simulated clock cannot be woken by the kernel: it waits on the timer alone.
+    std::unique_ptr<CLFileChangeWatcher> watchDataFile(std::string* reason) override {
+        if (!simulatedClock && !watchFailure)
+            return CLAppGroupsOperation::watchDataFile(reason);
+        *reason = watchFailure.value_or("simulated clock");
+        return nullptr;
+    }
 };
+
+// Another process of the same user stores keys in the data file, as the host does.
+class HostProcess {
+public:
+    explicit HostProcess(std::function<bool()> work) {
+        m_pid = ::fork();
+        if (m_pid == 0)
+            ::_exit(work() ? 0 : 1);
+    }
+    bool succeeded() {
+        int status = 0;
+        return m_pid > 0 && ::waitpid(m_pid, &status, 0) == m_pid && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+bool storeAfter(const std::string& uid, int delayMs, const json& keys) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    auto store = CLAppGroupsOperation::init(uid, nullptr);
+    for (const auto& [key, value] : keys.items()) {
+        std::optional<CLStoreError> error;
+        if (!store)
+            return false;
+        store->setAppGroup(key, value, &error);
+        if (error)
+            return false;
+    }
+    return true;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+constexpr const char* kFallbackLine = "] ファイル変更通知を設定できないため時間間隔で確認(";
 
 class AppGroupsStoreTest : public PemmetTest {};
 
@@ -245,6 +308,7 @@ TEST_F(AppGroupsStoreTest, EndPollingTimesOutAfterTwentyReadsInTwoSeconds) {
     EXPECT_EQ(store->reads, 20);
     EXPECT_EQ(store->slept, 2000);
     EXPECT_NE(log.text().find("] ポーリングタイムアウト\n"), std::string::npos);
+    EXPECT_EQ(occurrences(log.text(), kFallbackLine), 1u) << "once per wait, not per read";
 }
 
 TEST_F(AppGroupsStoreTest, PollingWaitsAnHourReadingEverySecond) {
@@ -279,6 +343,124 @@ TEST_F(AppGroupsStoreTest, EndPollingRealTimeGivesUpAfterAboutTwoSeconds) {
     expectStoreError(error);
     EXPECT_GE(waited, std::chrono::milliseconds(1900));
     EXPECT_EQ(readDataFile("ABC"), json::object()) << "a timeout leaves the file alone";
+}
+
+// With retry 1 the only read on the timer is the first: a wait that ends without error was
+// woken by the change, long before its one interval.
+TEST_F(AppGroupsStoreTest, ResultStoredDuringAWaitIsReadAtOnce) {
+    struct Case {
+        const char* what;
+        json keys;
+        int readsAtMost;
+    };
+    const Case cases[] = {
+        {"result alone", {{"result", "S_OK"}}, 2},
+        {"keys one by one, result last",
+         {{"conformity", "1"}, {"detailErrorInfo", ""}, {"result", "S_OK"}},
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto store = SimulatedStore::make("ABC");
+        store->simulatedClock = false;
+        store->clearAppGroup(nullptr);
+        store->reads = 0;
+        StderrCapture log;
+        HostProcess host([&] { return storeAfter("ABC", 100, c.keys); });
+        std::optional<CLStoreError> error;
+        store->checkResponse(60'000, 1, &error);
+        EXPECT_FALSE(error);
+        EXPECT_TRUE(host.succeeded());
+        EXPECT_GE(store->reads, 2);
+        EXPECT_LE(store->reads, c.readsAtMost) << "one read per replacement at most";
+        EXPECT_EQ(log.text().find(kFallbackLine), std::string::npos);
+    }
+}
+
+TEST_F(AppGroupsStoreTest, WaitWithoutResultTimesOutAtTheSameDeadline) {
+    struct Case {
+        const char* what;
+        bool otherKeysChange;
+    };
+    for (const Case c : {Case{"nothing changes", false}, Case{"other keys keep changing", true}}) {
+        SCOPED_TRACE(c.what);
+        auto store = SimulatedStore::make("ABC");
+        store->simulatedClock = false;
+        std::atomic<bool> stop = false;
+        std::thread writer([&] {
+            auto other = makeStore("ABC");
+            for (int i = 0; c.otherKeysChange && !stop; ++i) {
+                other->setAppGroup("progress", i, nullptr);
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            }
+        });
+        StderrCapture log;
+        std::optional<CLStoreError> error;
+        const auto start = std::chrono::steady_clock::now();
+        store->checkResponse(100, 5, &error);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        stop = true;
+        writer.join();
+        expectStoreError(error);
+        EXPECT_GE(waited, std::chrono::milliseconds(495));
+        EXPECT_LT(waited, std::chrono::milliseconds(5000)) << "changes do not stretch the wait";
+        if (!c.otherKeysChange) {
+            // One a tick at most (fewer only when a read outlasts its tick).
+            EXPECT_LE(store->reads, 5) << "no more reads on the timer than without notification";
+            EXPECT_GE(store->reads, 2);
+        }
+        EXPECT_EQ(occurrences(log.text(), "] ポーリングタイムアウト\n"), 1u);
+        EXPECT_EQ(log.text().find(kFallbackLine), std::string::npos);
+    }
+}
+
+// The host rewrites the data file many times in a row: each read on a notification sees one
+// whole file, never one half written.
+TEST_F(AppGroupsStoreTest, BurstOfReplacementsIsReadWholeEachTime) {
+    auto store = SimulatedStore::make("ABC");
+    store->simulatedClock = false;
+    int torn = 0;
+    store->afterRead = [&](const std::optional<CLPlistValue>& dictionary) {
+        if (!dictionary || !dictionary->is_object()) {
+            ++torn;
+            return;
+        }
+        const std::string payload = dictionary->value("payload", "");
+        if (payload != std::string(payload.size(), static_cast<char>('a' + payload.size() % 26)))
+            ++torn;
+    };
+    HostProcess host([] {
+        auto writer = CLAppGroupsOperation::init("ABC", nullptr);
+        for (size_t i = 0; writer && i < 200; ++i) {
+            const size_t size = (i * 7919) % 60'000;
+            std::optional<CLStoreError> error;
+            writer->setAppGroup("payload", std::string(size, static_cast<char>('a' + size % 26)),
+                                &error);
+            if (error)
+                return false;
+        }
+        return writer && storeAfter("ABC", 0, {{"result", "S_OK"}});
+    });
+    std::optional<CLStoreError> error;
+    store->checkResponse(60'000, 1, &error);
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(host.succeeded());
+    EXPECT_EQ(torn, 0) << "of " << store->reads << " reads";
+}
+
+TEST_F(AppGroupsStoreTest, WithoutNotificationTheTimerStillFindsTheResult) {
+    auto store = SimulatedStore::make("ABC");
+    store->simulatedClock = false;
+    store->watchFailure = "inotify_add_watch: No space left on device";
+    StderrCapture log;
+    HostProcess host([] { return storeAfter("ABC", 120, {{"result", "S_OK"}}); });
+    std::optional<CLStoreError> error;
+    store->checkResponse(50, 200, &error);
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(host.succeeded());
+    EXPECT_GE(store->reads, 3) << "found by the reads on the timer";
+    EXPECT_EQ(occurrences(log.text(), kFallbackLine), 1u);
+    EXPECT_NE(log.text().find("No space left on device"), std::string::npos);
 }
 
 TEST_F(AppGroupsStoreTest, FileDataGoesToTheFileTheTableNames) {

@@ -118,6 +118,7 @@ struct CLAppGroupsOperation::Properties {
     std::string uid;
     std::string bundleGroupId;
     std::string containerPath;
+    std::function<bool()> waitAbandoned;
 };
 
 CLAppGroupsOperation::CLAppGroupsOperation() : m_pProperties(std::make_unique<Properties>()) {}
@@ -348,6 +349,9 @@ void CLAppGroupsOperation::checkResponse(uint32_t intervalMs, uint32_t retry, CL
         const int64_t deadline =
             nowMilliseconds() + static_cast<int64_t>(intervalMs) * static_cast<int64_t>(retry);
         for (;;) {
+            // Asked before the read, so that a "result" stored just before its writer ended is
+            // still read.
+            const bool abandoned = m_pProperties->waitAbandoned && m_pProperties->waitAbandoned();
             std::optional<CLStoreError> readError;
             const auto result = getAppGroupForSingle(kResultKey, &readError);
             if (readError) {
@@ -357,6 +361,11 @@ void CLAppGroupsOperation::checkResponse(uint32_t intervalMs, uint32_t retry, CL
             }
             if (result)
                 return;
+            if (abandoned) {
+                CL_LOG("ポーリング中止(応答するプロセスが終了)");
+                fail(error);
+                return;
+            }
             sleepMilliseconds(intervalMs);
             if (nowMilliseconds() >= deadline) {
                 CL_LOG("ポーリングタイムアウト");
@@ -368,6 +377,10 @@ void CLAppGroupsOperation::checkResponse(uint32_t intervalMs, uint32_t retry, CL
         CL_LOG("ポーリング処理に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
         fail(error);
     }
+}
+
+void CLAppGroupsOperation::setWaitAbandonCheck(std::function<bool()> abandoned) {
+    m_pProperties->waitAbandoned = std::move(abandoned);
 }
 
 // ---- file data ----

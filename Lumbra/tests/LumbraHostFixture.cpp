@@ -160,16 +160,21 @@ CLPlistValue LumbraHostFixture::request(const std::string& operation, const CLPl
         EXPECT_FALSE(error);
     }
     openUrl("Lumbra://" + operation + "?uid=" + uid);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (data->getAppGroupForSingle("result", &error)) {
-            // "result" is stored last: everything else is there too.
-            return *data->getAppGroup(std::nullopt, &error);
+    // "result" is stored last: everything else is there too.
+    EXPECT_TRUE(waitForResult(*data)) << "no result for " << operation;
+    return *data->getAppGroup(std::nullopt, &error);
+}
+
+bool LumbraHostFixture::waitForResult(CLAppGroupsOperation& data, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::optional<CLStoreError> error;
+    while (!data.getAppGroupForSingle("result", &error)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << "no result for " << operation;
-    return *data->getAppGroup(std::nullopt, &error);
+    return true;
 }
 
 void LumbraHostFixture::endInstance(const std::string& uid) {

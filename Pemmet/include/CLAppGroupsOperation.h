@@ -2,6 +2,7 @@
 #define PEMMET_CLAPPGROUPSOPERATION_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,9 @@ public:
     // Waits until "result" is present (any value, "" included), reading every intervalMs, until
     // intervalMs * retry has passed; then the store error.
     virtual void checkResponse(uint32_t intervalMs, uint32_t retry, CLErrorOut error);
+    // Asked by checkResponse before each read of "result": true ends the wait after that read
+    // with the store error, because whoever was to store "result" is gone. Empty: no check.
+    void setWaitAbandonCheck(std::function<bool()> abandoned);
 
     // Auxiliary text files named by the "filedata" table of the library's bundle information.
     void setFileData(const std::string& key, const std::optional<std::string>& data,

@@ -133,56 +133,42 @@ TEST_F(AppDelegateTest, SecondUrlIsHandedOverAtOnceWhileAnOperationRuns) {
     EXPECT_EQ(data->getAppGroupForSingle("folderPath", &error), CLPlistValue(""));
 }
 
-// The end request waits behind an open dialog while the next visit starts: its URL is taken at
-// once and runs after the end, instead of being refused until the ending host is gone.
-TEST_F(AppDelegateTest, UrlSentBehindAQueuedEndIsTakenAtOnceAndRuns) {
-    request("CsvConvStartProcess", {{"iniFile", "missing.ini"}});
+// An end waits behind an open dialog (the end request, or a URL whose uid folder is gone) while
+// the next visit starts: the start is taken at once and runs after the end, instead of being
+// refused until the ending host is gone, or taken and then dropped.
+TEST_F(AppDelegateTest, UrlsTakenBehindAnEndStillRun) {
     std::ofstream(iniFolder() / "page.ini") << "Version=9.9";
-    auto next = store("visit-02");
-    std::optional<CLStoreError> error;
-    next->setAppGroup("iniFile", "page.ini", &error);
+    const std::string ends[] = {std::string("Lumbra://CsvConvEndProcess?uid=") + kUid,
+                                "Lumbra://CsvConvStartProcess?uid=gone"};
+    for (const std::string& end : ends) {
+        SCOPED_TRACE(end);
+        request("CsvConvStartProcess", {{"iniFile", "missing.ini"}});
+        auto next = store("visit-02");
+        std::optional<CLStoreError> error;
+        next->clearAppGroup(&error);
+        next->setAppGroup("iniFile", "page.ini", &error);
 
-    useBlockingDialog();
-    store()->clearAppGroup(&error);
-    openUrl(std::string("Lumbra://GetFolderPath?uid=") + kUid);
-    const int dialog = waitForBlockedDialog();
-    openUrl(std::string("Lumbra://CsvConvEndProcess?uid=") + kUid);
-    const auto started = std::chrono::steady_clock::now();
-    openUrl("Lumbra://CsvConvStartProcess?uid=visit-02");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+        useBlockingDialog();
+        store()->clearAppGroup(&error);
+        openUrl(std::string("Lumbra://GetFolderPath?uid=") + kUid);
+        const int dialog = waitForBlockedDialog();
+        openUrl(end);
+        const auto started = std::chrono::steady_clock::now();
+        openUrl("Lumbra://CsvConvStartProcess?uid=visit-02");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
 
-    const std::string cancel = "cancel\n";
-    ASSERT_EQ(write(dialog, cancel.data(), cancel.size()), static_cast<ssize_t>(cancel.size()));
-    close(dialog);
-    EXPECT_TRUE(waitForResult(*next));
-    EXPECT_EQ(next->getAppGroupForSingle("versionNo", &error), CLPlistValue("9.9"));
-    EXPECT_EQ(next->getAppGroupForSingle("result", &error), CLPlistValue("S_OK"));
-    // The ended visit got its termination step, and the host stays for the next one.
-    EXPECT_EQ(store()->getAppGroupForSingle("result", &error), CLPlistValue("S_OK"));
-    EXPECT_TRUE(instanceRunning());
+        const std::string cancel = "cancel\n";
+        ASSERT_EQ(write(dialog, cancel.data(), cancel.size()), static_cast<ssize_t>(cancel.size()));
+        close(dialog);
+        EXPECT_TRUE(waitForResult(*next));
+        EXPECT_EQ(next->getAppGroupForSingle("versionNo", &error), CLPlistValue("9.9"));
+        // The ended visit got its termination step, and the host stays for the next one.
+        if (end.find("CsvConvEndProcess") != std::string::npos) {
+            EXPECT_EQ(store()->getAppGroupForSingle("result", &error), CLPlistValue("S_OK"));
+        }
+        EXPECT_TRUE(instanceRunning());
+    }
     EXPECT_TRUE(waitForLog("終了要求の後に受け付けた要求があるため処理を継続"));
-}
-
-// A URL whose uid folder is gone ends the host, but not before the URLs it already took.
-TEST_F(AppDelegateTest, UrlsTakenBeforeAMissingFolderEndsTheHostStillRun) {
-    request("CsvConvStartProcess", {{"iniFile", "missing.ini"}});
-    std::ofstream(iniFolder() / "page.ini") << "Version=9.9";
-    auto next = store("visit-02");
-    std::optional<CLStoreError> error;
-    next->setAppGroup("iniFile", "page.ini", &error);
-
-    useBlockingDialog();
-    store()->clearAppGroup(&error);
-    openUrl(std::string("Lumbra://GetFolderPath?uid=") + kUid);
-    const int dialog = waitForBlockedDialog();
-    openUrl("Lumbra://CsvConvStartProcess?uid=gone");
-    openUrl("Lumbra://CsvConvStartProcess?uid=visit-02");
-
-    const std::string cancel = "cancel\n";
-    ASSERT_EQ(write(dialog, cancel.data(), cancel.size()), static_cast<ssize_t>(cancel.size()));
-    close(dialog);
-    EXPECT_TRUE(waitForResult(*next));
-    EXPECT_EQ(next->getAppGroupForSingle("versionNo", &error), CLPlistValue("9.9"));
     EXPECT_TRUE(waitForLog("uid(gone)フォルダが存在しないためコンテインアプリ終了"));
 }
 

@@ -193,15 +193,18 @@ TEST_F(AppDelegateTest, UrlArrivingWhileTheEndIsHandledIsNeverLost) {
         ASSERT_TRUE(waitForResult(*next)) << "the start was lost";
         EXPECT_EQ(next->getAppGroupForSingle("versionNo", &error), CLPlistValue("9.9"));
 
-        // Either the first host took the start and still runs, or it ended and the start's own
-        // process became the next instance.
-        m_instance = first;
-        if (!instanceRunning()) {
-            m_instance = start;
-        } else {
-            EXPECT_EQ(waitForExit(start, 10000), std::optional<int>(0));
+        // The two URLs arrive in either order. The start ran in the first host (which then ended
+        // at the end request or stays), or in its own process, which became the next instance.
+        const pid_t running = instancePid();
+        for (const pid_t other : {first, start}) {
+            if (other != running) {
+                EXPECT_EQ(waitForExit(other, 10000), std::optional<int>(0)) << other;
+            }
         }
-        endInstance(starting);
+        m_instance = running;
+        if (running > 0) {
+            endInstance(starting);
+        }
     }
 }
 

@@ -37,6 +37,8 @@ protected:
     // Ends the instance with the end request and expects exit status 0.
     void endInstance(const std::string& uid = kUid);
     bool instanceRunning();
+    // The process that listens on the instance's socket, -1 when none does.
+    pid_t instancePid();
 
     // Appends one answer to the dialog script.
     void answerDialog(const std::string& line);

@@ -425,7 +425,7 @@ TEST_F(SafariExtensionHandlerTest, CsvWriteOfSeveralMegabytesThroughTheRealHost)
     const fs::path saved = out / "large.csv";
     dialogs("save " + saved.string() + "\n");
     std::string writeData;
-    constexpr int kLines = 150000;
+    constexpr int kLines = 170000;
     for (int line = 0; line < kLines; ++line) {
         writeData += "1,現金,100\n";
     }

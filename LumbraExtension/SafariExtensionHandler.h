@@ -1,8 +1,8 @@
 // Handles every page message of the browser extension: stores the request in the shared
 // container, wakes the host with a Lumbra:// URL, waits for its "result" and answers the page.
 // Each message is handled synchronously, to its end, before the next one is read. The handler
-// keeps no state between messages; all request state lives in the uid folder of the message's
-// unique id.
+// keeps no state between messages (only, within one request, the host its URL reached); all
+// request state lives in the uid folder of the message's unique id.
 #pragma once
 
 #include <memory>

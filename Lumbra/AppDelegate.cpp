@@ -57,12 +57,15 @@ void AppDelegate::handleGetURLEvent(const std::string& urlText) {
     CLHostURL url;
     if (!url.parse(urlText) || !url.isHostScheme()) {
         CL_LOG("想定外のメッセージ受信(%s)", urlText.c_str());
+        endWithoutVisit();
         return;
     }
     const std::string uid = parseUniqueId(url);
-    // The id becomes a folder name: one that could leave the container runs nothing.
-    if (!CLAppGroupsOperation::isAcceptableUid(uid)) {
+    // The id becomes a folder name: one that could leave the container, or the empty one that
+    // names the container itself, runs nothing.
+    if (uid.empty() || !CLAppGroupsOperation::isAcceptableUid(uid)) {
         CL_LOG("不正なuid(%s)のため処理しない", uid.c_str());
+        endWithoutVisit();
         return;
     }
     setCurrentUniqueId(uid);
@@ -79,6 +82,14 @@ void AppDelegate::handleGetURLEvent(const std::string& urlText) {
         CL_LOG("例外発生(%s:%s)", CLHostValues::exceptionName(e).c_str(), e.what());
     }
     dispatch(url.operation(), uid);
+}
+
+void AppDelegate::endWithoutVisit() {
+    // A host that never had a visit waits for nobody: it was started only for this URL.
+    if (!currentUniqueId()) {
+        CL_LOG("処理対象の訪問がないためコンテインアプリ終了");
+        terminate();
+    }
 }
 
 void AppDelegate::dispatch(const std::string& operation, const std::string& uid) {

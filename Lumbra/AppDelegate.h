@@ -15,7 +15,8 @@ public:
     // Stores "result" = "S_OK" for the current unique id; always lets the termination go ahead.
     bool applicationShouldTerminate();
 
-    // Handles one "Lumbra://<operation>?uid=<unique id>" URL.
+    // Handles one "Lumbra://<operation>?uid=<unique id>" URL. A URL whose uid folder is missing
+    // asks the application to end; so does one that runs nothing in a host without a visit.
     void handleGetURLEvent(const std::string& urlText);
 
     void startProcess(const std::string& uid);
@@ -23,12 +24,16 @@ public:
 
     // True once an operation asked the application to end.
     bool terminationRequested() const { return m_bTerminate.load(); }
+    // The host stays after all: URLs taken while the end was asked for are still to run.
+    void cancelTermination() { m_bTerminate = false; }
 
     // The unique id of the most recent URL event; none before the first. Thread-safe.
     static std::optional<std::string> currentUniqueId();
 
 private:
     void dispatch(const std::string& operation, const std::string& uid);
+    // A URL that runs nothing ends a host that has no visit (no earlier URL named a valid id).
+    void endWithoutVisit();
     void terminate() { m_bTerminate = true; }
 
     std::atomic<bool> m_bTerminate{false};

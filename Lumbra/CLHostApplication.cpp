@@ -1,11 +1,10 @@
 #include "CLHostApplication.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "CLBundleInfo.h"
+#include "CLGrantedFiles.h"
 #include "CLHostAccessPolicy.h"
-#include "CLHostURL.h"
 #include "CLPlatformLog.h"
 
 namespace {
@@ -19,27 +18,34 @@ std::string channelName() {
 
 bool CLHostApplication::post(const std::string& url) {
     std::lock_guard lock(m_lock);
-    if (m_bEnding || m_bEndQueued || m_pDelegate->terminationRequested()) {
+    if (m_bEnding) {
         return false;
     }
     m_urls.push_back(url);
-    m_bEndQueued = isEndRequest(url);
     m_wake.notify_one();
     return true;
 }
 
 bool CLHostApplication::next(std::string& url) {
     std::unique_lock lock(m_lock);
+    // Decided under the lock that post() takes: a URL is either queued before this point (and
+    // handled) or refused after it.
+    if (m_pDelegate->terminationRequested() && m_urls.empty()) {
+        m_bEnding = true;
+        return false;
+    }
     m_wake.wait(lock, [this] { return !m_urls.empty(); });
     url = std::move(m_urls.front());
     m_urls.pop_front();
-    m_bEndQueued = std::any_of(m_urls.begin(), m_urls.end(), &CLHostApplication::isEndRequest);
     return true;
 }
 
-bool CLHostApplication::isEndRequest(const std::string& url) {
-    CLHostURL parsed;
-    return parsed.parse(url) && parsed.operation() == "CsvConvEndProcess";
+void CLHostApplication::finishVisitAndGoOn() {
+    CL_LOG("終了要求の後に受け付けた要求があるため処理を継続");
+    m_pDelegate->applicationShouldTerminate();
+    // The next visit starts with nothing the ended one was granted, as in a new process.
+    CLGrantedFiles::clear();
+    m_pDelegate->cancelTermination();
 }
 
 int CLHostApplication::run(const std::string& url) {
@@ -64,18 +70,13 @@ int CLHostApplication::run(const std::string& url) {
     delegate->applicationDidFinishLaunching();
 
     std::string current;
-    while (!delegate->terminationRequested() && next(current)) {
+    while (next(current)) {
+        if (delegate->terminationRequested()) {
+            finishVisitAndGoOn();
+        }
         delegate->handleGetURLEvent(current);
     }
 
-    {
-        std::lock_guard lock(m_lock);
-        m_bEnding = true;
-        for (const auto& dropped : m_urls) {
-            CL_LOG("終了処理中のため破棄(%s)", dropped.c_str());
-        }
-        m_urls.clear();
-    }
     channel->stopAccepting();
     delegate->applicationShouldTerminate();
     delegate->applicationWillTerminate();

@@ -2,6 +2,11 @@
 // URLs it receives one at a time on the main thread until an operation asks it to end.
 // Make it once and never destroy it: a signal may end the process from another thread at any
 // time, while the main thread still uses it.
+//
+// Every URL the instance acknowledged is handled. An end (the end request, or a URL whose uid
+// folder is gone) ends the process only when nothing is queued behind it; URLs that arrived
+// meanwhile are handled first, so a queued end never strands the next visit. Once the host has
+// decided to end it refuses every URL, and their senders reach the next instance.
 #pragma once
 
 #include <condition_variable>
@@ -20,17 +25,20 @@ public:
     int run(const std::string& url);
 
 private:
-    // From the accepting thread: queues a URL; false once the application is ending, so that
-    // the sender tries again and reaches the next instance.
+    // From the accepting thread: queues a URL; false once the host is ending, so that the
+    // sender tries again and reaches the next instance.
     bool post(const std::string& url);
+    // The next URL to handle; false when the host was asked to end and nothing is queued (from
+    // then on every URL is refused).
     bool next(std::string& url);
-    static bool isEndRequest(const std::string& url);
+    // An end was asked for while more URLs were taken: the ending visit gets its termination
+    // step, and the host stays for the URLs behind it.
+    void finishVisitAndGoOn();
 
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<std::string> m_urls;
     bool m_bEnding = false;
-    bool m_bEndQueued = false;  // URLs behind an end request belong to the next instance
     std::unique_ptr<CLInstanceChannel> m_pChannel;
     std::unique_ptr<AppDelegate> m_pDelegate;
 };

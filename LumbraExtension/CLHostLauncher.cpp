@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,13 +27,6 @@ std::string runtimeFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::string base = runtime != nullptr && runtime[0] != '\0' ? runtime : "/tmp";
     return base + "/lumbra-" + std::to_string(getuid());
-}
-
-// Only our own private folder: anyone else's could hold a socket that reads our URLs.
-bool folderIsOurs(const std::string& folder) {
-    struct stat info {};
-    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
-           (info.st_mode & 077) == 0;
 }
 
 bool peerIsSameUser(int fd) {
@@ -95,11 +87,20 @@ std::string CLHostLauncher::socketPath() const {
     return runtimeFolder() + "/" + m_strInstanceName + ".sock";
 }
 
+std::string CLHostLauncher::lockPath() const {
+    return runtimeFolder() + "/" + m_strInstanceName + ".lock";
+}
+
+CLHostWatch CLHostLauncher::watch() const {
+    return CLHostWatch(lockPath(), m_startedProcess);
+}
+
 bool CLHostLauncher::offerToInstance(const std::string& url) {
     const std::string path = socketPath();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (!folderIsOurs(runtimeFolder()) || path.size() >= sizeof address.sun_path) {
+    // Only our own private folder: anyone else's could hold a socket that reads our URLs.
+    if (!CLHostWatch::folderIsOurs(runtimeFolder()) || path.size() >= sizeof address.sun_path) {
         return false;
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
@@ -158,9 +159,11 @@ bool CLHostLauncher::startHost(const std::string& url) {
         CL_LOG("コンテインアプリ起動失敗(%s: %s)", program.c_str(), std::strerror(status));
         return false;
     }
+    m_startedProcess = child;
     return true;
 }
 
 bool CLHostLauncher::openURL(const std::string& url) {
+    m_startedProcess = -1;
     return offerToInstance(url) || startHost(url);
 }

@@ -6,14 +6,21 @@
 // writes the URL, shuts down its sending side and reads one byte, "1" when the host took it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+
+#include "CLHostWatch.h"
 
 class CLHostLauncher {
 public:
     CLHostLauncher(std::string hostExecutable, std::string instanceName);
 
     // True when the running host took the URL or the host program could be started with it.
+    // A refusing instance is ending: the program started then hands the URL to the next one.
     bool openURL(const std::string& url);
+    // Watches the host that the last openURL reached, while its answer is awaited.
+    CLHostWatch watch() const;
 
     // Hands the URL to a running instance; false when none answered.
     bool offerToInstance(const std::string& url);
@@ -21,8 +28,10 @@ public:
     bool startHost(const std::string& url);
 
     std::string socketPath() const;
+    std::string lockPath() const;
 
 private:
     std::string m_strHostExecutable;
     std::string m_strInstanceName;
+    pid_t m_startedProcess = -1;
 };

@@ -12,10 +12,16 @@
 
 class CLNativeMessagingPort {
 public:
-    // The browsers accept at most 1 MB from a host; from the browser the host takes at most
-    // 1 MB too, which is far above any page message.
-    static constexpr uint32_t kMaxIncomingBytes = 1024 * 1024;
+    // The browser sends frames of up to 4 GB to a host; the host takes up to 64 MB, far above
+    // any page message (a CSV write carries the whole file). The browsers accept at most 1 MB
+    // from a host.
+    static constexpr uint32_t kMaxIncomingBytes = 64 * 1024 * 1024;
     static constexpr uint32_t kMaxOutgoingBytes = 1024 * 1024;
+    // Arrays and objects inside one another, the frame's own object included. A deeper frame is
+    // refused before any value is built from it.
+    static constexpr int kMaxNesting = 64;
+    // Of a frame over the size limit only this much is read, for its name; the rest is skipped.
+    static constexpr size_t kRefusedFramePrefixBytes = 64 * 1024;
 
     struct Message {
         std::string name;
@@ -27,6 +33,8 @@ public:
 
     struct Incoming {
         Status status = Status::Ended;
+        // Received: the whole message. Refused: what could be read of it for the error reply:
+        // its name ("" when unreadable) and, in userInfo, the text "callingId".
         Message message;
         std::string reason;  // why a frame was refused or the stream ended abnormally
     };
@@ -43,13 +51,15 @@ public:
     // kMaxOutgoingBytes and nothing was written.
     WriteStatus write(const std::string& name, const nlohmann::json& userInfo);
 
-    // Checks a parsed frame; fills message or reason.
+    // Checks a frame's payload; fills message, or reason and what could be read of message.
     static bool parseFrame(const std::string& payload, Message& message, std::string& reason);
 
 private:
     bool readExactly(char* buffer, size_t size);
+    bool readPayload(size_t size, std::string& payload);
     bool skip(size_t size);
     bool writeAll(const char* data, size_t size);
+    Incoming refuseOversized(uint32_t length);
 
     int m_nInputFd;
     int m_nOutputFd;

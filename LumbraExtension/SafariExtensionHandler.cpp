@@ -171,10 +171,66 @@ std::optional<std::string> checkedUid(const Json& userInfo) {
     return std::nullopt;
 }
 
-// The value of a message field for the data file; a missing field is stored as "".
-Json argumentOf(const Json& userInfo, const std::string& key) {
+// The value of a message field for the data file, always a text: a missing or null field is
+// "", a number its decimal text, a boolean "1" or "0" (as the host reads numbers); an array or
+// object is no argument (none).
+std::optional<std::string> argumentOf(const Json& userInfo, const std::string& key) {
     const auto value = userInfo.find(key);
-    return value == userInfo.end() ? Json("") : *value;
+    if (value == userInfo.end() || value->is_null()) {
+        return "";
+    }
+    if (value->is_string()) {
+        return value->get<std::string>();
+    }
+    if (value->is_boolean()) {
+        return value->get<bool>() ? "1" : "0";
+    }
+    if (value->is_number()) {
+        return value->dump();
+    }
+    return std::nullopt;
+}
+
+// Stores the message's arguments under the operation's keys; false (logged, error set) at the
+// first one that is no text or cannot be stored.
+bool storeArguments(CLAppGroupsOperation& store, const Json& userInfo, const Keys& keys,
+                    const std::string& name, std::optional<CLStoreError>& error) {
+    for (const auto& key : keys) {
+        const auto argument = argumentOf(userInfo, key);
+        if (!argument) {
+            CL_LOG_OP("[%s][%s] 引数が文字列でないため登録しない", name.c_str(), key.c_str());
+            error = CLStoreError::make();
+            return false;
+        }
+        store.setAppGroup(key, *argument, &error);
+        if (error) {
+            CL_LOG_OP("[%s][%s] AppGroup引数登録失敗(%s)", name.c_str(), key.c_str(),
+                      describe(*error).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// A copy of a message for the log: texts longer than a line become their length, so that file
+// contents stay out of the log. The frame's nesting limit bounds the recursion.
+Json loggedValue(const Json& value) {
+    constexpr size_t kLoggedTextBytes = 256;
+    if (value.is_string() && value.get_ref<const std::string&>().size() > kLoggedTextBytes) {
+        return "(" + std::to_string(value.get_ref<const std::string&>().size()) + " bytes)";
+    }
+    if (!value.is_structured()) {
+        return value;
+    }
+    Json copy = value.is_array() ? Json::array() : Json::object();
+    for (const auto& [key, member] : value.items()) {
+        if (value.is_array()) {
+            copy.push_back(loggedValue(member));
+        } else {
+            copy[key] = loggedValue(member);
+        }
+    }
+    return copy;
 }
 
 // Leading white space, an optional sign, then digits; anything else ends the number.
@@ -227,7 +283,7 @@ void SafariExtensionHandler::messageReceivedWithName(const std::string& messageN
         "The extension received a message (%s) from a script injected into (%s) with userInfo "
         "(%s)",
         messageName.c_str(), page.url().c_str(),
-        userInfo.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+        loggedValue(userInfo).dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
 
     if (isFolderOperation(messageName)) {
         csvConvGetFolderPath(page, userInfo, messageName);
@@ -246,6 +302,31 @@ void SafariExtensionHandler::messageReceivedWithName(const std::string& messageN
         csvConvPollingProcess(page, userInfo);
     } else {
         CL_LOG("想定外のメッセージ受信(%s)", messageName.c_str());
+    }
+}
+
+void SafariExtensionHandler::answerRefusedMessage(const std::string& messageName,
+                                                  CLExtensionPage& page, const Json& userInfo) {
+    try {
+        std::string operation = messageName;
+        if (messageName == "GetFolderPathRetry") {
+            operation = textOf(userInfo, "callingId");
+        }
+        if (operation == "CsvConvStartProcess") {
+            page.dispatchMessageToScriptWithName("RecvCsvConvStartProcess", {{"versionNo", ""}});
+            return;
+        }
+        // Only requests that carry results have an error reply (not the end, not the polling).
+        const Operation* known = findOperation(operation);
+        if (known == nullptr || known->receivingId.empty()) {
+            CL_LOG("拒否したメッセージに応答なし(%s)", messageName.c_str());
+            return;
+        }
+        page.dispatchMessageToScriptWithName(known->receivingId,
+                                             createErrorInformation(CLStoreError::make()));
+    } catch (const std::exception& exception) {
+        CL_LOG("拒否したメッセージへの応答例外発生(%s:%s)", exceptionName(exception).c_str(),
+               exception.what());
     }
 }
 
@@ -271,16 +352,8 @@ void SafariExtensionHandler::csvConvStartProcess(CLExtensionPage& page, const Js
         if (!recorded) {
             store = openStore(*uid, recorded);
         }
-        for (const auto& key : keys.value_or(Keys{})) {
-            if (recorded) {
-                break;
-            }
-            store->setAppGroup(key, argumentOf(userInfo, key), &error);
-            if (error) {
-                CL_LOG_OP("[%s][%s] AppGroup引数登録失敗(%s)", transmissionId.c_str(), key.c_str(),
-                          describe(*error).c_str());
-                recorded = error;
-            }
+        if (!recorded) {
+            storeArguments(*store, userInfo, keys.value_or(Keys{}), transmissionId, recorded);
         }
         if (!recorded && !requestContainApplication("CsvConvStartProcess", *uid)) {
             CL_LOG("コンテインアプリに初期処理要求失敗");
@@ -492,16 +565,8 @@ void SafariExtensionHandler::csvConvFunction(CLExtensionPage& page, const Json& 
                 recorded = error;
             }
         }
-        for (const auto& key : sendKeys.value_or(Keys{})) {
-            if (recorded) {
-                break;
-            }
-            store->setAppGroup(key, argumentOf(userInfo, key), &error);
-            if (error) {
-                CL_LOG_OP("[%s][%s] AppGroup引数登録失敗(%s)", name, key.c_str(),
-                          describe(*error).c_str());
-                recorded = error;
-            }
+        if (!recorded) {
+            storeArguments(*store, userInfo, sendKeys.value_or(Keys{}), transmissionId, recorded);
         }
         if (!recorded && !requestContainApplication(transmissionId, *uid)) {
             CL_LOG_OP("[%s] コンテインアプリに要求失敗", name);
@@ -571,6 +636,9 @@ void SafariExtensionHandler::readNumberedKeys(CLAppGroupsOperation& store, const
 
 void SafariExtensionHandler::waitForResult(CLAppGroupsOperation& store, bool endOfVisit,
                                            CLErrorOut error) {
+    if (m_hostWatch) {
+        store.setWaitAbandonCheck([this] { return m_hostWatch->hostEnded(); });
+    }
     if (endOfVisit) {
         store.checkResponse(m_settings.endPollingInterval, m_settings.endPollingRetry, error);
     } else {
@@ -580,6 +648,7 @@ void SafariExtensionHandler::waitForResult(CLAppGroupsOperation& store, bool end
 
 bool SafariExtensionHandler::requestContainApplication(const std::string& operation,
                                                        const std::string& uniqueId) {
+    m_hostWatch.reset();
     try {
         if (uniqueId.empty() || !CLAppGroupsOperation::isAcceptableUid(uniqueId)) {
             CL_LOG("ユニークIDが不正(%s)", uniqueId.substr(0, 160).c_str());
@@ -588,7 +657,12 @@ bool SafariExtensionHandler::requestContainApplication(const std::string& operat
         const std::string url = std::string(kScheme) + "://" + operation + "?uid=" + uniqueId;
         const std::string instance =
             CLBundleInfo::mainString("bundleGroupId").value_or("group.jp.vell.Lumbra");
-        return CLHostLauncher(m_settings.hostExecutable, instance).openURL(url);
+        CLHostLauncher launcher(m_settings.hostExecutable, instance);
+        if (!launcher.openURL(url)) {
+            return false;
+        }
+        m_hostWatch = launcher.watch();
+        return true;
     } catch (const std::exception& exception) {
         CL_LOG("コンテインアプリ要求送信例外発生(%s:%s)", exceptionName(exception).c_str(),
                exception.what());

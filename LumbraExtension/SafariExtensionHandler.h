@@ -1,8 +1,8 @@
 // Handles every page message of the browser extension: stores the request in the shared
 // container, wakes the host with a Lumbra:// URL, waits for its "result" and answers the page.
 // Each message is handled synchronously, to its end, before the next one is read. The handler
-// keeps no state between messages; all request state lives in the uid folder of the message's
-// unique id.
+// keeps no state between messages (only, within one request, the host its URL reached); all
+// request state lives in the uid folder of the message's unique id.
 #pragma once
 
 #include <memory>
@@ -14,6 +14,7 @@
 
 #include "CLExtensionPage.h"
 #include "CLExtensionSettings.h"
+#include "CLHostWatch.h"
 #include "CLStoreError.h"
 
 class CLAppGroupsOperation;
@@ -26,6 +27,12 @@ public:
     // Entry of every page message.
     void messageReceivedWithName(const std::string& messageName, CLExtensionPage& page,
                                  const nlohmann::json& userInfo);
+
+    // Answers a message whose frame was refused (too large, too deep, malformed) with the error
+    // reply of its request: the error answer of an operation that carries results, an empty
+    // "versionNo" for the start; nothing for the others. userInfo holds what could be read.
+    void answerRefusedMessage(const std::string& messageName, CLExtensionPage& page,
+                              const nlohmann::json& userInfo);
 
     // The request cycles. A message whose "uid" is not a valid unique id gets the error answer
     // (start: an empty "versionNo"; end: none) and changes nothing in the shared container.
@@ -55,7 +62,8 @@ public:
     static constexpr const char* kScheme = "Lumbra";
 
 private:
-    // Waits for "result" with the configured limits.
+    // Waits for "result" with the configured limits; ends early, with the store error, once the
+    // host that took the request has ended without storing it.
     void waitForResult(CLAppGroupsOperation& store, bool endOfVisit, CLErrorOut error);
     // Reads the nine numbered keys of every file of a financial-statement answer into reply.
     void readNumberedKeys(CLAppGroupsOperation& store, const std::string& name,
@@ -66,4 +74,6 @@ private:
                       const nlohmann::json& reply, const std::optional<CLStoreError>& recorded);
 
     CLExtensionSettings m_settings;
+    // The host that the current request's URL reached, watched while its "result" is awaited.
+    std::optional<CLHostWatch> m_hostWatch;
 };

@@ -53,11 +53,16 @@ int main(int argc, char** argv) {
             }
             break;
         }
+        CLNativeMessagingPage page(port, incoming.message.url);
         if (incoming.status == CLNativeMessagingPort::Status::Refused) {
             CL_LOG("受信フレームを拒否(%s)", incoming.reason.c_str());
+            // The page waits for an answer to every request it sent: give the error reply.
+            if (!incoming.message.name.empty()) {
+                handler.answerRefusedMessage(incoming.message.name, page,
+                                             incoming.message.userInfo);
+            }
             continue;
         }
-        CLNativeMessagingPage page(port, incoming.message.url);
         try {
             handler.messageReceivedWithName(incoming.message.name, page, incoming.message.userInfo);
         } catch (const std::exception& exception) {

@@ -121,6 +121,7 @@ struct CLAppGroupsOperation::Properties {
     std::string uid;
     std::string bundleGroupId;
     std::string containerPath;
+    std::function<bool()> waitAbandoned;
 };
 
 CLAppGroupsOperation::CLAppGroupsOperation() : m_pProperties(std::make_unique<Properties>()) {}
@@ -358,6 +359,8 @@ void CLAppGroupsOperation::checkResponse(uint32_t intervalMs, uint32_t retry, CL
         const Awaited awaited = awaitResult(intervalMs, retry);
         if (awaited == Awaited::TimedOut)
             CL_LOG("ポーリングタイムアウト");
+        if (awaited == Awaited::Abandoned)
+            CL_LOG("ポーリング中止(応答するプロセスが終了)");
         if (awaited != Awaited::Present)
             fail(error);
     } catch (const std::exception& e) {
@@ -370,7 +373,7 @@ bool CLAppGroupsOperation::waitForResult(uint32_t timeoutMs, CLErrorOut error) {
     reset(error);
     try {
         const Awaited awaited = awaitResult(timeoutMs, 1);
-        if (awaited == Awaited::Failed)
+        if (awaited == Awaited::Failed || awaited == Awaited::Abandoned)
             fail(error);
         return awaited == Awaited::Present;
     } catch (const std::exception& e) {
@@ -393,6 +396,9 @@ CLAppGroupsOperation::Awaited CLAppGroupsOperation::awaitResult(uint32_t interva
         CL_LOG("ファイル変更通知を設定できないため時間間隔で確認(%s)", reason.c_str());
     int64_t nextTimedRead = start + intervalMs;
     for (;;) {
+        // Asked before the read, so that a "result" stored just before its writer ended is
+        // still read.
+        const bool abandoned = m_pProperties->waitAbandoned && m_pProperties->waitAbandoned();
         std::optional<CLStoreError> readError;
         const auto result = getAppGroupForSingle(kResultKey, &readError);
         if (readError) {
@@ -401,6 +407,8 @@ CLAppGroupsOperation::Awaited CLAppGroupsOperation::awaitResult(uint32_t interva
         }
         if (result)
             return Awaited::Present;
+        if (abandoned)
+            return Awaited::Abandoned;
         if (!waitForDataFile(watcher, nextTimedRead))
             nextTimedRead += intervalMs;
         if (nowMilliseconds() >= deadline)
@@ -426,6 +434,10 @@ bool CLAppGroupsOperation::waitForDataFile(std::unique_ptr<CLFileChangeWatcher>&
         }
     }
     return false;
+}
+
+void CLAppGroupsOperation::setWaitAbandonCheck(std::function<bool()> abandoned) {
+    m_pProperties->waitAbandoned = std::move(abandoned);
 }
 
 // ---- file data ----

@@ -13,9 +13,9 @@
 
 namespace {
 
-// Delivered to the process: handled on the waiting thread.
-constexpr int kTerminationSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGTERM,
-                                       SIGCONT, SIGCHLD, SIGXCPU, SIGXFSZ};
+// Delivered to the process: handled on the waiting thread. SIGCHLD and SIGCONT are left out:
+// on Linux they end nothing (a dialog's helper process ending sends SIGCHLD, for one).
+constexpr int kTerminationSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGXCPU, SIGXFSZ};
 // Raised on the thread that faulted: a minimal handler only wakes the waiting thread.
 constexpr int kFaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGFPE, SIGBUS, SIGSEGV, SIGSYS};
 

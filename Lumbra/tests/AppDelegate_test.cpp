@@ -133,38 +133,108 @@ TEST_F(AppDelegateTest, SecondUrlIsHandedOverAtOnceWhileAnOperationRuns) {
     EXPECT_EQ(data->getAppGroupForSingle("folderPath", &error), CLPlistValue(""));
 }
 
-// A URL that arrives behind an end request must not be taken by the ending host (it would be
-// lost): its sender waits and reaches the next instance.
-TEST_F(AppDelegateTest, UrlSentBehindAnEndRequestReachesTheNextInstance) {
-    request("CsvConvStartProcess", {{"iniFile", "missing.ini"}});
+// An end waits behind an open dialog (the end request, or a URL whose uid folder is gone) while
+// the next visit starts: the start is taken at once and runs after the end, instead of being
+// refused until the ending host is gone, or taken and then dropped.
+TEST_F(AppDelegateTest, UrlsTakenBehindAnEndStillRun) {
     std::ofstream(iniFolder() / "page.ini") << "Version=9.9";
-    auto next = store("visit-02");
-    std::optional<CLStoreError> error;
-    next->setAppGroup("iniFile", "page.ini", &error);
+    const std::string ends[] = {std::string("Lumbra://CsvConvEndProcess?uid=") + kUid,
+                                "Lumbra://CsvConvStartProcess?uid=gone"};
+    for (const std::string& end : ends) {
+        SCOPED_TRACE(end);
+        request("CsvConvStartProcess", {{"iniFile", "missing.ini"}});
+        auto next = store("visit-02");
+        std::optional<CLStoreError> error;
+        next->clearAppGroup(&error);
+        next->setAppGroup("iniFile", "page.ini", &error);
 
-    // Keep the host busy in a dialog while the end request and the next visit's URL arrive.
-    useBlockingDialog();
-    store()->clearAppGroup(&error);
-    openUrl(std::string("Lumbra://GetFolderPath?uid=") + kUid);
-    const int dialog = waitForBlockedDialog();
-    const pid_t ending = m_instance;
-    openUrl(std::string("Lumbra://CsvConvEndProcess?uid=") + kUid);
-    const pid_t successor = spawnLumbra("Lumbra://CsvConvStartProcess?uid=visit-02");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        useBlockingDialog();
+        store()->clearAppGroup(&error);
+        openUrl(std::string("Lumbra://GetFolderPath?uid=") + kUid);
+        const int dialog = waitForBlockedDialog();
+        openUrl(end);
+        const auto started = std::chrono::steady_clock::now();
+        openUrl("Lumbra://CsvConvStartProcess?uid=visit-02");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
 
-    const std::string cancel = "cancel\n";
-    ASSERT_EQ(write(dialog, cancel.data(), cancel.size()), static_cast<ssize_t>(cancel.size()));
-    close(dialog);
-    EXPECT_EQ(waitForExit(ending, 10000), std::optional<int>(0));
-    m_instance = successor;
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!next->getAppGroupForSingle("result", &error) &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string cancel = "cancel\n";
+        ASSERT_EQ(write(dialog, cancel.data(), cancel.size()), static_cast<ssize_t>(cancel.size()));
+        close(dialog);
+        EXPECT_TRUE(waitForResult(*next));
+        EXPECT_EQ(next->getAppGroupForSingle("versionNo", &error), CLPlistValue("9.9"));
+        // The ended visit got its termination step, and the host stays for the next one.
+        if (end.find("CsvConvEndProcess") != std::string::npos) {
+            EXPECT_EQ(store()->getAppGroupForSingle("result", &error), CLPlistValue("S_OK"));
+        }
+        EXPECT_TRUE(instanceRunning());
     }
-    EXPECT_EQ(next->getAppGroupForSingle("versionNo", &error), CLPlistValue("9.9"));
-    EXPECT_EQ(next->getAppGroupForSingle("result", &error), CLPlistValue("S_OK"));
+    EXPECT_TRUE(waitForLog("終了要求の後に受け付けた要求があるため処理を継続"));
+    EXPECT_TRUE(waitForLog("uid(gone)フォルダが存在しないためコンテインアプリ終了"));
+}
+
+// The end request and the next visit's start sent at the same moment: whichever way the race
+// goes, the start is run (by the ending host or by the next one), never taken and dropped.
+TEST_F(AppDelegateTest, UrlArrivingWhileTheEndIsHandledIsNeverLost) {
+    std::ofstream(iniFolder() / "page.ini") << "Version=9.9";
+    for (int trial = 0; trial < 30; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const std::string ending = "end-" + std::to_string(trial);
+        const std::string starting = "start-" + std::to_string(trial);
+        ASSERT_EQ(request("CsvConvStartProcess", {{"iniFile", "page.ini"}}, ending)["result"],
+                  "S_OK");
+        auto next = store(starting);
+        std::optional<CLStoreError> error;
+        next->setAppGroup("iniFile", "page.ini", &error);
+
+        const pid_t first = m_instance;
+        const pid_t end = spawnLumbra("Lumbra://CsvConvEndProcess?uid=" + ending);
+        const pid_t start = spawnLumbra("Lumbra://CsvConvStartProcess?uid=" + starting);
+        EXPECT_EQ(waitForExit(end, 10000), std::optional<int>(0));
+        ASSERT_TRUE(waitForResult(*next)) << "the start was lost";
+        EXPECT_EQ(next->getAppGroupForSingle("versionNo", &error), CLPlistValue("9.9"));
+
+        // The two URLs arrive in either order. The start ran in the first host (which then ended
+        // at the end request or stays), or in its own process, which became the next instance.
+        const pid_t running = instancePid();
+        for (const pid_t other : {first, start}) {
+            if (other != running) {
+                EXPECT_EQ(waitForExit(other, 10000), std::optional<int>(0)) << other;
+            }
+        }
+        m_instance = running;
+        if (running > 0) {
+            endInstance(starting);
+        }
+    }
+}
+
+// A host started by a URL that runs nothing has no visit to wait for: it ends.
+TEST_F(AppDelegateTest, HostStartedByAUrlThatRunsNothingEnds) {
+    const char* urls[] = {
+        "Lumbra://CsvConvStartProcess?uid=../escaped",
+        "Lumbra://CsvConvStartProcess?uid=", "Lumbra://CsvConvStartProcess?id=visit-01",
+        "Other://CsvConvStartProcess?uid=visit-01", "no url at all"};
+    for (const char* url : urls) {
+        SCOPED_TRACE(url);
+        m_instance = spawnLumbra(url);
+        EXPECT_EQ(waitForExit(m_instance, 10000), std::optional<int>(0));
+        EXPECT_TRUE(waitForLog("処理対象の訪問がないためコンテインアプリ終了"));
+    }
+    EXPECT_FALSE(fs::exists(m_root / "groups" / "escaped"));
+}
+
+// SIGCHLD (a dialog's helper process ending) and SIGCONT end nothing on Linux.
+TEST_F(AppDelegateTest, IdleHostSurvivesSigchldAndSigcont) {
+    request("CsvConvStartProcess", {{"iniFile", "missing.ini"}});
+    auto data = store();
+    std::optional<CLStoreError> error;
+    data->clearAppGroup(&error);
+    ASSERT_EQ(kill(m_instance, SIGCHLD), 0);
+    ASSERT_EQ(kill(m_instance, SIGCONT), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(instanceRunning());
+    EXPECT_EQ(*data->getAppGroup(std::nullopt, &error), CLPlistValue::object());
+    EXPECT_EQ(request("CsvConvStartProcess", {{"iniFile", "missing.ini"}})["result"], "E_FAIL");
 }
 
 }  // namespace

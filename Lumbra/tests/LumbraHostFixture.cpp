@@ -1,16 +1,21 @@
 #include "LumbraHostFixture.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "CLInstanceChannel.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +145,27 @@ bool LumbraHostFixture::instanceRunning() {
     return true;
 }
 
+pid_t LumbraHostFixture::instancePid() {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(CLInstanceChannel::runtimeFolder(), error)) {
+        if (entry.path().extension() == ".sock") {
+            std::strncpy(address.sun_path, entry.path().c_str(), sizeof address.sun_path - 1);
+        }
+    }
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    const bool known = fd >= 0 &&
+                       connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
+    if (fd >= 0) {
+        close(fd);  // sends no URL: the instance takes nothing
+    }
+    return known ? peer.pid : -1;
+}
+
 void LumbraHostFixture::openUrl(const std::string& url) {
     if (!instanceRunning()) {
         m_instance = spawnLumbra(url);
@@ -160,16 +186,21 @@ CLPlistValue LumbraHostFixture::request(const std::string& operation, const CLPl
         EXPECT_FALSE(error);
     }
     openUrl("Lumbra://" + operation + "?uid=" + uid);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (data->getAppGroupForSingle("result", &error)) {
-            // "result" is stored last: everything else is there too.
-            return *data->getAppGroup(std::nullopt, &error);
+    // "result" is stored last: everything else is there too.
+    EXPECT_TRUE(waitForResult(*data)) << "no result for " << operation;
+    return *data->getAppGroup(std::nullopt, &error);
+}
+
+bool LumbraHostFixture::waitForResult(CLAppGroupsOperation& data, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::optional<CLStoreError> error;
+    while (!data.getAppGroupForSingle("result", &error)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << "no result for " << operation;
-    return *data->getAppGroup(std::nullopt, &error);
+    return true;
 }
 
 void LumbraHostFixture::endInstance(const std::string& uid) {

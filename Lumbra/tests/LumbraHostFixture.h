@@ -27,6 +27,8 @@ protected:
     // the whole data file.
     CLPlistValue request(const std::string& operation, const CLPlistValue& arguments = {},
                          const std::string& uid = kUid);
+    // Waits until the data file holds "result"; false when it did not come in time.
+    bool waitForResult(CLAppGroupsOperation& data, int timeoutMs = 30000);
     // `lumbra URL`: the first call starts the instance, later calls must hand over and exit 0.
     void openUrl(const std::string& url);
     pid_t spawnLumbra(const std::string& url);
@@ -35,6 +37,8 @@ protected:
     // Ends the instance with the end request and expects exit status 0.
     void endInstance(const std::string& uid = kUid);
     bool instanceRunning();
+    // The process that listens on the instance's socket, -1 when none does.
+    pid_t instancePid();
 
     // Appends one answer to the dialog script.
     void answerDialog(const std::string& line);

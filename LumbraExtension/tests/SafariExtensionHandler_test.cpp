@@ -1,6 +1,9 @@
 // The request cycles of lumbra-extension, driven with frames: against a stand-in host that
 // answers with prepared data files, and against the real host program with scripted dialogs.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 
 #include <chrono>
 #include <thread>
@@ -22,6 +25,38 @@ protected:
     static void expectNothingBefore(ExtensionProcess& extension) {
         ASSERT_TRUE(extension.send("CsvWrite", {{"uid", "probe/not-an-id"}}));
         EXPECT_EQ(extension.read(kQuick), reply("RecvCsvWrite", kStoreErrorReply));
+    }
+
+    // Waits until a program opened the FIFO for reading; the writing end (caller closes).
+    static int waitForReader(const fs::path& fifo) {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < deadline) {
+            const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                return fd;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
+    // The process of the running host instance, as its socket tells (-1 when none answers).
+    pid_t instancePid() const {
+        const fs::path socketPath =
+            runtime / ("lumbra-" + std::to_string(getuid())) / "group.jp.vell.Lumbra.sock";
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        const bool known =
+            fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
+        if (fd >= 0) {
+            close(fd);  // an empty URL, refused
+        }
+        return known ? peer.pid : -1;
     }
 
     // Asks for a folder and repeats the retry as the page script does, until a result comes.
@@ -58,7 +93,9 @@ TEST_F(SafariExtensionHandlerTest, StoresTheArgumentsAndWakesTheHostWithItsUrl) 
     EXPECT_EQ(dataFile("visit1"), Json::object());
 }
 
-TEST_F(SafariExtensionHandlerTest, StatutoryReportArgumentsKeepTheirTypes) {
+// Only texts go into the data file: numbers as their decimal text, booleans as 1 or 0 (what the
+// host reads from them), null as ""; an array or object is no argument and fails the request.
+TEST_F(SafariExtensionHandlerTest, ArgumentsAreStoredAsTexts) {
     fakeAnswer({{"result", "S_OK"},
                 {"detailErrorInfo", ""},
                 {"recordNum", "12"},
@@ -66,10 +103,10 @@ TEST_F(SafariExtensionHandlerTest, StatutoryReportArgumentsKeepTheirTypes) {
                 {"calcResult2", "0"},
                 {"unrelated", "x"}});
     auto extension = launchWithFakeHost();
-    const Json arguments = {{"uid", "visit1"},     {"filePath", "/f.csv"}, {"csvDistKey", 3},
-                            {"teishutsuKbn", "1"}, {"nenbun", "2026"},     {"nengetsu", "202612"},
-                            {"keisanFrom", "x"},   {"keisanTo", "y"},      {"loadedNumber", "7"},
-                            {"shikibetsuCD", "s"}, {"kyoutuuID", "k"},     {"bundle", "b"}};
+    Json arguments = {{"uid", "visit1"},     {"filePath", "/f.csv"}, {"csvDistKey", 3},
+                      {"teishutsuKbn", "1"}, {"nenbun", 2026},       {"nengetsu", "202612"},
+                      {"keisanFrom", 2.5},   {"keisanTo", nullptr},  {"loadedNumber", true},
+                      {"shikibetsuCD", "s"}, {"kyoutuuID", false},   {"bundle", -7}};
     ASSERT_TRUE(extension->send("HSCsvCheck2", arguments));
     EXPECT_EQ(extension->read(kQuick), reply("RecvHSCsvCheck2", {{"result", "S_OK"},
                                                                  {"detailErrorInfo", ""},
@@ -79,9 +116,28 @@ TEST_F(SafariExtensionHandlerTest, StatutoryReportArgumentsKeepTheirTypes) {
     storeKeys("request", Json::object());
     fs::copy_file(fake / "request.plist", uidFolder("request") / "data.plist",
                   fs::copy_options::overwrite_existing);
-    Json expected = arguments;
-    expected.erase("uid");
-    EXPECT_EQ(dataFile("request"), expected);
+    EXPECT_EQ(dataFile("request"), (Json{{"filePath", "/f.csv"},
+                                         {"csvDistKey", "3"},
+                                         {"teishutsuKbn", "1"},
+                                         {"nenbun", "2026"},
+                                         {"nengetsu", "202612"},
+                                         {"keisanFrom", "2.5"},
+                                         {"keisanTo", ""},
+                                         {"loadedNumber", "1"},
+                                         {"shikibetsuCD", "s"},
+                                         {"kyoutuuID", "0"},
+                                         {"bundle", "-7"}}));
+
+    for (const Json& structured : {Json::array({"a"}), Json{{"k", "v"}}}) {
+        SCOPED_TRACE(structured.dump());
+        arguments["bundle"] = structured;
+        ASSERT_TRUE(extension->send("HSCsvCheck2", arguments));
+        EXPECT_EQ(extension->read(kQuick), reply("RecvHSCsvCheck2", kStoreErrorReply));
+        ASSERT_TRUE(
+            extension->send("CsvConvStartProcess", {{"uid", "visit1"}, {"iniFile", structured}}));
+        EXPECT_EQ(extension->read(kQuick), reply("RecvCsvConvStartProcess", {{"versionNo", ""}}));
+    }
+    EXPECT_EQ(fakeUrls(), std::vector<std::string>{"Lumbra://HSCsvCheck2?uid=visit1"});
 }
 
 TEST_F(SafariExtensionHandlerTest, FinancialStatementAnswerCarriesTheNumberedKeysOfItsFiles) {
@@ -148,7 +204,9 @@ TEST_F(SafariExtensionHandlerTest, HostThatCannotBeStartedGetsTheErrorAnswerAtOn
 }
 
 TEST_F(SafariExtensionHandlerTest, HostThatNeverStoresResultTimesOutAfterTheConfiguredWait) {
-    // 50 ms x 10 reads: the wiring of the one-hour limit, in half a second.
+    // 50 ms x 10 reads: the wiring of the one-hour limit, in half a second. The host stays at
+    // work meanwhile.
+    writeText(fake / "linger", "5");
     auto extension = launchWithFakeHost({50, 10, 50, 4});
     const auto started = Clock::now();
     ASSERT_TRUE(extension->send("CsvWrite", {{"uid", "visit1"}, {"writeData", "1,2"}}));
@@ -319,6 +377,86 @@ TEST_F(SafariExtensionHandlerTest, RunningHostTakesLaterRequestsOverItsSocket) {
     expectNothingBefore(*extension);
     EXPECT_FALSE(fs::exists(uidFolder("visit1")));
     EXPECT_EQ(readText(fake / "starts"), "Lumbra://CsvConvStartProcess?uid=visit1\n");
+}
+
+// The host is killed while the page waits for its answer: the error reply comes about a second
+// later, not after the hour of the polling limit.
+TEST_F(SafariExtensionHandlerTest, HostKilledDuringARequestIsAnsweredWithinASecond) {
+    auto extension = launch();
+    ASSERT_TRUE(
+        extension->send("CsvConvStartProcess", {{"uid", "visit1"}, {"iniFile", "Lumbra.ini"}}));
+    EXPECT_EQ(extension->read(kHostWork),
+              reply("RecvCsvConvStartProcess", {{"versionNo", "4.0.2"}}));
+
+    // The save dialog reads its answer from a FIFO: the host blocks there.
+    ASSERT_EQ(mkfifo((root / "dialogs.txt").c_str(), 0600), 0);
+    ASSERT_TRUE(extension->send(
+        "CsvWrite", {{"uid", "visit1"}, {"defaultFileName", "a.csv"}, {"writeData", "1,2"}}));
+    const int dialog = waitForReader(root / "dialogs.txt");
+    ASSERT_GE(dialog, 0);
+    const pid_t host = instancePid();
+    ASSERT_GT(host, 0);
+    ASSERT_EQ(kill(host, SIGKILL), 0);
+    const auto killed = Clock::now();
+    EXPECT_EQ(extension->read(kQuick), reply("RecvCsvWrite", kStoreErrorReply));
+    EXPECT_LT(Clock::now() - killed, std::chrono::milliseconds(2500));
+    close(dialog);
+    EXPECT_FALSE(dataFile("visit1").contains("result"));
+    EXPECT_NE(extension->log().find("ポーリング中止(応答するプロセスが終了)"), std::string::npos);
+}
+
+// A host program that ends at once with status 1 (here: its socket folder is a link, which it
+// refuses) never answers: the page gets the error reply about a second later.
+TEST_F(SafariExtensionHandlerTest, HostThatExitsAtOnceIsAnsweredWithinASecond) {
+    fs::create_directories(root / "elsewhere");
+    fs::create_directory_symlink(root / "elsewhere",
+                                 runtime / ("lumbra-" + std::to_string(getuid())));
+    auto extension = launch();
+    auto started = Clock::now();
+    ASSERT_TRUE(
+        extension->send("CsvConvStartProcess", {{"uid", "visit1"}, {"iniFile", "Lumbra.ini"}}));
+    EXPECT_EQ(extension->read(kQuick), reply("RecvCsvConvStartProcess", {{"versionNo", ""}}));
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(2500));
+
+    started = Clock::now();
+    ASSERT_TRUE(extension->send("CsvCheckToAppendedTable", {{"uid", "visit1"}}));
+    EXPECT_EQ(extension->read(kQuick), reply("RecvCsvCheckToAppendedTable", kStoreErrorReply));
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(2500));
+    EXPECT_FALSE(dataFile("visit1").contains("result"));
+}
+
+// Frames from the browser may be far larger than the 1 MB of the answers: a CSV write of a
+// couple of megabytes goes through, and its text stays out of the log.
+TEST_F(SafariExtensionHandlerTest, CsvWriteOfSeveralMegabytesThroughTheRealHost) {
+    const fs::path saved = out / "large.csv";
+    dialogs("save " + saved.string() + "\n");
+    std::string writeData;
+    constexpr int kLines = 170000;
+    for (int line = 0; line < kLines; ++line) {
+        writeData += "1,現金,100\n";
+    }
+    ASSERT_GT(writeData.size(), 2u * 1024 * 1024);
+    auto extension = launch();
+    ASSERT_TRUE(
+        extension->send("CsvConvStartProcess", {{"uid", "visit1"}, {"iniFile", "Lumbra.ini"}}));
+    EXPECT_EQ(extension->read(kHostWork),
+              reply("RecvCsvConvStartProcess", {{"versionNo", "4.0.2"}}));
+    ASSERT_TRUE(extension->send(
+        "CsvWrite",
+        {{"uid", "visit1"}, {"defaultFileName", "large.csv"}, {"writeData", writeData}}));
+    EXPECT_EQ(extension->read(kHostWork),
+              reply("RecvCsvWrite", {{"result", "S_OK"}, {"detailErrorInfo", ""}}));
+    const std::string written = readText(saved);
+    size_t lines = 0;
+    for (size_t at = written.find("1,\x8c\xbb\x8b\xe0,100"); at != std::string::npos;
+         at = written.find("1,\x8c\xbb\x8b\xe0,100", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, static_cast<size_t>(kLines));
+    const std::string log = extension->log();
+    EXPECT_EQ(log.find("1,現金,100\\n1,現金,100"), std::string::npos);
+    EXPECT_NE(log.find("\"writeData\":\"(" + std::to_string(writeData.size()) + " bytes)\""),
+              std::string::npos);
 }
 
 TEST_F(SafariExtensionHandlerTest, EveryOperationOfAVisitThroughTheRealHost) {

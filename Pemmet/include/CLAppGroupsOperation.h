@@ -2,6 +2,7 @@
 #define PEMMET_CLAPPGROUPSOPERATION_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,9 @@ public:
     // out of time is neither an error nor logged (for callers that answer "not yet" then);
     // false with the store error when the file cannot be read.
     bool waitForResult(uint32_t timeoutMs, CLErrorOut error);
+    // Asked by checkResponse before each read of "result": true ends the wait after that read
+    // with the store error, because whoever was to store "result" is gone. Empty: no check.
+    void setWaitAbandonCheck(std::function<bool()> abandoned);
 
     // Auxiliary text files named by the "filedata" table of the library's bundle information.
     void setFileData(const std::string& key, const std::optional<std::string>& data,
@@ -125,7 +129,7 @@ private:
 
     std::string dataFilePath() const;
     bool storeKey(const std::string& key, const CLPlistValue& value);
-    enum class Awaited { Present, TimedOut, Failed };
+    enum class Awaited { Present, TimedOut, Failed, Abandoned };
     Awaited awaitResult(uint32_t intervalMs, uint32_t retry);
     bool waitForDataFile(std::unique_ptr<CLFileChangeWatcher>& watcher, int64_t until);
 };

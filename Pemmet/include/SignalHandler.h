@@ -12,7 +12,8 @@
 // get a minimal async-signal-safe handler that only wakes that thread and waits for it.
 //
 // Signals handled: SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGFPE, SIGBUS, SIGSEGV,
-// SIGSYS, SIGPIPE, SIGTERM, SIGSTOP (cannot be caught), SIGCONT, SIGCHLD, SIGXCPU, SIGXFSZ.
+// SIGSYS, SIGPIPE, SIGTERM, SIGXCPU, SIGXFSZ. SIGCHLD and SIGCONT keep their default (they end
+// nothing on Linux); SIGSTOP cannot be caught.
 
 // Answers the host's current unique id (none before the first URL event). Called on the
 // signal thread; it must not block for long.

@@ -163,8 +163,8 @@ CLCCsvConvResultXML* CLCCsvConvXML::CheckWithConformity(uint16_t typeCase, const
                     // The report id could not be found: the version stays unchecked, unless the
                     // step failed for another reason (an unexpected error, an unreadable file),
                     // which is a failure of the check, not a finding about the file.
-                    examinable = !manager->CannotExamine() &&
-                                 manager->SetInputReportVersion(styleVersion);
+                    examinable =
+                        !manager->CannotExamine() && manager->SetInputReportVersion(styleVersion);
                     if (examinable) {
                         conformityFromErrors = false;
                         CLCUtility::AddCsvErrorInfo(9999, 3, "HCL9250E");

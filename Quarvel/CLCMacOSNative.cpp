@@ -23,8 +23,8 @@
 #include <vector>
 
 #include <unicode/calendar.h>
-#include <unicode/timezone.h>
 #include <unicode/locid.h>
+#include <unicode/timezone.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
@@ -546,7 +546,8 @@ private:
 // the bytes actually read). None when it cannot be read, is larger than kMaxReadFileSize (told
 // by its size before reading, or by the bytes read from one without a size, such as a pipe) or
 // is not Windows-31J text; `status` says which.
-std::optional<std::string> ReadSJISText(const std::string& path, CLCMacOSNative::ReadStatus& status) {
+std::optional<std::string> ReadSJISText(const std::string& path,
+                                        CLCMacOSNative::ReadStatus& status) {
     using Status = CLCMacOSNative::ReadStatus;
     status = Status::Unreadable;
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -624,8 +625,7 @@ int CreateFileBeside(const fs::path& target, std::string& created) {
     std::mt19937_64 random(static_cast<uint64_t>(seed()) << 32 ^ seed() ^ ::getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%016llx",
-                      static_cast<unsigned long long>(random()));
+        std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(random()));
         const fs::path candidate = folder / ("." + target.filename().string() + suffix + ".tmp");
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
@@ -664,8 +664,8 @@ bool ReplaceFile(const std::string& target, const std::string& bytes) {
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    const fs::path folder = fs::path(target).has_parent_path() ? fs::path(target).parent_path()
-                                                               : fs::path(".");
+    const fs::path folder =
+        fs::path(target).has_parent_path() ? fs::path(target).parent_path() : fs::path(".");
     const FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() >= 0) {
         ::fsync(folderFd.get());

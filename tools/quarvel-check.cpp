@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <unicode/utf8.h>
+#include <nlohmann/json.hpp>
 
 #include "CLCLoadResource.h"
 #include "CLCMacOSNative.h"

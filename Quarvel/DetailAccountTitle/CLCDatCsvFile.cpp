@@ -307,7 +307,9 @@ int CLCDatCsvFile::Parse(std::string_view text) {
     const std::size_t size = text.size();
     const std::string_view source(buffer, size);
     // The byte at i, or none past the end.
-    const auto at = [&](std::size_t i) { return i < size ? std::optional<char>(buffer[i]) : std::nullopt; };
+    const auto at = [&](std::size_t i) {
+        return i < size ? std::optional<char>(buffer[i]) : std::nullopt;
+    };
 
     // The cells stay where they are in the adopted text: a field is the bytes from its start to
     // the comma or line end, less the quotes around it. Where a quote is left out in the middle
@@ -367,8 +369,8 @@ int CLCDatCsvFile::Parse(std::string_view text) {
                 continue;
             }
             const std::optional<char> next = at(i + 1);
-            const bool closes = !next || next == ',' || next == '\r' || next == '\n' ||
-                                at(i + 2) == '\n';
+            const bool closes =
+                !next || next == ',' || next == '\r' || next == '\n' || at(i + 2) == '\n';
             if (closes) {
                 quoted = false;
             } else {

@@ -86,7 +86,7 @@ TEST_F(EngineTest, ANulByteIsARefusedCharacterOfItsCellNotTheEndOfTheText) {
 
     // Behind a quote a NUL neither closes the quotes nor ends the text.
     CLCDatCsvFile quoted;
-    EXPECT_EQ(quoted.ParseSimply(std::string("\"a\"\0,b\"\nc\n", 11)), -1);
+    EXPECT_EQ(quoted.ParseSimply(std::string("\"a\"\0,b\"\nc\n", 10)), -1);
     EXPECT_EQ(RecordsOf(quoted), (Records{{std::string("a\"\0,b", 5)}, {"c"}}));
 
     // The verdict-only scan sees it too.

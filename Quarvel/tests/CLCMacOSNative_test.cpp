@@ -41,6 +41,23 @@ TEST(Windows31J, UndecodableFilesReadAsEmpty) {
     }
 }
 
+TEST(Windows31J, AReadTellsWhyItGaveNoText) {
+    TestTempDir dir;
+    CLCMacOSNative::ReadStatus status;
+    EXPECT_EQ(CLCMacOSNative::readSJISFile(Fixture("sjis_special_bytes.csv"), status).empty(),
+              false);
+    EXPECT_EQ(status, CLCMacOSNative::ReadStatus::Read);
+    CLCMacOSNative::readSJISFile(Fixture("sjis_undecodable.csv"), status);
+    EXPECT_EQ(status, CLCMacOSNative::ReadStatus::NotSJIS);
+    CLCMacOSNative::readSJISFile(Fixture("does_not_exist.csv"), status);
+    EXPECT_EQ(status, CLCMacOSNative::ReadStatus::Unreadable);
+    // A sparse file above the limit is refused by its size, before anything is read.
+    const std::string large = dir.write("large.csv", "a");
+    fs::resize_file(large, CLCMacOSNative::kMaxReadFileSize + 1);
+    EXPECT_EQ(CLCMacOSNative::readSJISFile(large, status), "");
+    EXPECT_EQ(status, CLCMacOSNative::ReadStatus::TooLarge);
+}
+
 // The plain way: decode the whole text strictly, encode it back, and keep it only when the
 // bytes come back unchanged.
 std::optional<std::string> DecodeByRoundTrip(const std::string& bytes) {

@@ -160,8 +160,11 @@ CLCCsvConvResultXML* CLCCsvConvXML::CheckWithConformity(uint16_t typeCase, const
                 const int versionResult = manager->SetITData(3, styleVersion);
                 bool examinable = true;
                 if (versionResult != 0) {
-                    // The report id could not be found: the version stays unchecked.
-                    examinable = manager->SetInputReportVersion(styleVersion);
+                    // The report id could not be found: the version stays unchecked, unless the
+                    // step failed for another reason (an unexpected error, an unreadable file),
+                    // which is a failure of the check, not a finding about the file.
+                    examinable =
+                        !manager->CannotExamine() && manager->SetInputReportVersion(styleVersion);
                     if (examinable) {
                         conformityFromErrors = false;
                         CLCUtility::AddCsvErrorInfo(9999, 3, "HCL9250E");

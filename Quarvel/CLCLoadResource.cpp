@@ -52,8 +52,11 @@ fs::path ExecutableFolder() {
 std::string CLCLoadResource::getBundlePath() const {
     if (const char* configured = std::getenv(kEnvironmentVariable);
         configured != nullptr && *configured != '\0') {
+        // Made absolute once, so that every path built on it names the same folder.
         std::error_code ec;
-        return fs::is_directory(configured, ec) ? std::string(configured) : std::string();
+        const fs::path folder = fs::absolute(configured, ec);
+        return !ec && fs::is_directory(folder, ec) ? folder.lexically_normal().string()
+                                                   : std::string();
     }
     for (const fs::path& folder : {LoadedObjectFolder(), ExecutableFolder()}) {
         if (folder.empty()) {

@@ -10,18 +10,21 @@
 #include <array>
 #include <bitset>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <system_error>
 #include <vector>
 
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
+#include <unicode/timezone.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
@@ -403,11 +406,15 @@ std::optional<std::string> EncodeUnicodeToSJIS(const icu::UnicodeString& text) {
     return bytes;
 }
 
-// Strict UTF-8 -> UTF-16: none for an ill-formed sequence (ICU would substitute U+FFFD).
+// Strict UTF-8 -> UTF-16: none for an ill-formed sequence (ICU would substitute U+FFFD) and for
+// a text longer than a UTF-16 string can hold.
 std::optional<icu::UnicodeString> DecodeUTF8(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
+        return std::nullopt;
+    }
     icu::UnicodeString result;
-    int32_t i = 0;
-    const auto length = static_cast<int32_t>(text.size());
+    std::size_t i = 0;
+    const std::size_t length = text.size();
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     while (i < length) {
         UChar32 c;
@@ -457,10 +464,10 @@ bool IsTrimmedSpace(UChar32 c) {
 template <typename Visit>
 void ForEachCodePoint(std::string_view text, Visit visit) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
+    const std::size_t length = text.size();
+    std::size_t i = 0;
     while (i < length) {
-        const int32_t start = i;
+        const std::size_t start = i;
         UChar32 c;
         const uint8_t lead = bytes[i];
         // Three bytes after a lead of E1-EC or EE-EF are always well-formed when both follow as
@@ -478,7 +485,7 @@ void ForEachCodePoint(std::string_view text, Visit visit) {
     }
 }
 
-int32_t UTF16Units(UChar32 c) {
+int64_t UTF16Units(UChar32 c) {
     return c > 0xFFFF ? 2 : 1;
 }
 
@@ -488,10 +495,18 @@ bool StatPath(const std::string& path, struct stat& info) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
 
+CLCMacOSNative::WriteFunction& WriteSeam() {
+    static CLCMacOSNative::WriteFunction write;
+    return write;
+}
+
 bool WriteAll(int fd, const std::string& bytes) {
+    const CLCMacOSNative::WriteFunction& seam = WriteSeam();
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        const void* data = bytes.data() + written;
+        const std::size_t size = bytes.size() - written;
+        const ssize_t n = seam ? seam(fd, data, size) : ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -503,36 +518,159 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now; false when closing reports an error (a write that did not reach the disk).
+    bool close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
 // The decoded text of a file, read and decoded a piece at a time (not mapped: a file that
 // shrinks while it is read must not bring the process down; a file that grows or shrinks gives
-// the bytes actually read). None when it cannot be read or is not Windows-31J text.
-std::optional<std::string> ReadSJISText(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+// the bytes actually read). None when it cannot be read, is larger than kMaxReadFileSize (told
+// by its size before reading, or by the bytes read from one without a size, such as a pipe) or
+// is not Windows-31J text; `status` says which.
+std::optional<std::string> ReadSJISText(const std::string& path,
+                                        CLCMacOSNative::ReadStatus& status) {
+    using Status = CLCMacOSNative::ReadStatus;
+    status = Status::Unreadable;
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
         return std::nullopt;
     }
     struct stat info {};
-    const std::size_t expectedSize =
-        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
-            ? static_cast<std::size_t>(info.st_size)
-            : 0;
-    SJISDecoder decoder(expectedSize);
+    const bool regular = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
+    const uint64_t fileSize = regular && info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    if (fileSize > CLCMacOSNative::kMaxReadFileSize) {
+        status = Status::TooLarge;
+        return std::nullopt;
+    }
+    SJISDecoder decoder(static_cast<std::size_t>(fileSize));
     const auto buffer = std::make_unique_for_overwrite<char[]>(SJISDecoder::kPiece);
+    uint64_t total = 0;
+    bool decodable = true;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.get(), SJISDecoder::kPiece);
+        const ssize_t n = ::read(fd.get(), buffer.get(), SJISDecoder::kPiece);
         if (n < 0 && errno == EINTR) {
             continue;
+        }
+        if (n < 0) {
+            return std::nullopt;
         }
         if (n == 0) {
             break;
         }
-        if (n < 0 || !decoder.append(std::string_view(buffer.get(), static_cast<std::size_t>(n)))) {
-            ::close(fd);
+        total += static_cast<uint64_t>(n);
+        if (total > CLCMacOSNative::kMaxReadFileSize) {
+            status = Status::TooLarge;
             return std::nullopt;
         }
+        decodable = decodable &&
+                    decoder.append(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+        // A regular file's size has been judged already; anything else is read to its end (or
+        // to the limit), so that one too large is told apart from one that is not text.
+        if (!decodable && regular) {
+            break;
+        }
     }
-    ::close(fd);
-    return decoder.finish();
+    std::optional<std::string> text = decodable ? decoder.finish() : std::nullopt;
+    status = text ? Status::Read : Status::NotSJIS;
+    return text;
+}
+
+// The file that a write to `path` lands in: symbolic links are followed (at most 40 of them, as
+// the system does), so that the link stays and the file it names is replaced. The last one may
+// name nothing yet. None for a longer chain, a loop or a path that cannot be looked at.
+std::optional<std::string> FollowLinks(const std::string& path) {
+    fs::path current = path;
+    for (int links = 0; links <= 40; ++links) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) {
+            return errno == ENOENT ? std::optional<std::string>(current.string()) : std::nullopt;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            return current.string();
+        }
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(current, ec);
+        if (ec) {
+            return std::nullopt;
+        }
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return std::nullopt;
+}
+
+// Creates a new, empty file with a name of its own beside `target` (same folder, so same file
+// system) and the mode a newly created file gets. Its path goes to `created`.
+int CreateFileBeside(const fs::path& target, std::string& created) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::random_device seed;
+    std::mt19937_64 random(static_cast<uint64_t>(seed()) << 32 ^ seed() ^ ::getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(random()));
+        const fs::path candidate = folder / ("." + target.filename().string() + suffix + ".tmp");
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            created = candidate.string();
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Writes the bytes to a new file beside `target`, brings them to the disk, and renames the new
+// file over `target`; on any failure the new file is removed and `target` is as it was. An
+// existing target that is not a regular file is refused without being opened (opening a FIFO
+// would wait for a reader). The new file takes the mode (and, where allowed, the owner) of the
+// file it replaces.
+bool ReplaceFile(const std::string& target, const std::string& bytes) {
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if ((exists && !S_ISREG(existing.st_mode)) || (!exists && errno != ENOENT)) {
+        return false;
+    }
+    std::string temporary;
+    FileDescriptor fd(CreateFileBeside(target, temporary));
+    if (fd.get() < 0) {
+        return false;
+    }
+    if (exists) {
+        // Best effort: only the owner's own group or root may hand the file over.
+        (void)::fchown(fd.get(), existing.st_uid, existing.st_gid);
+    }
+    const bool replaced = (!exists || ::fchmod(fd.get(), existing.st_mode & 07777) == 0) &&
+                          WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close() &&
+                          ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!replaced) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    const fs::path folder =
+        fs::path(target).has_parent_path() ? fs::path(target).parent_path() : fs::path(".");
+    const FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.get() >= 0) {
+        ::fsync(folderFd.get());
+    }
+    return true;
 }
 
 std::string DeletingLastPathComponent(const std::string& path) {
@@ -654,10 +792,16 @@ uint64_t CLCMacOSNative::getFileSize(const std::string& path) {
 }
 
 std::string CLCMacOSNative::readSJISFile(const std::string& path) {
+    ReadStatus status;
+    return readSJISFile(path, status);
+}
+
+std::string CLCMacOSNative::readSJISFile(const std::string& path, ReadStatus& status) {
+    status = ReadStatus::Unreadable;
     if (!IsAccessible(path) || path.empty()) {
         return {};
     }
-    return ReadSJISText(path).value_or(std::string());
+    return ReadSJISText(path, status).value_or(std::string());
 }
 
 bool CLCMacOSNative::writeSJISFile(const std::string& path, const std::string& text, bool isUtf8) {
@@ -673,13 +817,12 @@ bool CLCMacOSNative::writeSJISFile(const std::string& path, const std::string& t
     if (!bytes) {
         return false;
     }
-    // Rewritten in place (not replaced by a new file), so the file keeps its identity and mode.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return false;
-    }
-    const bool written = WriteAll(fd, *bytes) && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && written;
+    const std::optional<std::string> target = FollowLinks(path);
+    return target && ReplaceFile(*target, *bytes);
+}
+
+void CLCMacOSNative::setWriteFunction(WriteFunction write) {
+    WriteSeam() = std::move(write);
 }
 
 void CLCMacOSNative::adviseLargeBuffer(void* buffer, std::size_t size) {
@@ -787,18 +930,18 @@ bool CLCMacOSNative::isTrimmedSpace(UChar32 c) {
 }
 
 std::string CLCMacOSNative::stringByTrimming(const std::string& text) {
-    int32_t begin = -1;
-    int32_t end = 0;
-    ForEachCodePoint(text, [&](int32_t offset, int32_t length, UChar32 c) {
+    std::optional<std::size_t> begin;
+    std::size_t end = 0;
+    ForEachCodePoint(text, [&](std::size_t offset, std::size_t length, UChar32 c) {
         if (c < 0 || !IsTrimmedSpace(c)) {
-            if (begin < 0) {
+            if (!begin) {
                 begin = offset;
             }
             end = offset + length;
         }
         return true;
     });
-    return begin < 0 ? std::string() : text.substr(begin, end - begin);
+    return begin ? text.substr(*begin, end - *begin) : std::string();
 }
 
 std::string CLCMacOSNative::characterByTrimming(const std::string& text, bool isUtf8) {
@@ -814,7 +957,7 @@ std::string CLCMacOSNative::characterByTrimming(const std::string& text, bool is
 
 int64_t CLCMacOSNative::getCharacterLength(std::string_view text) {
     int64_t units = 0;
-    ForEachCodePoint(text, [&](int32_t, int32_t, UChar32 c) {
+    ForEachCodePoint(text, [&](std::size_t, std::size_t, UChar32 c) {
         units += UTF16Units(c);
         return true;
     });
@@ -827,10 +970,10 @@ int64_t CLCMacOSNative::getStringLength(const std::string& text, int64_t index) 
     }
     int64_t unit = 0;
     int64_t bytes = 0;
-    ForEachCodePoint(text, [&](int32_t, int32_t length, UChar32 c) {
-        const int32_t units = UTF16Units(c);
+    ForEachCodePoint(text, [&](std::size_t, std::size_t length, UChar32 c) {
+        const int64_t units = UTF16Units(c);
         if (index < unit + units) {
-            bytes = length;
+            bytes = static_cast<int64_t>(length);
             return false;
         }
         unit += units;
@@ -858,7 +1001,7 @@ std::string CLCMacOSNative::subStringWithCharacterLength(const std::string& text
 
 bool CLCMacOSNative::isAllMultiByteString(std::string_view text) {
     bool allMultiByte = true;
-    ForEachCodePoint(text, [&](int32_t, int32_t length, UChar32) {
+    ForEachCodePoint(text, [&](std::size_t, std::size_t length, UChar32) {
         allMultiByte = length > 1;
         return allMultiByte;
     });
@@ -1013,6 +1156,8 @@ icu::SimpleDateFormat* createDateFormatter(int index) {
             return nullptr;
         }
         created->setLenient(false);
+        // Calendar dates, not instants: read in UTC, which has no day without a midnight.
+        created->adoptTimeZone(icu::TimeZone::createTimeZone(UNICODE_STRING_SIMPLE("Etc/UTC")));
         formatter = std::move(created);
     }
     return formatter.get();

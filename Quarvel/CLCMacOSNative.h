@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,14 +41,33 @@ public:
     static constexpr uint64_t kNoFileSize = ~uint64_t{0};
     static uint64_t getFileSize(const std::string& path);  // kNoFileSize on failure
 
+    // Files above this size are not read: readSJISFile gives nothing for them, and the detail
+    // check refuses them before reading.
+    static constexpr uint64_t kMaxReadFileSize = uint64_t{512} << 20;
+    enum class ReadStatus {
+        Read,        // the text is the whole file
+        NotSJIS,     // read, but not Windows-31J text
+        Unreadable,  // could not be opened or read
+        TooLarge,    // more than kMaxReadFileSize bytes
+    };
     // The whole file decoded from Windows-31J; empty when unreadable or not valid Windows-31J.
     static std::string readSJISFile(const std::string& path);
+    // The same, telling why the text is empty.
+    static std::string readSJISFile(const std::string& path, ReadStatus& status);
     // Asks the system to back a large buffer that is about to be filled with large pages, so that
     // filling it takes a few page faults instead of one per 4 KiB. Only a hint.
     static void adviseLargeBuffer(void* buffer, std::size_t size);
     // Encodes the text (UTF-8 when isUtf8, else Windows-31J bytes) as Windows-31J and replaces
-    // the file's contents. False when the text cannot be encoded or the file not written.
+    // the file: the bytes go to a new file beside it, reach the disk, and only then take the
+    // file's name, so the old file stays whole when anything fails. A symbolic link stays a link
+    // (the file it names is replaced); something other than a regular file at the path (a
+    // folder, a FIFO, a device) is refused without being opened. False when the text cannot be
+    // encoded or the file not written.
     static bool writeSJISFile(const std::string& path, const std::string& text, bool isUtf8);
+    // The system call that writes the bytes, replaceable so that a test can make writing fail
+    // part way (a full disk). Null restores write(2). Process-wide, like the access policy.
+    using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
+    static void setWriteFunction(WriteFunction write);
 
     // Strict Windows-31J conversions (no substitution); none on any unmappable character.
     static std::optional<std::string> decodeSJIS(std::string_view sjisBytes);
@@ -89,10 +109,12 @@ public:
 };
 
 // Strict parse of "yyyy/MM/dd[ HH:mm:ss]" (also with "-" or ".") or an era date such as
-// "令和元年5月1日" (era names of the process's locale). None when not a date.
+// "令和元年5月1日" (era names of the process's locale). None when not a date. Calendar dates are
+// read in UTC: a day that the local zone skips (a daylight-saving change at midnight) is still a
+// day, and the answer is the same on every machine.
 std::optional<UDate> dateStringToDate(const std::string& text);
 
 // The process-wide formatters: 0 "yyyy/MM/dd", 1 "yyyy/MM/dd HH:mm:ss" (Gregorian),
-// 2 "GGyy/MM/dd", 3 "GGyy/MM/dd HH:mm:ss" (Japanese calendar); strict. Created on first use and
-// kept; null for another index or when ICU fails.
+// 2 "GGyy/MM/dd", 3 "GGyy/MM/dd HH:mm:ss" (Japanese calendar); strict, in UTC. Created on first
+// use and kept; null for another index or when ICU fails.
 icu::SimpleDateFormat* createDateFormatter(int index);

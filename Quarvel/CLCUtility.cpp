@@ -147,8 +147,8 @@ bool CLCUtility::IsKorinAvailableString(std::string_view text) {
     // Multilingual Plane (surrogates in UTF-16) are outside every range.
     const std::bitset<0x10000>& available = KorinAvailableCodeUnits();
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
+    const std::size_t length = text.size();
+    std::size_t i = 0;
     while (i < length) {
         UChar32 c;
         U8_NEXT(bytes, i, length, c);

@@ -1,19 +1,26 @@
 // quarvel-check: runs one operation of the conversion library from the command line and prints
 // its result record, for people or (--json) as one JSON object.
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <unicode/utf8.h>
 #include <nlohmann/json.hpp>
 
 #include "CLCLoadResource.h"
+#include "CLCMacOSNative.h"
 #include "CLCMessageCatalog.h"
 #include "CLICsvConvXML.h"
+#include "QuarvelCheckCommandLine.h"
 #include "QuarvelCheckForms.h"
 #include "QuarvelCheckModes.h"
 #include "Xbrl/CLCXbrlMessageTable.h"
@@ -46,43 +53,6 @@ constexpr const char* kUsage =
     "  --bundle DIR  use the resource bundle DIR (as QUARVEL_BUNDLE_PATH does)\n"
     "\n"
     "Exit status: 0 when the result is S_OK, 1 otherwise, 2 for a wrong command line.\n";
-
-struct Options {
-    bool bJson = false;
-    std::string strCommand;
-    std::vector<std::string> vecArguments;
-};
-
-bool ParseCommandLine(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--json") {
-            options.bJson = true;
-        } else if (argument == "--bundle") {
-            if (++i >= argc) {
-                return false;
-            }
-            setenv("QUARVEL_BUNDLE_PATH", argv[i], 1);
-        } else if (argument == "--help" || argument == "-h") {
-            return false;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            return false;
-        } else if (options.strCommand.empty()) {
-            options.strCommand = argument;
-        } else {
-            options.vecArguments.push_back(argument);
-        }
-    }
-    const std::size_t count = options.vecArguments.size();
-    const std::string& command = options.strCommand;
-    if (command == "detail" || command == "detail2" || command == "appended" || command == "xbrl") {
-        return count == 2;
-    }
-    if (command == "forms") {
-        return count == 0;
-    }
-    return command == "write" && count == 1;
-}
 
 std::vector<std::string> SplitEntries(const std::string& detailErrorInfo) {
     std::vector<std::string> entries;
@@ -207,7 +177,66 @@ int ReportXbrl(const CLICsvConvXbrlResultXML& record, bool json) {
     return ExitStatus(record.Result);
 }
 
-int Run(const Options& options) {
+bool IsUtf8(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        UChar32 c;
+        U8_NEXT(data, i, bytes.size(), c);
+        if (c < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What the entries cannot say about the file itself: that it is larger than a check reads, or
+// that it is not Windows-31J text (most often because it was saved as UTF-8; the check then
+// reports the version as unchecked, HCL9250E). Empty when there is nothing to add.
+std::string DescribeUnreadableFile(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0) {
+        return {};
+    }
+    if (size > CLCMacOSNative::kMaxReadFileSize) {
+        return "the file is larger than 512 MiB, the most a check reads.";
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof()) {
+        return {};
+    }
+    if (CLCMacOSNative::decodeSJIS(bytes)) {
+        return {};
+    }
+    std::string words = "the file is not Windows-31J (Shift-JIS) text";
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        words += "; it was saved as UTF-8 with a byte-order mark";
+    } else if (IsUtf8(bytes)) {
+        words += "; it was saved as UTF-8";
+    }
+    return words + ". Save it as Windows-31J (Shift-JIS) and check it again.";
+}
+
+// A bare file name is a file of the current folder.
+std::string PathToWrite(const std::string& path) {
+    return path.find('/') == std::string::npos ? "./" + path : path;
+}
+
+int Write(CLICsvConvXML& library, const std::string& path, bool json) {
+    const std::string text{std::istreambuf_iterator<char>(std::cin),
+                           std::istreambuf_iterator<char>()};
+    // The library takes the text as a C string: a NUL byte would silently cut it short.
+    if (text.find('\0') != std::string::npos) {
+        std::cerr << "quarvel-check: the text holds a NUL byte; nothing was written\n";
+        return kExitFailed;
+    }
+    const auto record = library.CsvWrite(PathToWrite(path).c_str(), text.c_str());
+    return record ? Report(*record, json, false) : kExitFailed;
+}
+
+int Run(const QuarvelCheckOptions& options) {
     CLICsvConvXML library;
     const std::string& command = options.strCommand;
     const auto& arguments = options.vecArguments;
@@ -219,22 +248,27 @@ int Run(const Options& options) {
         auto record = library.CsvCheckToXbrl2(arguments[0].c_str(), arguments[1].c_str());
         return record ? ReportXbrl(*record, options.bJson) : kExitFailed;
     }
+    if (command == "write") {
+        return Write(library, arguments[0], options.bJson);
+    }
     std::unique_ptr<CLICsvConvResultXML> record;
     if (command == "detail") {
         record = library.CsvCheckToDetailAccountTitle(arguments[0].c_str(), arguments[1].c_str());
     } else if (command == "detail2") {
         record = library.CsvCheckToDetailAccountTitle2(arguments[0].c_str(), arguments[1].c_str());
-    } else if (command == "appended") {
-        record = library.CsvCheckToAppendedTable(arguments[0].c_str(), arguments[1].c_str());
     } else {
-        const std::string text{std::istreambuf_iterator<char>(std::cin),
-                               std::istreambuf_iterator<char>()};
-        record = library.CsvWrite(arguments[0].c_str(), text.c_str());
+        record = library.CsvCheckToAppendedTable(arguments[0].c_str(), arguments[1].c_str());
     }
     if (!record) {
         return kExitFailed;
     }
-    return Report(*record, options.bJson, command != "write");
+    const int status = Report(*record, options.bJson, true);
+    if (!record->DetailErrorInfo.empty()) {
+        if (const std::string note = DescribeUnreadableFile(arguments[0]); !note.empty()) {
+            (options.bJson ? std::cerr : std::cout) << "Note: " << note << '\n';
+        }
+    }
+    return status;
 }
 
 }  // namespace
@@ -243,10 +277,13 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = QuarvelCheckModes::Run(argc, argv)) {
         return *status;
     }
-    Options options;
-    if (!ParseCommandLine(argc, argv, options)) {
+    QuarvelCheckOptions options;
+    if (!ParseQuarvelCheckCommandLine(std::vector<std::string>(argv + 1, argv + argc), options)) {
         std::cerr << kUsage;
         return kExitUsage;
+    }
+    if (options.bBundleGiven) {
+        setenv("QUARVEL_BUNDLE_PATH", options.strBundle.c_str(), 1);
     }
     return Run(options);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 #include "CLCDOMParser.h"
@@ -26,12 +27,26 @@ constexpr uint32_t kCharErrorCode = 13;  // HCL9310E
 
 }  // namespace
 
+namespace {
+
+// The character that ends at `end` (not before `begin`) and where it starts. U8_PREV counts in
+// 32 bits, so it looks only at the last few bytes: no character is longer.
+std::size_t PreviousCodePoint(const uint8_t* bytes, std::size_t begin, std::size_t end,
+                              UChar32& c) {
+    const std::size_t window = std::max(begin, end > 4 ? end - 4 : 0);
+    int32_t offset = static_cast<int32_t>(end - window);
+    U8_PREV(bytes + window, 0, offset, c);
+    return window + static_cast<std::size_t>(offset);
+}
+
+}  // namespace
+
 std::string_view CLCDatCsvFile::TrimView(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t begin = 0;
+    const std::size_t length = text.size();
+    std::size_t begin = 0;
     while (begin < length) {
-        int32_t next = begin;
+        std::size_t next = begin;
         UChar32 c;
         U8_NEXT(bytes, next, length, c);
         if (c < 0 || !CLCMacOSNative::isTrimmedSpace(c)) {
@@ -39,11 +54,10 @@ std::string_view CLCDatCsvFile::TrimView(std::string_view text) {
         }
         begin = next;
     }
-    int32_t end = length;
+    std::size_t end = length;
     while (end > begin) {
-        int32_t previous = end;
         UChar32 c;
-        U8_PREV(bytes, begin, previous, c);
+        const std::size_t previous = PreviousCodePoint(bytes, begin, end, c);
         if (c < 0 || !CLCMacOSNative::isTrimmedSpace(c)) {
             break;
         }
@@ -189,6 +203,23 @@ bool AllCharactersAccepted(std::string_view text) {
 
 }  // namespace
 
+const char* CLCDatCsvFile::FileProblem(const std::string& path) {
+    if (!CLCMacOSNative::pathFileExists(path)) {
+        return "CSVファイルが存在しません。";
+    }
+    if (!CLCMacOSNative::pathFileIsRead(path)) {
+        return "CSVファイルリードエラーが発生しました。";
+    }
+    const uint64_t size = CLCMacOSNative::getFileSize(path);
+    if (size == 0 || size == CLCMacOSNative::kNoFileSize) {
+        return "CSVファイルにデータがありません。";
+    }
+    if (size > CLCMacOSNative::kMaxReadFileSize) {
+        return "CSVファイルのサイズが上限（512MiB）を超えています。";
+    }
+    return nullptr;
+}
+
 void CLCDatCsvFile::Clear() {
     m_mapFormatKubun.clear();
     m_mapOccurs.clear();
@@ -222,16 +253,7 @@ int CLCDatCsvFile::ReadFile(const std::string& path, CLCDOMParser* definition,
         m_pDefinition = definition;
         Clear();
 
-        const char* problem = nullptr;
-        if (!CLCMacOSNative::pathFileExists(path)) {
-            problem = "CSVファイルが存在しません。";
-        } else if (!CLCMacOSNative::pathFileIsRead(path)) {
-            problem = "CSVファイルリードエラーが発生しました。";
-        } else if (const uint64_t size = CLCMacOSNative::getFileSize(path);
-                   size == 0 || size == CLCMacOSNative::kNoFileSize) {
-            problem = "CSVファイルにデータがありません。";
-        }
-        if (problem != nullptr) {
+        if (const char* problem = FileProblem(path)) {
             DAT_LOG("CLCDatCsvFile::ReadFile", problem);
             CLCUtility::AddParamErrorInfoDefinition(1, "HCL9230E");
             return -1;
@@ -278,13 +300,16 @@ int CLCDatCsvFile::Parse(const char* text) {
 }
 
 int CLCDatCsvFile::Parse(std::string_view text) {
-    // The text ends at a NUL byte.
-    text = text.substr(0, text.find('\0'));
+    // A NUL byte is an ordinary byte of its cell (the character scan refuses it), never the end
+    // of the text: what follows it is read and checked like the rest.
     const std::size_t base = AdoptText(text);
     char* const buffer = m_strCells.data() + base;
     const std::size_t size = text.size();
     const std::string_view source(buffer, size);
-    const auto at = [&](std::size_t i) { return i < size ? buffer[i] : '\0'; };
+    // The byte at i, or none past the end.
+    const auto at = [&](std::size_t i) {
+        return i < size ? std::optional<char>(buffer[i]) : std::nullopt;
+    };
 
     // The cells stay where they are in the adopted text: a field is the bytes from its start to
     // the comma or line end, less the quotes around it. Where a quote is left out in the middle
@@ -343,9 +368,9 @@ int CLCDatCsvFile::Parse(std::string_view text) {
                 i = quote - 1;
                 continue;
             }
-            const char next = at(i + 1);
+            const std::optional<char> next = at(i + 1);
             const bool closes =
-                next == ',' || next == '\r' || next == '\n' || next == '\0' || at(i + 2) == '\n';
+                !next || next == ',' || next == '\r' || next == '\n' || at(i + 2) == '\n';
             if (closes) {
                 quoted = false;
             } else {
@@ -626,8 +651,9 @@ int CLCDatCsvFile::CheckRowKind(const Fields& record, int64_t recordNo) {
 int64_t CLCDatCsvFile::FindRowsPerPageOverflow() const {
     std::map<std::string, int64_t> counts;
     for (int64_t i = 0; i < GetRecordCount(); ++i) {
+        // A page holds its detail rows and, after them, its total row: only detail rows count.
         const std::string formatKubun = GetItem(i, 0);
-        if (formatKubun.find('(') == std::string::npos) {
+        if (formatKubun.find('(') == std::string::npos || !IsMeisai(i, 1)) {
             continue;
         }
         const auto limit = m_mapOccurs.find(formatKubun);

@@ -32,13 +32,17 @@ public:
     // unexpected exception. `decoded`, when given, is the file's text already decoded by the
     // caller, which spares decoding it again; the text is taken over (left empty).
     int ReadFile(const std::string& path, CLCDOMParser* definition, std::string* decoded = nullptr);
-    // Tokenises and checks every record; 0, or -1 when a record was rejected. The text ends at
-    // its end or at a NUL byte. Raises CLCDatFailure for a null text.
+    // Tokenises and checks every record; 0, or -1 when a record was rejected. A NUL byte is
+    // part of its cell (a character the service refuses). Raises CLCDatFailure for a null text.
     int Parse(const char* text);
     int Parse(std::string_view text);
     // Only scans the cells for characters the service does not accept. With keepRecords the
     // records are kept for GetItem; a scan that only needs the verdict leaves them out.
     int ParseSimply(std::string_view text, bool keepRecords = true);
+
+    // Why a CSV file cannot be read (the log line), or null: missing, unreadable, empty, or
+    // larger than CLCMacOSNative::kMaxReadFileSize.
+    static const char* FileProblem(const std::string& path);
 
     int64_t GetRecordCount() const;
     static int64_t GetRoughRecordCount(std::string_view text);

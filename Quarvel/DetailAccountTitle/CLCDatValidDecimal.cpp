@@ -1,12 +1,12 @@
 #include "CLCDatValidDecimal.h"
 
 CLCDatMessage_t CLCDatValidDecimal::_validate(std::string_view value) {
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        const bool sign = i == 0 && (c == '+' || c == '-');
-        if (!sign && c != '.' && (c < '0' || c > '9')) {
-            return kDatMsgBadValue;
-        }
+    if (value.empty()) {
+        return kDatMsgNone;
     }
-    return kDatMsgNone;
+    const auto point = value.find('.');
+    const bool valid = point == std::string_view::npos ? IsAsciiDigits(value)
+                                                       : IsAsciiDigits(value.substr(0, point)) &&
+                                                             IsAsciiDigits(value.substr(point + 1));
+    return valid ? kDatMsgNone : kDatMsgBadValue;
 }

@@ -2,7 +2,8 @@
 
 #include "CLCDatValidItem.h"
 
-// Digits and any number of ".", with an optional leading "+" or "-".
+// A quantity or rate: digits with at most one "." between two of them ("12", "0.5"; not "1.",
+// ".5", "1.2.3" or a sign).
 class CLCDatValidDecimal : public CLCDatValidItem {
 public:
     using CLCDatValidItem::CLCDatValidItem;

@@ -1,5 +1,6 @@
 #include "CLCDatValidExistpath.h"
 
+#include "CLCDatCsvFile.h"
 #include "CLCMacOSNative.h"
 
 CLCDatMessage_t CLCDatValidExistpath::_validate(std::string_view cell) {
@@ -11,11 +12,8 @@ CLCDatMessage_t CLCDatValidExistpath::_validate(std::string_view cell) {
         return kDatMsgFolderMissing;
     }
     if (m_strParam == "file") {
-        const bool readable =
-            CLCMacOSNative::pathFileExists(value) && CLCMacOSNative::pathFileIsRead(value);
-        const uint64_t size = readable ? CLCMacOSNative::getFileSize(value) : 0;
-        return readable && size != CLCMacOSNative::kNoFileSize && size > 0 ? kDatMsgNone
-                                                                           : kDatMsgFileMissing;
+        // Existing, readable, not empty, and not too large to be read.
+        return CLCDatCsvFile::FileProblem(value) == nullptr ? kDatMsgNone : kDatMsgFileMissing;
     }
     const bool parent = m_strParam == "dir2";
     return CLCMacOSNative::pathDirectoryExists(value, parent) ? kDatMsgNone : kDatMsgFolderMissing;

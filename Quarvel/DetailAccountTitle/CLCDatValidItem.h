@@ -33,6 +33,16 @@ inline bool SameText(std::string_view a, std::string_view b) {
     return a.size() <= 1 || a == b;
 }
 
+// One or more ASCII digits and nothing else.
+inline bool IsAsciiDigits(std::string_view text) {
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return !text.empty();
+}
+
 // The code of a message row ("" for 0 or an index outside the table).
 const char* DatMsgCode(CLCDatMessage_t message);
 // The row whose code is exactly `code` (rows 1 to 26), or 0.

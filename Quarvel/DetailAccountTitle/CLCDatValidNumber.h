@@ -2,7 +2,7 @@
 
 #include "CLCDatValidItem.h"
 
-// Digits, with an optional leading "+" or "-" (a lone sign passes).
+// An amount: digits, with an optional leading "-". A sign alone, a "+" and anything else fail.
 class CLCDatValidNumber : public CLCDatValidItem {
 public:
     using CLCDatValidItem::CLCDatValidItem;

@@ -79,6 +79,7 @@ void CLCDatXMLManager::Terminate(bool destroy) {
 }
 
 int CLCDatXMLManager::Unexpected(const char* function) {
+    m_bCannotExamine = true;
     CLCUtility::AddOtherExceptionErrorInfo();
     DAT_LOG(function, "想定外エラーが発生しました。");
     return -1;
@@ -113,7 +114,15 @@ int CLCDatXMLManager::InitForPath(int64_t kind, const char* value) {
         }
         if (kind == ARGVALID_PROPFOLDER) {
             if (!path.empty()) {
-                path = CLCMacOSNative::appendFilePath(CLCMacOSNative::getBundlePath(), path);
+                // Without a bundle the bare folder name would be looked up in whatever folder
+                // the program runs in: definitions come from the bundle or from nowhere.
+                const std::string bundle = CLCMacOSNative::getBundlePath();
+                if (bundle.empty()) {
+                    DAT_LOG("CLCDatXMLManager::InitForPath", "リソースバンドルが見つかりません。");
+                    CLCUtility::AddCsvErrorInfo(9999, ARGVALID_PROPFOLDER, "HCL9240E");
+                    return -1;
+                }
+                path = CLCMacOSNative::appendFilePath(bundle, path);
             }
             if (validator.Validate(path, 9999, ARGVALID_PROPFOLDER) != 0) {
                 return -1;
@@ -238,16 +247,7 @@ std::string CLCDatXMLManager::GetReportId() {
         return m_strReportId;
     }
     try {
-        const char* problem = nullptr;
-        if (!CLCMacOSNative::pathFileExists(m_strCsvPath)) {
-            problem = "CSVファイルが存在しません。";
-        } else if (!CLCMacOSNative::pathFileIsRead(m_strCsvPath)) {
-            problem = "CSVファイルリードエラーが発生しました。";
-        } else if (const uint64_t size = CLCMacOSNative::getFileSize(m_strCsvPath);
-                   size == 0 || size == CLCMacOSNative::kNoFileSize) {
-            problem = "CSVファイルにデータがありません。";
-        }
-        if (problem != nullptr) {
+        if (const char* problem = CLCDatCsvFile::FileProblem(m_strCsvPath)) {
             DAT_LOG("CLCDatXMLManager::GetReportId", problem);
             if (IsFirstGeneration()) {
                 CLCUtility::AddParamErrorInfoDefinition(ARGVALID_CSV, "HCL9230E");
@@ -255,7 +255,17 @@ std::string CLCDatXMLManager::GetReportId() {
             return {};
         }
 
-        m_strCsvData = CLCMacOSNative::readSJISFile(m_strCsvPath);
+        // A text that is not Windows-31J reads as empty and has no report id; a file that could
+        // not be read at all cannot be judged by its appearance either.
+        CLCMacOSNative::ReadStatus status;
+        m_strCsvData = CLCMacOSNative::readSJISFile(m_strCsvPath, status);
+        if (status == CLCMacOSNative::ReadStatus::Unreadable ||
+            status == CLCMacOSNative::ReadStatus::TooLarge) {
+            DAT_LOG("CLCDatXMLManager::GetReportId", "CSVファイルリードエラーが発生しました。");
+            CLCUtility::AddParamErrorInfoDefinition(ARGVALID_CSV, "HCL9230E");
+            m_bCannotExamine = true;
+            return {};
+        }
         const auto comma = m_strCsvData.find(',');
         if (comma == std::string::npos) {
             DAT_LOG("CLCDatXMLManager::GetReportId", "フォーマット区分が正しくない");

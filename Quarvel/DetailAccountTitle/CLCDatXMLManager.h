@@ -43,6 +43,9 @@ public:
     bool CheckStyleVersion(const std::string& reportId, const std::string& styleVersion) const;
     // Remembers the style version when the report id could not be found; true then.
     bool SetInputReportVersion(const char* styleVersion);
+    // True once a step failed by an unexpected error or the CSV file could not be read: then a
+    // missing report id says nothing about the file, which cannot be judged at all.
+    bool CannotExamine() const { return m_bCannotExamine; }
 
     // File name, its characters and length, and the characters of the whole file.
     int AppearanceCheck(const char* path);
@@ -68,4 +71,5 @@ private:
     std::string m_strInputReportVersion;
     std::string m_strCsvData;
     uint16_t m_nTypeCase;
+    bool m_bCannotExamine = false;
 };

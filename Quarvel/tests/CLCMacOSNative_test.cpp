@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <unicode/locid.h>
+#include <unicode/timezone.h>
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
@@ -38,6 +39,23 @@ TEST(Windows31J, UndecodableFilesReadAsEmpty) {
                              "sjis_truncated_lead_byte.csv", "does_not_exist.csv"}) {
         EXPECT_EQ(CLCMacOSNative::readSJISFile(Fixture(name)), "") << name;
     }
+}
+
+TEST(Windows31J, AReadTellsWhyItGaveNoText) {
+    TestTempDir dir;
+    CLCMacOSNative::ReadStatus status;
+    EXPECT_EQ(CLCMacOSNative::readSJISFile(Fixture("sjis_special_bytes.csv"), status).empty(),
+              false);
+    EXPECT_EQ(status, CLCMacOSNative::ReadStatus::Read);
+    CLCMacOSNative::readSJISFile(Fixture("sjis_undecodable.csv"), status);
+    EXPECT_EQ(status, CLCMacOSNative::ReadStatus::NotSJIS);
+    CLCMacOSNative::readSJISFile(Fixture("does_not_exist.csv"), status);
+    EXPECT_EQ(status, CLCMacOSNative::ReadStatus::Unreadable);
+    // A sparse file above the limit is refused by its size, before anything is read.
+    const std::string large = dir.write("large.csv", "a");
+    fs::resize_file(large, CLCMacOSNative::kMaxReadFileSize + 1);
+    EXPECT_EQ(CLCMacOSNative::readSJISFile(large, status), "");
+    EXPECT_EQ(status, CLCMacOSNative::ReadStatus::TooLarge);
 }
 
 // The plain way: decode the whole text strictly, encode it back, and keep it only when the
@@ -466,6 +484,27 @@ TEST(Dates, RangeCodes) {
         EXPECT_EQ(CLCMacOSNative::rangeDate(c.date, c.from, c.to, c.bothRequired), c.code)
             << c.date << " [" << c.from << ", " << c.to << "] both " << c.bothRequired;
     }
+}
+
+// Dates are calendar days: under a zone whose clocks skip midnight (São Paulo on 2018-11-04, when
+// daylight saving began), the day still exists and compares as every other. Checked in a fresh
+// process, so that the date formatters are first made under that zone.
+TEST(Dates, CalendarDaysDoNotDependOnTheTimeZone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto underSaoPaulo = [] {
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("America/Sao_Paulo"));
+        const bool japanese = std::string(icu::Locale::getDefault().getLanguage()) == "ja";
+        const bool sound =
+            CLCMacOSNative::dateTimeChange("2018-11-04") &&
+            CLCMacOSNative::dateTimeChange("2018/11/04 00:30:00") &&
+            CLCMacOSNative::rangeDate("2018/11/04", "2018/11/04", "2018/11/05", false) == 32 &&
+            CLCMacOSNative::rangeDate("2018/11/04", "2018/11/03", "2018/11/04", false) == 1 &&
+            (!japanese ||
+             (CLCMacOSNative::dateTimeChange("平成30年11月4日") &&
+              CLCMacOSNative::rangeDate("平成30/11/04", "1989/01/08", "2019/04/30", false) == 33));
+        std::exit(sound ? 0 : 1);
+    };
+    EXPECT_EXIT(underSaoPaulo(), testing::ExitedWithCode(0), "");
 }
 
 TEST(Dates, NowJoinsDateAndTimePatterns) {

@@ -1,9 +1,12 @@
 #include "CLCUtility.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CLCErrorInfo.h"
@@ -183,6 +186,20 @@ TEST(CharacterPredicates, ClassifyCodeUnits) {
     EXPECT_TRUE(CLCUtility::IsNumber('1', false) && CLCUtility::IsNumber('9', false));
     EXPECT_FALSE(CLCUtility::IsNumber(':', true) || CLCUtility::IsNumber('/', true) ||
                  CLCUtility::IsNumber('\xb1', true));
+}
+
+// The character scan counts in sizes: a text of more than 2 GiB was once measured as a negative
+// length, never scanned, and accepted. The text is a mapping of untouched zero pages, with a
+// refused character (half-width katakana) at its start.
+TEST(KorinCharacters, TextsLongerThan2GiBAreScanned) {
+    const std::size_t size = (std::size_t{1} << 31) + 4096;
+    void* mapping = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    std::memcpy(mapping, "\xEF\xBD\xB1", 3);
+    EXPECT_FALSE(
+        CLCUtility::IsKorinAvailableString(std::string_view(static_cast<char*>(mapping), size)));
+    ::munmap(mapping, size);
 }
 
 TEST(MessageTable, RowsAreAddressedByTheirIdAndCodesFindTheirMessages) {

@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CLICsvConvXML.h"
+#include "TestTempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -162,6 +165,80 @@ INSTANTIATE_TEST_SUITE_P(RealFiles, TypicalFault, testing::ValuesIn(kTypicalFaul
                                      c = '_';
                              }
                              return name;
+                         });
+
+// One cell of a conforming sample changed: amounts are an optional minus and digits,
+// quantities and rates digits with at most one point between two digits.
+struct CellChange {
+    const char* sample;  // in samples/forms
+    Entry entry;
+    int line;    // 1-based
+    int column;  // 1-based
+    const char* value;
+    const char* detail;  // "" when the file still conforms
+};
+
+std::ostream& operator<<(std::ostream& os, const CellChange& c) {
+    return os << c.sample << " line " << c.line << " column " << c.column << " = \"" << c.value
+              << "\"";
+}
+
+// The sample's bytes with one cell replaced (the samples quote no cell, and no Windows-31J
+// character holds a comma byte).
+std::string WithCell(const fs::path& sample, int line, int column, const std::string& value) {
+    std::ifstream in(sample, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string text = bytes.str();
+    std::size_t at = 0;
+    for (int i = 1; i < line; ++i) {
+        at = text.find('\n', at) + 1;
+    }
+    for (int i = 1; i < column; ++i) {
+        at = text.find(',', at) + 1;
+    }
+    const std::size_t end = text.find_first_of(",\r\n", at);
+    return text.replace(at, end - at, value);
+}
+
+const CellChange kNumberCells[] = {
+    // HOI020 金額 (column 16): an amount.
+    {"HOI020_4.0.csv", Entry::Breakdown, 1, 16, "-1500000", ""},
+    {"HOI020_4.0.csv", Entry::Breakdown, 1, 16, "-", "1-00016-HCL9620E"},
+    {"HOI020_4.0.csv", Entry::Breakdown, 1, 16, "+", "1-00016-HCL9620E"},
+    {"HOI020_4.0.csv", Entry::Breakdown, 1, 16, "+1", "1-00016-HCL9620E"},
+    {"HOI020_4.0.csv", Entry::Breakdown, 1, 16, "1.2.3", "1-00016-HCL9620E"},
+    // HOI050 数量 (column 5): a quantity.
+    {"HOI050_4.0.csv", Entry::Breakdown, 1, 5, "2500.5", ""},
+    {"HOI050_4.0.csv", Entry::Breakdown, 1, 5, "1.2.3", "1-00005-HCL9620E"},
+    {"HOI050_4.0.csv", Entry::Breakdown, 1, 5, ".", "1-00005-HCL9620E"},
+    {"HOI050_4.0.csv", Entry::Breakdown, 1, 5, "+", "1-00005-HCL9620E"},
+    {"HOI050_4.0.csv", Entry::Breakdown, 1, 5, "1.", "1-00005-HCL9620E"},
+    {"HOI050_4.0.csv", Entry::Breakdown, 1, 5, "-", "1-00005-HCL9620E"},
+    {"HOI050_4.0.csv", Entry::Breakdown, 1, 5, "+1", "1-00005-HCL9620E"},
+    // HOB016 所有期間割合 (column 7): a rate.
+    {"HOB016_6.0.csv", Entry::ReturnSchedule, 1, 7, ".5", "1-00007-HCL9620E"},
+    {"HOB016_6.0.csv", Entry::ReturnSchedule, 1, 7, "+1", "1-00007-HCL9620E"},
+};
+
+class NumberCell : public testing::TestWithParam<CellChange> {};
+
+TEST_P(NumberCell, IsCheckedAsItsKindOfNumber) {
+    const CellChange& c = GetParam();
+    TestTempDir dir;
+    const std::string path =
+        dir.write(c.sample, WithCell(kSamples / c.sample, c.line, c.column, c.value));
+    const std::string version = std::string(c.sample).substr(7, std::string(c.sample).size() - 11);
+
+    auto result = Check(c.entry, path, version);
+
+    EXPECT_EQ(result->DetailErrorInfo, c.detail);
+    EXPECT_EQ(result->Conformity, std::string(c.detail).empty() ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NumberCell, testing::ValuesIn(kNumberCells),
+                         [](const testing::TestParamInfo<CellChange>& info) {
+                             return std::to_string(info.index);
                          });
 
 }  // namespace

@@ -1,12 +1,18 @@
 // The library end to end through its public interface: the three single-file checks with their
 // conformity, the unchecked-version case, and the CSV write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "CLCMacOSNative.h"
 #include "CLICsvConvXML.h"
@@ -230,6 +236,165 @@ TEST_F(LibraryTest, WriteReplacesALongerFileAndCreatesNothingOnRefusal) {
     fs::create_directories(m_dir.path() / "folder.csv");
     record = m_library.CsvWrite((m_dir.str() + "/folder.csv").c_str(), "x");
     EXPECT_EQ(record->DetailErrorInfo, "0000-00000-HCL9940E");
+}
+
+}  // namespace
+
+namespace {
+
+// ----- replacing a file safely
+// --------------------------------------------------------------------
+
+// Makes every write of the library fail with ENOSPC once `room` bytes have been written, as a
+// nearly full file system does, for as long as it lives.
+class NearlyFullDisk {
+public:
+    explicit NearlyFullDisk(std::size_t room) {
+        CLCMacOSNative::setWriteFunction([room, this](int fd, const void* data, std::size_t size) {
+            if (m_written >= room) {
+                errno = ENOSPC;
+                return ssize_t{-1};
+            }
+            const ssize_t n = ::write(fd, data, std::min(size, room - m_written));
+            m_written += n > 0 ? static_cast<std::size_t>(n) : 0;
+            return n;
+        });
+    }
+    ~NearlyFullDisk() { CLCMacOSNative::setWriteFunction(nullptr); }
+    NearlyFullDisk(const NearlyFullDisk&) = delete;
+    NearlyFullDisk& operator=(const NearlyFullDisk&) = delete;
+
+private:
+    std::size_t m_written = 0;
+};
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(LibraryTest, AWriteThatRunsOutOfRoomLeavesTheOldFileWhole) {
+    const std::string old(15 * 1024, 'o');
+    const std::string path = m_dir.write("out.csv", old);
+    const std::string text(200 * 1024, 'n');
+    {
+        const NearlyFullDisk disk(64 * 1024);
+        auto record = m_library.CsvWrite(path.c_str(), text.c_str());
+        EXPECT_EQ(record->Result, "E_FAIL");
+        EXPECT_EQ(record->DetailErrorInfo, "0000-00000-HCL9940E");
+    }
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(FolderEntries(m_dir.path()), std::vector<std::string>{"out.csv"})
+        << "the unfinished new file must be removed";
+
+    auto record = m_library.CsvWrite(path.c_str(), text.c_str());
+    EXPECT_EQ(record->Result, "S_OK");
+    EXPECT_EQ(ReadBytes(path), text);
+}
+
+TEST_F(LibraryTest, AWriteKeepsALinkAndTheModeOfTheFileItReplaces) {
+    const std::string target = m_dir.write("real/target.csv", "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::path link = m_dir.path() / "link.csv";
+    fs::create_symlink("real/target.csv", link);
+
+    auto record = m_library.CsvWrite(link.c_str(), "new");
+    EXPECT_EQ(record->Result, "S_OK");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadBytes(target), "new");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // A link to a file that does not exist yet creates that file.
+    const fs::path dangling = m_dir.path() / "dangling.csv";
+    fs::create_symlink("real/created.csv", dangling);
+    record = m_library.CsvWrite(dangling.c_str(), "x");
+    EXPECT_EQ(record->Result, "S_OK");
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(ReadBytes(m_dir.str() + "/real/created.csv"), "x");
+}
+
+TEST_F(LibraryTest, AWriteToAFifoIsRefusedWithoutWaitingForAReader) {
+    const fs::path fifo = m_dir.path() / "pipe.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto record = m_library.CsvWrite(fifo.c_str(), "x");
+    EXPECT_EQ(record->Result, "E_FAIL");
+    EXPECT_EQ(record->DetailErrorInfo, "0000-00000-HCL9940E");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    // Nor through a link.
+    const fs::path link = m_dir.path() / "link.csv";
+    fs::create_symlink(fifo, link);
+    record = m_library.CsvWrite(link.c_str(), "x");
+    EXPECT_EQ(record->DetailErrorInfo, "0000-00000-HCL9940E");
+    EXPECT_EQ(FolderEntries(m_dir.path()), (std::vector<std::string>{"link.csv", "pipe.csv"}));
+}
+
+// ----- checks that cannot run are failures ----------------------------------------------------
+
+// An unexpected failure (here an allocation failure raised at each file access in turn) is
+// "E_FAIL" with conformity 0 wherever it strikes, never "S_OK": before, one striking while the
+// file was read for its report id came out as "S_OK", HCL9250E and HCL9560E, conformity 2.
+TEST_F(LibraryTest, AnUnexpectedFailureAtAnyFileAccessIsNeverASuccess) {
+    const std::string path = kSamples + "/HOI010_4.0.csv";
+    bool struckTheVersionStep = false;
+    for (int failingAccess = 1; failingAccess <= 12; ++failingAccess) {
+        int accesses = 0;
+        CLCMacOSNative::setAccessPolicy([&](const std::string&) {
+            if (++accesses == failingAccess) {
+                throw std::bad_alloc();
+            }
+            return true;
+        });
+        auto record = m_library.CsvCheckToDetailAccountTitle2(path.c_str(), "4.0");
+        CLCMacOSNative::setAccessPolicy(nullptr);
+        ASSERT_TRUE(record);
+        if (record->DetailErrorInfo.find("HCL9560E") != std::string::npos) {
+            EXPECT_EQ(record->Result, "E_FAIL") << "failing access " << failingAccess;
+            EXPECT_EQ(record->Conformity, 0) << "failing access " << failingAccess;
+            EXPECT_EQ(record->DetailErrorInfo, "0000-00000-HCL9560E");
+            struckTheVersionStep = true;
+        } else {
+            EXPECT_EQ(record->Conformity, 1) << "failing access " << failingAccess;
+        }
+    }
+    EXPECT_TRUE(struckTheVersionStep);
+}
+
+TEST_F(LibraryTest, AFileAboveTheSizeLimitIsRefusedBeforeItIsRead) {
+    const std::string path = m_dir.write("HOI010_4.0.csv", kHoi010Row);
+    // Sparse: the size is there without the bytes.
+    fs::resize_file(path, CLCMacOSNative::kMaxReadFileSize + 1);
+    for (auto check : {&CLICsvConvXML::CsvCheckToDetailAccountTitle2,
+                       &CLICsvConvXML::CsvCheckToDetailAccountTitle}) {
+        auto record = (m_library.*check)(path.c_str(), "4.0");
+        EXPECT_EQ(record->Result, "E_FAIL");
+        EXPECT_EQ(record->DetailErrorInfo, "0000-00000-HCL9230E");
+        EXPECT_EQ(record->Conformity, 0);
+    }
+    fs::resize_file(path, CLCMacOSNative::kMaxReadFileSize);
+    EXPECT_EQ(CLCMacOSNative::getFileSize(path), CLCMacOSNative::kMaxReadFileSize);
+}
+
+// Without a bundle nothing is read from the current folder, even when it holds a definition
+// folder of the very name.
+TEST_F(LibraryTest, AMissingBundleLoadsNoDefinitionFromTheCurrentFolder) {
+    fs::create_directories(m_dir.path() / "AccountTitle");
+    fs::copy_file(kBundle + "/AccountTitle/HOI010_4.0_vld.xml",
+                  m_dir.path() / "AccountTitle" / "HOI010_4.0_vld.xml");
+    fs::copy_file(kSamples + "/HOI010_4.0.csv", m_dir.path() / "HOI010_4.0.csv");
+    const fs::path saved = fs::current_path();
+    fs::current_path(m_dir.path());
+    UseBundle(m_dir.str() + "/missing");
+    auto record = m_library.CsvCheckToDetailAccountTitle2("HOI010_4.0.csv", "4.0");
+    fs::current_path(saved);
+    EXPECT_EQ(record->Result, "E_FAIL");
+    EXPECT_EQ(record->DetailErrorInfo, "0000-00000-HCL9240E");
+    EXPECT_EQ(record->Conformity, 0);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The CSV reader: tokenising, the record checks against the definition, rows per page, and the
 // character scan of the simple mode.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DatTestSupport.h"
@@ -59,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                               " a ,\xE3\x80\x80"
                               "b\xE3\x80\x80\n",
                               {{"a", "b"}}},
-                    TokenCase{"tab is not trimmed", "\ta\t,b\n", {{"\ta\t", "b"}}},
-                    TokenCase{"nul ends the text", std::string("a,b\n\0c,d\n", 10), {{"a", "b"}}}),
+                    TokenCase{"tab is not trimmed", "\ta\t,b\n", {{"\ta\t", "b"}}}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& c : name)
@@ -73,6 +74,39 @@ TEST_F(EngineTest, SimpleModeReportsTheFirstRefusedCellWithItsPosition) {
     // Half-width katakana and a later refused cell: only the first counts.
     EXPECT_EQ(csv.ParseSimply("a,b\nc,\xEF\xBD\xB1\n\xEF\xBD\xB1,x\n"), -1);
     EXPECT_EQ(Errors(), "2-00002-HCL8230E");
+}
+
+// A NUL byte once ended the text, so that nothing after it was read or checked. It is a byte of
+// its cell, which the character scan refuses, and the records behind it are read.
+TEST_F(EngineTest, ANulByteIsARefusedCharacterOfItsCellNotTheEndOfTheText) {
+    CLCDatCsvFile csv;
+    EXPECT_EQ(csv.ParseSimply(std::string("a,b\nc,d\0e\nf,g\n", 14)), -1);
+    EXPECT_EQ(Errors(), "2-00002-HCL8230E");
+    EXPECT_EQ(RecordsOf(csv), (Records{{"a", "b"}, {"c", std::string("d\0e", 3)}, {"f", "g"}}));
+
+    // Behind a quote a NUL neither closes the quotes nor ends the text.
+    CLCDatCsvFile quoted;
+    EXPECT_EQ(quoted.ParseSimply(std::string("\"a\"\0,b\"\nc\n", 10)), -1);
+    EXPECT_EQ(RecordsOf(quoted), (Records{{std::string("a\"\0,b", 5)}, {"c"}}));
+
+    // The verdict-only scan sees it too.
+    EXPECT_EQ(CLCDatCsvFile().ParseSimply(std::string("a,b\n\0", 5), false), -1);
+}
+
+// Trimming counts in sizes: a text of more than 2 GiB was once measured as a negative length and
+// left untrimmed. The text is a mapping of untouched zero pages but for its two ends.
+TEST(TrimView, TrimsTextsLongerThan2GiB) {
+    const std::size_t size = (std::size_t{1} << 31) + 4096 * 2;
+    void* mapping = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    char* bytes = static_cast<char*>(mapping);
+    bytes[0] = ' ';
+    bytes[size - 1] = '\n';
+    const std::string_view trimmed = CLCDatCsvFile::TrimView(std::string_view(bytes, size));
+    EXPECT_EQ(trimmed.data(), bytes + 1);
+    EXPECT_EQ(trimmed.size(), size - 2);
+    ::munmap(mapping, size);
 }
 
 TEST_F(EngineTest, VerdictOnlyScanOfALargeTextStillFindsTheRefusedCell) {
@@ -185,6 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
                    kSecond, -1, "4-00001-HCL9580E"},
         RecordCase{"rows spread over pages", "A1(1),0,a,b\nA1(1),0,a,b\nA1(1),0,a,b\nA1(2),0,a,b\n",
                    kSecond, 0, ""},
+        // A page breaks after its total row: a full page and its total row are accepted.
+        RecordCase{"full page with its total row",
+                   "A1(1),0,a,b\nA1(1),0,a,b\nA1(1),0,a,b\nA1(1),1,,b\nA1(2),0,a,b\n", kSecond, 0,
+                   ""},
+        RecordCase{"detail row after the total row of a full page",
+                   "A1(1),0,a,b\nA1(1),0,a,b\nA1(1),0,a,b\nA1(1),1,,b\nA1(1),0,a,b\n", kSecond, -1,
+                   "5-00001-HCL9580E"},
         RecordCase{"rows without page are not counted", "A1,0,a,b\nA1,0,a,b\nA1,0,a,b\nA1,0,a,b\n",
                    kSecond, 0, ""},
         RecordCase{"return schedules are not counted",

@@ -54,10 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"alnum", "", "", "", "", 0}, ItemCase{"alnum2", "", "", "", "A-1 z", 0},
         ItemCase{"alnum2", "", "", "", "\xE3\x81\x82", 20},
         ItemCase{"alnum3", "", "", "", "03-1234", 0},
-        ItemCase{"alnum3", "", "", "", "03-12-34", 20}, ItemCase{"number", "", "", "", "-", 0},
-        ItemCase{"number", "", "", "", "+12", 0}, ItemCase{"number", "", "", "", "1-2", 20},
-        ItemCase{"decimal", "", "", "", "1.2.3", 0}, ItemCase{"decimal", "", "", "", "-1.5", 0},
-        ItemCase{"decimal", "", "", "", "1a", 20}, ItemCase{"exist", "", "", "", "", 1},
+        ItemCase{"alnum3", "", "", "", "03-12-34", 20}, ItemCase{"exist", "", "", "", "", 1},
         ItemCase{"exist", "", "", "", "x", 0}, ItemCase{"empty", "", "", "", "", 0},
         ItemCase{"empty", "", "", "", "x", 19}, ItemCase{"multibyte", "", "", "", "全角", 0},
         ItemCase{"multibyte", "", "", "", "全a", 20},
@@ -69,6 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"extension", ".csv", "", "", "a.CSV", 0},
         ItemCase{"extension", ".csv", "", "", "a.csv.txt", 25},
         ItemCase{"extension", ".csv", "", "", "a", 25}));
+
+// Amounts are an optional minus and digits; quantities and rates digits with at most one point
+// between two digits. Malformed numbers that once passed are refused.
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, ItemTest,
+    testing::Values(
+        ItemCase{"number", "", "", "", "-12", 0}, ItemCase{"number", "", "", "", "0", 0},
+        ItemCase{"number", "", "", "", "", 0}, ItemCase{"number", "", "", "", "-", 20},
+        ItemCase{"number", "", "", "", "+", 20}, ItemCase{"number", "", "", "", "+12", 20},
+        ItemCase{"number", "", "", "", "1-2", 20}, ItemCase{"number", "", "", "", "--1", 20},
+        ItemCase{"number", "", "", "", "1.5", 20}, ItemCase{"decimal", "", "", "", "12", 0},
+        ItemCase{"decimal", "", "", "", "0.125", 0}, ItemCase{"decimal", "", "", "", "", 0},
+        ItemCase{"decimal", "", "", "", "1.2.3", 20}, ItemCase{"decimal", "", "", "", ".", 20},
+        ItemCase{"decimal", "", "", "", "1.", 20}, ItemCase{"decimal", "", "", "", ".5", 20},
+        ItemCase{"decimal", "", "", "", "+", 20}, ItemCase{"decimal", "", "", "", "+1", 20},
+        ItemCase{"decimal", "", "", "", "-1.5", 20}, ItemCase{"decimal", "", "", "", "1a", 20}));
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, ItemTest,

@@ -63,6 +63,10 @@ void AppDelegate::handleGetURLEvent(const std::string& urlText) {
     // The id becomes a folder name: one that could leave the container runs nothing.
     if (!CLAppGroupsOperation::isAcceptableUid(uid)) {
         CL_LOG("不正なuid(%s)のため処理しない", uid.c_str());
+        // A host started by such a URL has no visit to serve: it ends as for a missing folder.
+        if (!currentUniqueId()) {
+            terminate();
+        }
         return;
     }
     setCurrentUniqueId(uid);
@@ -164,7 +168,8 @@ bool AppDelegate::applicationShouldTerminate() {
     try {
         if (const auto uid = currentUniqueId()) {
             std::optional<CLStoreError> error;
-            if (auto store = CLAppGroupsOperation::init(*uid, &error)) {
+            // The extension removes the folder at the end of the visit: never make it again.
+            if (auto store = CLAppGroupsOperation::initExisting(*uid, &error)) {
                 store->setAppGroup("result", CLPlistValue("S_OK"), &error);
             }
         }

@@ -149,10 +149,30 @@ std::optional<std::string> checkedUid(const Json& userInfo) {
     return std::nullopt;
 }
 
-// The value of a message field for the data file; a missing field is stored as "".
+// The value of a message field for the data file; a missing field is stored as "", and so is
+// an array or object: arguments are plain values, and nothing nested reaches the data file.
 Json argumentOf(const Json& userInfo, const std::string& key) {
     const auto value = userInfo.find(key);
-    return value == userInfo.end() ? Json("") : *value;
+    return value == userInfo.end() || value->is_structured() ? Json("") : *value;
+}
+
+// Texts of the size of a file's contents (the CSV text of "writeData", for one) stay out of
+// the log: their length is enough.
+constexpr size_t kLoggedTextBytes = 256;
+
+std::string loggedUserInfo(const Json& userInfo) {
+    Json shown = userInfo;
+    if (shown.is_object()) {
+        for (auto& [key, value] : shown.items()) {
+            if (value.is_string() &&
+                (key == "writeData" ||
+                 value.get_ref<const std::string&>().size() > kLoggedTextBytes)) {
+                value =
+                    "(" + std::to_string(value.get_ref<const std::string&>().size()) + " bytes)";
+            }
+        }
+    }
+    return shown.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 // Leading white space, an optional sign, then digits; anything else ends the number.
@@ -204,8 +224,7 @@ void SafariExtensionHandler::messageReceivedWithName(const std::string& messageN
     CLPlatformLog(
         "The extension received a message (%s) from a script injected into (%s) with userInfo "
         "(%s)",
-        messageName.c_str(), page.url().c_str(),
-        userInfo.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+        messageName.c_str(), page.url().c_str(), loggedUserInfo(userInfo).c_str());
 
     if (isFolderOperation(messageName)) {
         csvConvGetFolderPath(page, userInfo, messageName);

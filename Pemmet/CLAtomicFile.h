@@ -16,6 +16,10 @@ public:
     static bool write(const std::string& path, std::string_view bytes,
                       std::optional<mode_t> newFileMode, std::string* reason);
 
+    // Removes the temporary files that writes of folder/targetName left behind when their
+    // process was killed; a write still under way keeps its file. Returns how many went.
+    static int removeLeftovers(const std::string& folder, const std::string& targetName);
+
     // The whole file, or none (with the reason) when it cannot be read. Files larger than
     // maxBytes are refused.
     static std::optional<std::string> read(const std::string& path, size_t maxBytes,

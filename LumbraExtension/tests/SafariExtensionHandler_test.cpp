@@ -57,6 +57,26 @@ TEST_F(SafariExtensionHandlerTest, StoresTheArgumentsAndWakesTheHostWithItsUrl) 
     EXPECT_EQ(dataFile("visit1"), Json::object());
 }
 
+TEST_F(SafariExtensionHandlerTest, FileContentsStayOutOfTheLogAndNestedArgumentsAreNotStored) {
+    fakeAnswer({{"result", "S_OK"}});
+    auto extension = launchWithFakeHost();
+    const std::string contents = "1,secret-company,100\n";
+    ASSERT_TRUE(extension->send("CsvWrite", {{"uid", "visit1"},
+                                             {"defaultFileName", Json::array({Json::array()})},
+                                             {"writeData", contents}}));
+    EXPECT_EQ(extension->read(kQuick), reply("RecvCsvWrite", {{"result", "S_OK"}}));
+    const std::string log = extension->log();
+    EXPECT_EQ(log.find("secret-company"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"writeData\":\"(" + std::to_string(contents.size()) + " bytes)\""),
+              std::string::npos)
+        << log;
+
+    storeKeys("request", Json::object());
+    fs::copy_file(fake / "request.plist", uidFolder("request") / "data.plist",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_EQ(dataFile("request"), (Json{{"defaultFileName", ""}, {"writeData", contents}}));
+}
+
 TEST_F(SafariExtensionHandlerTest, StatutoryReportArgumentsKeepTheirTypes) {
     fakeAnswer({{"result", "S_OK"},
                 {"detailErrorInfo", ""},

@@ -268,6 +268,13 @@ int64_t CLAppGroupsOperation::nowMilliseconds() {
 // ---- keys ----
 
 bool CLAppGroupsOperation::storeKey(const std::string& key, const CLPlistValue& value) {
+    // Refused before it is copied into the dictionary: copying a deep value recurses.
+    std::string reason;
+    if (!CLPlistFile::isWritable(CLPlistValue(key), &reason) ||
+        !CLPlistFile::isWritable(value, &reason, 1)) {
+        CL_LOG("AppGroupsの登録に失敗(%s)", reason.c_str());
+        return false;
+    }
     auto dictionary = readDictionary(dataFilePath());
     if (!dictionary) {
         CL_LOG("AppGroupsの登録に失敗(dictForAppがnil)");

@@ -229,6 +229,15 @@ std::optional<json> CLPlistFile::parse(const std::string& bytes, std::string* re
     return fromPlist(root.get());
 }
 
+bool CLPlistFile::isWritable(const json& value, std::string* reason, size_t depthAbove) {
+    const char* why = depthAbove > kMaxWriteDepth
+                          ? "nested too deep"
+                          : unwritableBecause(value, kMaxWriteDepth - depthAbove);
+    if (why && reason)
+        *reason = why;
+    return why == nullptr;
+}
+
 std::string CLPlistFile::toXml(const json& value) {
     if (unwritableBecause(value, kMaxWriteDepth))
         return {};
@@ -259,11 +268,8 @@ std::optional<json> CLPlistFile::readDictionary(const std::string& path, std::st
 }
 
 bool CLPlistFile::write(const std::string& path, const json& value, std::string* reason) {
-    if (const char* why = unwritableBecause(value, kMaxWriteDepth)) {
-        if (reason)
-            *reason = why;
+    if (!isWritable(value, reason))
         return false;
-    }
     const std::string xml = toXml(value);
     if (xml.empty()) {
         if (reason)

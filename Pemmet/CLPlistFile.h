@@ -34,6 +34,9 @@ public:
     // form, text nested deeper than kMaxReadDepth, text that does not parse.
     static std::optional<nlohmann::json> parse(const std::string& bytes,
                                                std::string* reason = nullptr);
+    // Whether write() takes the value when it sits `depthAbove` levels down in the written
+    // one; the reason when not. Cheap for deep values: it looks no deeper than the limit.
+    static bool isWritable(const nlohmann::json& value, std::string* reason, size_t depthAbove = 0);
     // "" for a value that write() refuses.
     static std::string toXml(const nlohmann::json& value);
 };

@@ -154,7 +154,7 @@ TEST_F(AppGroupsStoreTest, ValueTooDeepIsRefusedAndTheDataFileStaysReadable) {
         SCOPED_TRACE(c.depth);
         json value = "x";
         for (size_t i = 0; i < c.depth; ++i)
-            value = json::array({std::move(value)});
+            value = wrapped(std::move(value));
         std::optional<CLStoreError> error;
         store->setAppGroup("writeData", value, &error);
         EXPECT_EQ(error.has_value(), !c.stored);

@@ -71,7 +71,7 @@ TEST_F(PlistFileTest, ReadsXmlAndRefusesTheRest) {
 json nested(size_t depth) {
     json value = "x";
     for (size_t i = 0; i < depth; ++i)
-        value = json::array({std::move(value)});
+        value = wrapped(std::move(value));
     return value;
 }
 

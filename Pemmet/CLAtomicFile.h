@@ -9,6 +9,8 @@
 
 // Whole-file writes that a reader, or a crash, never sees half done: the bytes go to a temporary
 // file in the same folder, are flushed to disk, and the temporary file is renamed over the target.
+// The writer holds an flock on its temporary file until the rename, so a temporary file that no
+// one holds locked was left by a killed writer.
 class CLAtomicFile {
 public:
     // newFileMode applies when the target does not exist yet (an existing target keeps its mode);

@@ -1,12 +1,16 @@
 #include "CLFileAccess.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+
+#include "CLGrantedFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +30,45 @@ std::string parentFolder(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : trimmed.substr(0, slash);
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+bool copyContents(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return got == 0;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(to, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                return false;
+            }
+            done += put;
+        }
+    }
 }
 
 bool equalIgnoringCase(const std::string& a, const std::string& b) {
@@ -75,9 +118,27 @@ bool CLFileAccess::isFileAvailable(const std::string& folder, const std::string&
 
 bool CLFileAccess::copyFile(const std::string& targetFolder, const std::string& srcPath) {
     try {
-        std::error_code error;
-        const std::string target = appendPathComponent(targetFolder, lastPathComponent(srcPath));
-        return fs::copy_file(srcPath, target, fs::copy_options::none, error) && !error;
+        // Read through the grant: the very file the user granted, never what a link leads to.
+        const Descriptor source(CLGrantedFiles::openGranted(srcPath));
+        if (source.get() < 0) {
+            return false;
+        }
+        const Descriptor folder(
+            open(targetFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.get() < 0) {
+            return false;
+        }
+        const std::string name = lastPathComponent(srcPath);
+        const Descriptor target(openat(folder.get(), name.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (target.get() < 0) {
+            return false;
+        }
+        if (!copyContents(source.get(), target.get())) {
+            unlinkat(folder.get(), name.c_str(), 0);
+            return false;
+        }
+        return true;
     } catch (...) {
         return false;
     }

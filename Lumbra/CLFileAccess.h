@@ -15,7 +15,10 @@ public:
     // True when path lies directly in folder: folder joined with path's last component equals
     // path, ignoring letter case.
     static bool isFileAvailable(const std::string& folder, const std::string& path);
-    // Copies srcPath to targetFolder + "/" + its last component. An existing target fails.
+    // Copies the granted file srcPath (CLGrantedFiles) to targetFolder + "/" + its last
+    // component, mode 0600. The source is read through its grant (never through a link, and only
+    // while it is the granted file); the target is made new, not through a link. An existing
+    // target, a source that is not granted and every other failure return false.
     static bool copyFile(const std::string& targetFolder, const std::string& srcPath);
     // Makes parent + "/" + name afresh (an existing folder there is removed first, missing
     // parents are created) and returns its path, or "" when removal or creation fails.

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
-#include <system_error>
-#include <vector>
 
 #include "CLCMacOSNative.h"
 #include "CLGrantedFiles.h"
@@ -13,32 +10,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::mutex g_grantedFoldersLock;
-std::vector<std::string> g_grantedFolders;
-
-std::string resolved(const std::string& path) {
-    std::error_code error;
-    const auto result = fs::weakly_canonical(fs::absolute(path, error), error);
-    return error ? std::string() : result.lexically_normal().string();
-}
-
-bool isSameOrBelow(const std::string& path, const std::string& folder) {
-    if (folder.empty()) {
-        return false;
-    }
-    if (path == folder) {
-        return true;
-    }
-    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
-    return path.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool isInGrantedFolder(const std::string& path) {
-    std::lock_guard lock(g_grantedFoldersLock);
-    return std::any_of(g_grantedFolders.begin(), g_grantedFolders.end(),
-                       [&](const std::string& folder) { return isSameOrBelow(path, folder); });
-}
 
 // A library asks whether the folder of a granted file exists before it writes or reads there.
 bool holdsGrantedFile(const std::string& path) {
@@ -56,22 +27,16 @@ void CLHostAccessPolicy::install() {
 }
 
 bool CLHostAccessPolicy::allows(const std::string& resolvedPath) {
-    return CLGrantedFiles::isGranted(resolvedPath) || isInGrantedFolder(resolvedPath) ||
-           holdsGrantedFile(resolvedPath);
+    return CLGrantedFiles::isGranted(resolvedPath) || holdsGrantedFile(resolvedPath);
 }
 
-CLHostAccessPolicy::FolderGrant::FolderGrant(const std::string& folder)
-    : m_strFolder(resolved(folder)) {
-    if (!m_strFolder.empty()) {
-        std::lock_guard lock(g_grantedFoldersLock);
-        g_grantedFolders.push_back(m_strFolder);
-    }
+void CLHostAccessPolicy::OwnFiles::add(const std::string& path) {
+    CLGrantedFiles::grant(path);
+    m_paths.push_back(path);
 }
 
-CLHostAccessPolicy::FolderGrant::~FolderGrant() {
-    std::lock_guard lock(g_grantedFoldersLock);
-    const auto found = std::find(g_grantedFolders.begin(), g_grantedFolders.end(), m_strFolder);
-    if (found != g_grantedFolders.end()) {
-        g_grantedFolders.erase(found);
+CLHostAccessPolicy::OwnFiles::~OwnFiles() {
+    for (const auto& path : m_paths) {
+        CLGrantedFiles::revoke(path);
     }
 }

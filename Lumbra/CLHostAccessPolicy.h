@@ -1,10 +1,11 @@
 // What the conversion library and the statutory-report library may read or write on the host's
-// behalf: the files the user granted (bookmarks with access started, the save dialog's file),
-// the folder that holds such a file, and the folders of the host's own copies while they are
-// in use. Anything else looks to them as if nothing were there.
+// behalf: the files the user granted (bookmarks with access started, the save dialog's file)
+// while they are still those files, the folder that holds such a file, and the host's own
+// copies while they are in use. Anything else looks to them as if nothing were there.
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CLHostAccessPolicy {
 public:
@@ -13,15 +14,16 @@ public:
     // The policy; resolvedPath is absolute, with links and "." / ".." resolved.
     static bool allows(const std::string& resolvedPath);
 
-    // Grants a folder and everything below it while the object lives.
-    class FolderGrant {
+    // Grants files of the host's own (each as the file it is now) while the object lives.
+    class OwnFiles {
     public:
-        explicit FolderGrant(const std::string& folder);
-        ~FolderGrant();
-        FolderGrant(const FolderGrant&) = delete;
-        FolderGrant& operator=(const FolderGrant&) = delete;
+        OwnFiles() = default;
+        ~OwnFiles();
+        OwnFiles(const OwnFiles&) = delete;
+        OwnFiles& operator=(const OwnFiles&) = delete;
+        void add(const std::string& path);
 
     private:
-        std::string m_strFolder;
+        std::vector<std::string> m_paths;
     };
 };

@@ -58,10 +58,12 @@ std::optional<std::vector<std::string>> filesOfFolder(CLAppGroupsOperation& stor
     return kept;
 }
 
-// Copies what it can; returns the number of copies, or none when bookmark access could not be
-// started (the check is then not run).
+// Copies what it can, each copy granted to the library while `copies` lives; returns the
+// number of copies, or none when bookmark access could not be started (the check is then not
+// run).
 std::optional<int> copyFiles(CLAppGroupsOperation& store, const std::vector<std::string>& paths,
-                             const std::string& copyFolder, CLOperationOutcome& outcome) {
+                             const std::string& copyFolder, CLOperationOutcome& outcome,
+                             CLHostAccessPolicy::OwnFiles& ownCopies) {
     int copies = 0;
     for (const auto& path : paths) {
         std::optional<CLStoreError> error;
@@ -77,6 +79,8 @@ std::optional<int> copyFiles(CLAppGroupsOperation& store, const std::vector<std:
         }
         if (CLFileAccess::isFileExist(accessPath) && CLFileAccess::isFileReadable(accessPath) &&
             CLFileAccess::copyFile(copyFolder, accessPath)) {
+            ownCopies.add(CLFileAccess::appendPathComponent(
+                copyFolder, CLFileAccess::lastPathComponent(accessPath)));
             ++copies;
         }
         // A copy that outlives the access is the host's own file; a failed end is only logged.
@@ -105,12 +109,13 @@ void runCheck(CLAppGroupsOperation& store, CLOperationOutcome& outcome, XbrlCall
         outcome.recordError(CLStoreError::make());
         return;
     }
-    const auto copies = copyFiles(store, *paths, copyFolder, outcome);
+    // Only the copies are granted, not the folder: anything else put into it stays unseen.
+    CLHostAccessPolicy::OwnFiles ownCopies;
+    const auto copies = copyFiles(store, *paths, copyFolder, outcome, ownCopies);
     if (!copies) {
         return;
     }
     const std::string checkedFolder = *copies > 0 ? copyFolder : *call.folderPath;
-    CLHostAccessPolicy::FolderGrant ownCopies(copyFolder);
     call.record = CLICsvConvXML().CsvCheckToXbrl2(
         checkedFolder.c_str(), call.styleVersion ? call.styleVersion->c_str() : nullptr);
     outcome.result = call.record->Result;

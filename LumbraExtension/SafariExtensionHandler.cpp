@@ -212,11 +212,12 @@ bool storeArguments(CLAppGroupsOperation& store, const Json& userInfo, const Key
     return true;
 }
 
-// A copy of a message for the log: texts longer than a line become their length, so that file
-// contents stay out of the log. The frame's nesting limit bounds the recursion.
-Json loggedValue(const Json& value) {
+// A copy of a message for the log: "writeData" and texts longer than a line become their
+// length, so that file contents stay out of the log. The frame's nesting limit bounds the recursion.
+Json loggedValue(const Json& value, bool fileContents = false) {
     constexpr size_t kLoggedTextBytes = 256;
-    if (value.is_string() && value.get_ref<const std::string&>().size() > kLoggedTextBytes) {
+    if (value.is_string() &&
+        (fileContents || value.get_ref<const std::string&>().size() > kLoggedTextBytes)) {
         return "(" + std::to_string(value.get_ref<const std::string&>().size()) + " bytes)";
     }
     if (!value.is_structured()) {
@@ -227,7 +228,8 @@ Json loggedValue(const Json& value) {
         if (value.is_array()) {
             copy.push_back(loggedValue(member));
         } else {
-            copy[key] = loggedValue(member);
+            // The text a CSV write is given is the company's file, whatever its length.
+            copy[key] = loggedValue(member, key == "writeData");
         }
     }
     return copy;

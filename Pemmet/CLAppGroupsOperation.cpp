@@ -135,6 +135,14 @@ std::unique_ptr<CLAppGroupsOperation> CLAppGroupsOperation::init(const std::stri
     return operation;
 }
 
+std::unique_ptr<CLAppGroupsOperation> CLAppGroupsOperation::initExisting(const std::string& uid,
+                                                                         CLErrorOut error) {
+    std::unique_ptr<CLAppGroupsOperation> operation(new CLAppGroupsOperation());
+    if (!operation->setUp(uid, error, Creation::OnlyExisting))
+        return nullptr;
+    return operation;
+}
+
 bool CLAppGroupsOperation::isAcceptableUid(const std::string& uid) {
     static const std::regex pattern("^[A-Za-z0-9][A-Za-z0-9._-]{0,127}$");
     return uid.empty() || std::regex_match(uid, pattern);
@@ -147,7 +155,7 @@ std::optional<std::string> CLAppGroupsOperation::containerPath() {
     return location->path;
 }
 
-bool CLAppGroupsOperation::setUp(const std::string& uid, CLErrorOut error) {
+bool CLAppGroupsOperation::setUp(const std::string& uid, CLErrorOut error, Creation creation) {
     reset(error);
     try {
         if (!isAcceptableUid(uid)) {
@@ -170,6 +178,11 @@ bool CLAppGroupsOperation::setUp(const std::string& uid, CLErrorOut error) {
             m_pProperties->containerProperty = CLFileUrlFromPath(appDir + "/" + kDataFileName);
         }
         if (!exists(appDir)) {
+            if (creation == Creation::OnlyExisting) {
+                CL_LOG("uid(%s)フォルダが存在しない", uid.c_str());
+                fail(error);
+                return false;
+            }
             std::string reason;
             if (!makeFolders(location->path, appDir, &reason)) {
                 CL_LOG("フォルダ作成失敗(%s)", reason.c_str());
@@ -178,18 +191,32 @@ bool CLAppGroupsOperation::setUp(const std::string& uid, CLErrorOut error) {
             }
             CL_LOG("AppGroupにuid(%s)フォルダ作成成功", uid.c_str());
         }
-        if (!readDictionary(dataFilePath()) &&
-            !writeDictionary(dataFilePath(), CLPlistValue::object())) {
-            CL_LOG("データファイル作成に失敗(%s)", dataFilePath().c_str());
-            fail(error);
-            return false;
-        }
-        return true;
+        CLAtomicFile::removeLeftovers(appDir, kDataFileName);
+        return prepareDataFile(creation, error);
     } catch (const std::exception& e) {
         CL_LOG("AppGroupsOperation生成に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
         fail(error);
         return false;
     }
+}
+
+// A missing data file starts empty. One that exists but cannot be read stays as it is and the
+// store is not made: replacing it would silently lose the bookmark table.
+bool CLAppGroupsOperation::prepareDataFile(Creation creation, CLErrorOut error) {
+    const std::string path = dataFilePath();
+    if (exists(path)) {
+        if (readDictionary(path))
+            return true;
+        CL_LOG("データファイルの読み込みに失敗(%s)", path.c_str());
+        fail(error);
+        return false;
+    }
+    if (creation == Creation::OnlyExisting || !writeDictionary(path, CLPlistValue::object())) {
+        CL_LOG("データファイル作成に失敗(%s)", path.c_str());
+        fail(error);
+        return false;
+    }
+    return true;
 }
 
 std::string CLAppGroupsOperation::containerProperty() const {
@@ -252,6 +279,13 @@ std::unique_ptr<CLFileChangeWatcher> CLAppGroupsOperation::watchDataFile(std::st
 // ---- keys ----
 
 bool CLAppGroupsOperation::storeKey(const std::string& key, const CLPlistValue& value) {
+    // Refused before it is copied into the dictionary: copying a deep value recurses.
+    std::string reason;
+    if (!CLPlistFile::isWritable(CLPlistValue(key), &reason) ||
+        !CLPlistFile::isWritable(value, &reason, 1)) {
+        CL_LOG("AppGroupsの登録に失敗(%s)", reason.c_str());
+        return false;
+    }
     auto dictionary = readDictionary(dataFilePath());
     if (!dictionary) {
         CL_LOG("AppGroupsの登録に失敗(dictForAppがnil)");
@@ -548,8 +582,9 @@ std::string CLAppGroupsOperation::registBookmarkFromUrlList(const std::vector<st
         size_t registered = 0;
         for (const auto& url : urls) {
             const std::string path = CLPathFromUrlText(url);
+            // Only the folder's own files: a link in it may lead anywhere, even out of it.
             std::error_code ec;
-            if (path.empty() || !fs::exists(path, ec) || fs::is_directory(path, ec))
+            if (path.empty() || !fs::is_regular_file(fs::symlink_status(path, ec)))
                 continue;
             std::string reason;
             const auto data = CLBookmarkData::create(path, &reason);
@@ -635,11 +670,13 @@ std::string CLAppGroupsOperation::readBookmarkStart(const std::string& key, CLEr
             CL_LOG("ファイルパスからbookmarkを取得しアクセスを開始に失敗(%s)", reason.c_str());
             return {};
         }
+        // Another file at the bookmarked path is not what the user chose: no access, and no
+        // path that a caller could take for an access path.
         if (resolution->stale) {
             CL_LOG("bookmarkデータが古くなっています");
-            return key;
+            return {};
         }
-        CLGrantedFiles::grant(resolution->path);
+        CLGrantedFiles::grant(resolution->path, *data);
         return resolution->path;
     } catch (const std::exception& e) {
         CL_LOG("ファイルパスからbookmarkを取得しアクセスを開始に失敗(%s:%s)",

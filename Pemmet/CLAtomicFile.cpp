@@ -1,7 +1,9 @@
 #include "CLAtomicFile.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +49,45 @@ void syncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+std::string temporaryPrefix(const std::string& targetName) {
+    return "." + targetName + ".";
+}
+
+// One attempt: the temporary file stays locked from its creation to its rename, so that a store
+// opening the folder can tell it from one left behind by a killed writer.
+bool writeOnce(const std::string& path, const std::string& folder, std::string_view bytes,
+               std::optional<mode_t> newFileMode, std::string* failure, bool* temporaryVanished) {
+    const std::filesystem::path target(path);
+    std::string temporaryName =
+        folder + "/" + temporaryPrefix(target.filename().string()) + "XXXXXX";
+    std::vector<char> name(temporaryName.begin(), temporaryName.end());
+    name.push_back('\0');
+
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *failure = errnoText("mkstemp");
+        return false;
+    }
+    ::flock(fd, LOCK_EX);
+    struct stat existing {};
+    const mode_t mode = ::stat(path.c_str(), &existing) == 0
+                            ? (existing.st_mode & 07777)
+                            : newFileMode.value_or(0666 & ~processUmask());
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    if (!ok)
+        *failure = errnoText("write");
+    if (ok && ::rename(name.data(), path.c_str()) != 0) {
+        ok = false;
+        *temporaryVanished = errno == ENOENT;
+        *failure = errnoText("rename");
+    }
+    if (!ok)
+        ::unlink(name.data());
+    // Closed only now, which releases the lock; the contents were flushed before the rename.
+    ::close(fd);
+    return ok;
+}
+
 }  // namespace
 
 bool CLAtomicFile::write(const std::string& path, std::string_view bytes,
@@ -54,38 +95,57 @@ bool CLAtomicFile::write(const std::string& path, std::string_view bytes,
     const std::filesystem::path target(path);
     const std::string folder =
         target.has_parent_path() ? target.parent_path().string() : std::string(".");
-    std::string temporaryName = folder + "/." + target.filename().string() + ".XXXXXX";
-    std::vector<char> name(temporaryName.begin(), temporaryName.end());
-    name.push_back('\0');
+    // A store that opened the folder between the temporary file's creation and its lock may
+    // have taken it for a leftover and removed it: the write is then simply done again.
+    constexpr int kAttempts = 3;
+    std::string failure;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        bool temporaryVanished = false;
+        if (writeOnce(path, folder, bytes, newFileMode, &failure, &temporaryVanished)) {
+            syncFolder(folder);
+            return true;
+        }
+        if (!temporaryVanished)
+            break;
+    }
+    if (reason)
+        *reason = failure;
+    return false;
+}
 
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        if (reason)
-            *reason = errnoText("mkstemp");
-        return false;
+int CLAtomicFile::removeLeftovers(const std::string& folder, const std::string& targetName) {
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return 0;
+    DIR* listing = ::fdopendir(::dup(folderFd));
+    if (!listing) {
+        ::close(folderFd);
+        return 0;
     }
-    struct stat existing {};
-    const mode_t mode = ::stat(path.c_str(), &existing) == 0
-                            ? (existing.st_mode & 07777)
-                            : newFileMode.value_or(0666 & ~processUmask());
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    std::string failure = ok ? std::string() : errnoText("write");
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        failure = errnoText("close");
+    const std::string prefix = temporaryPrefix(targetName);
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            candidates.push_back(name);
     }
-    if (ok && ::rename(name.data(), path.c_str()) != 0) {
-        ok = false;
-        failure = errnoText("rename");
+    ::closedir(listing);
+    int removed = 0;
+    for (const auto& name : candidates) {
+        const int fd = ::openat(folderFd, name.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status {};
+        // A writer that is alive holds its lock until the rename; a killed one holds none.
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(folderFd, name.c_str(), 0) == 0) {
+            ++removed;
+        }
+        ::close(fd);
     }
-    if (!ok) {
-        ::unlink(name.data());
-        if (reason)
-            *reason = failure;
-        return false;
-    }
-    syncFolder(folder);
-    return true;
+    ::close(folderFd);
+    return removed;
 }
 
 std::optional<std::string> CLAtomicFile::read(const std::string& path, size_t maxBytes,

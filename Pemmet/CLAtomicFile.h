@@ -9,12 +9,18 @@
 
 // Whole-file writes that a reader, or a crash, never sees half done: the bytes go to a temporary
 // file in the same folder, are flushed to disk, and the temporary file is renamed over the target.
+// The writer holds an flock on its temporary file until the rename, so a temporary file that no
+// one holds locked was left by a killed writer.
 class CLAtomicFile {
 public:
     // newFileMode applies when the target does not exist yet (an existing target keeps its mode);
     // none means 0666 less the process's umask. On failure returns false and the reason.
     static bool write(const std::string& path, std::string_view bytes,
                       std::optional<mode_t> newFileMode, std::string* reason);
+
+    // Removes the temporary files that writes of folder/targetName left behind when their
+    // process was killed; a write still under way keeps its file. Returns how many went.
+    static int removeLeftovers(const std::string& folder, const std::string& targetName);
 
     // The whole file, or none (with the reason) when it cannot be read. Files larger than
     // maxBytes are refused.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -233,8 +234,10 @@ void CLInitializationExit::setLogFile(const std::string& uid) {
         }
         const std::string path = logFilePath(*bundleId);
         // Standard error is replaced only once the log file is open, so a failure keeps it.
-        const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) {
+        // The log holds the page's paths and values: private to the user, even a file that an
+        // earlier version made readable to others.
+        const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::dup2(fd, STDERR_FILENO) < 0) {
             const int savedErrno = errno;
             if (fd >= 0)
                 ::close(fd);

@@ -2,9 +2,12 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string_view>
 
 #include "CLAtomicFile.h"
 
@@ -61,17 +64,13 @@ json fromPlist(plist_t node) {
             return json(value);
         }
         case PLIST_STRING: {
-            char* raw = nullptr;
-            plist_get_string_val(node, &raw);
-            MallocText text(raw);
-            return json(std::string(text ? text.get() : ""));
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            return json(text ? std::string(text, length) : std::string());
         }
         case PLIST_DATA: {
-            char* raw = nullptr;
             uint64_t length = 0;
-            plist_get_data_val(node, &raw, &length);
-            MallocText data(raw);
-            const auto* bytes = reinterpret_cast<const uint8_t*>(data.get());
+            const auto* bytes = reinterpret_cast<const uint8_t*>(plist_get_data_ptr(node, &length));
             return json::binary(std::vector<uint8_t>(bytes, bytes + (bytes ? length : 0)));
         }
         case PLIST_DATE:
@@ -141,20 +140,107 @@ plist_t toPlist(const json& value) {
     }
 }
 
+// The name of the tag that starts at text[at] (just after '<'): letters up to white space, '/'
+// or '>'.
+std::string_view tagName(std::string_view text, size_t at) {
+    size_t end = at;
+    while (end < text.size() && text[end] != '>' && text[end] != '/' &&
+           !std::isspace(static_cast<unsigned char>(text[end])))
+        ++end;
+    return text.substr(at, end - at);
+}
+
+bool isContainerTag(std::string_view name) {
+    return name == "array" || name == "dict";
+}
+
+// How deep arrays and dictionaries nest in an XML text, counted on the tags alone before any
+// parser sees it. Tags inside comments or CDATA count too: the count is never below what a
+// parser builds.
+size_t xmlNestingDepth(std::string_view text) {
+    size_t depth = 0;
+    size_t deepest = 0;
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        const bool closing = at + 1 < text.size() && text[at + 1] == '/';
+        if (!isContainerTag(tagName(text, at + (closing ? 2 : 1))))
+            continue;
+        const size_t end = text.find('>', at);
+        const bool empty = end != std::string_view::npos && end > at && text[end - 1] == '/';
+        if (closing) {
+            depth = depth > 0 ? depth - 1 : 0;
+        } else if (!empty) {
+            deepest = std::max(deepest, ++depth);
+        }
+    }
+    return deepest;
+}
+
+bool hasNul(const std::string& text) {
+    return text.find('\0') != std::string::npos;
+}
+
+// Why the value cannot be written so that it reads back the same, or null when it can: it
+// nests deeper than the limit, or a text or key holds a NUL, which an XML property list cannot
+// carry. The walk itself goes no deeper than the limit.
+const char* unwritableBecause(const json& value, size_t limit) {
+    if (value.is_string())
+        return hasNul(value.get_ref<const std::string&>()) ? "text with a NUL character" : nullptr;
+    if (!value.is_structured())
+        return nullptr;
+    if (limit == 0)
+        return "nested too deep";
+    for (const auto& [key, item] : value.items()) {
+        if (value.is_object() && hasNul(key))
+            return "text with a NUL character";
+        if (const char* why = unwritableBecause(item, limit - 1))
+            return why;
+    }
+    return nullptr;
+}
+
+bool isXmlText(std::string_view bytes) {
+    size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at])))
+        ++at;
+    return at < bytes.size() && bytes[at] == '<';
+}
+
 }  // namespace
 
-std::optional<json> CLPlistFile::parse(const std::string& bytes) {
-    if (bytes.empty() || bytes.size() > kMaxFileBytes)
+std::optional<json> CLPlistFile::parse(const std::string& bytes, std::string* reason) {
+    auto refuse = [reason](const char* why) -> std::optional<json> {
+        if (reason)
+            *reason = why;
         return std::nullopt;
+    };
+    if (bytes.empty() || bytes.size() > kMaxFileBytes)
+        return refuse(bytes.empty() ? "empty file" : "file too large");
+    // Only the XML form is read: the binary form is neither written nor needed, and its parser
+    // ends the process on some malformed strings.
+    if (!isXmlText(bytes))
+        return refuse("not an XML property list");
+    if (xmlNestingDepth(bytes) > kMaxReadDepth)
+        return refuse("nested too deep");
     plist_t raw = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
+    plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
     PlistNode root(raw);
     if (!root)
-        return std::nullopt;
+        return refuse("not a property list");
     return fromPlist(root.get());
 }
 
+bool CLPlistFile::isWritable(const json& value, std::string* reason, size_t depthAbove) {
+    const char* why = depthAbove > kMaxWriteDepth
+                          ? "nested too deep"
+                          : unwritableBecause(value, kMaxWriteDepth - depthAbove);
+    if (why && reason)
+        *reason = why;
+    return why == nullptr;
+}
+
 std::string CLPlistFile::toXml(const json& value) {
+    if (unwritableBecause(value, kMaxWriteDepth))
+        return {};
     PlistNode root(toPlist(value));
     char* raw = nullptr;
     uint32_t length = 0;
@@ -168,10 +254,7 @@ std::optional<json> CLPlistFile::read(const std::string& path, std::string* reas
     const auto bytes = CLAtomicFile::read(path, kMaxFileBytes, reason);
     if (!bytes)
         return std::nullopt;
-    auto value = parse(*bytes);
-    if (!value && reason)
-        *reason = "not a property list";
-    return value;
+    return parse(*bytes, reason);
 }
 
 std::optional<json> CLPlistFile::readDictionary(const std::string& path, std::string* reason) {
@@ -185,6 +268,8 @@ std::optional<json> CLPlistFile::readDictionary(const std::string& path, std::st
 }
 
 bool CLPlistFile::write(const std::string& path, const json& value, std::string* reason) {
+    if (!isWritable(value, reason))
+        return false;
     const std::string xml = toXml(value);
     if (xml.empty()) {
         if (reason)

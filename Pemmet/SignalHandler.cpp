@@ -108,7 +108,8 @@ void signalHandler(int signalNumber) {
             endProcess();
 
         std::optional<CLStoreError> error;
-        auto store = CLAppGroupsOperation::init(*uid, &error);
+        // The visit may be over and its folder removed: never make it again.
+        auto store = CLAppGroupsOperation::initExisting(*uid, &error);
         if (!store) {
             CL_LOG("シグナルハンドラ処理に失敗");
         } else {

@@ -73,10 +73,19 @@ TEST_F(AppDelegateTest, MissingUidFolderEndsTheHostWithoutRunningTheOperation) {
     EXPECT_FALSE(fs::exists(target));
     EXPECT_NE(hostLog().find("] uid(gone)フォルダが存在しないためコンテインアプリ終了"),
               std::string::npos);
-    // Only the termination step wrote, for the id of the last URL.
-    std::optional<CLStoreError> error;
-    EXPECT_EQ(*store("gone")->getAppGroup(std::nullopt, &error),
-              (CLPlistValue{{"result", "S_OK"}}));
+    // The termination step does not make the missing folder for its "result".
+    EXPECT_FALSE(fs::exists(m_root / "groups" / "group.jp.vell.Lumbra" / "gone"));
+}
+
+TEST_F(AppDelegateTest, HostStartedWithAnUnusableIdEndsAndMakesNothing) {
+    for (const char* url :
+         {"Lumbra://CsvConvStartProcess?uid=../escaped", "Lumbra://CsvConvStartProcess?uid=a/b"}) {
+        SCOPED_TRACE(url);
+        m_instance = spawnLumbra(url);
+        EXPECT_EQ(waitForExit(m_instance, 10000), std::optional<int>(0));
+    }
+    EXPECT_FALSE(fs::exists(m_root / "groups" / "escaped"));
+    EXPECT_FALSE(fs::exists(m_root / "groups" / "group.jp.vell.Lumbra"));
 }
 
 TEST_F(AppDelegateTest, IdThatCouldLeaveTheContainerRunsNothing) {

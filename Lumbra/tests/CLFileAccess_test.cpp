@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "CLGrantedFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +27,11 @@ protected:
     void write(const fs::path& path, const std::string& text) {
         fs::create_directories(path.parent_path());
         std::ofstream(path) << text;
+    }
+
+    static std::string readText(const fs::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     fs::path m_root;
@@ -73,6 +81,7 @@ TEST_F(CLFileAccessTest, CreateDirectoryDoesNotFollowALinkInItsPlace) {
 TEST_F(CLFileAccessTest, CopyFileRefusesAnExistingTargetAndMissingSource) {
     write(m_root / "src" / "a.csv", "new");
     write(m_root / "dst" / "a.csv", "old");
+    CLGrantedFiles::grant((m_root / "src/a.csv").string());
     EXPECT_FALSE(
         CLFileAccess::copyFile((m_root / "dst").string(), (m_root / "src/a.csv").string()));
     std::ifstream kept(m_root / "dst" / "a.csv");
@@ -86,6 +95,37 @@ TEST_F(CLFileAccessTest, CopyFileRefusesAnExistingTargetAndMissingSource) {
         CLFileAccess::copyFile((m_root / "dst").string(), (m_root / "src/b.csv").string()));
     EXPECT_FALSE(
         CLFileAccess::copyFile((m_root / "none").string(), (m_root / "src/a.csv").string()));
+    CLGrantedFiles::clear();
+}
+
+// Only a granted file is copied, read as the file that was granted; the copy is made new.
+TEST_F(CLFileAccessTest, CopyFileReadsOnlyTheGrantedFileAndWritesNoLink) {
+    write(m_root / "src" / "a.csv", "chosen");
+    write(m_root / "src" / "other.csv", "not chosen");
+    write(m_root / "outside" / "secret.csv", "secret");
+    fs::create_directories(m_root / "dst");
+    const std::string source = (m_root / "src" / "a.csv").string();
+    const std::string target = (m_root / "dst").string();
+
+    EXPECT_FALSE(CLFileAccess::copyFile(target, (m_root / "src" / "other.csv").string()));
+    CLGrantedFiles::grant(source);
+    fs::create_symlink(m_root / "outside" / "secret.csv", m_root / "dst" / "a.csv");
+    EXPECT_FALSE(CLFileAccess::copyFile(target, source)) << "a link in the target's place";
+    EXPECT_EQ(readText(m_root / "outside" / "secret.csv"), "secret");
+    fs::remove(m_root / "dst" / "a.csv");
+
+    fs::remove(source);
+    fs::create_symlink(m_root / "outside" / "secret.csv", source);
+    EXPECT_FALSE(CLFileAccess::copyFile(target, source)) << "a link in the source's place";
+    fs::remove(source);
+    write(source, "chosen");
+    EXPECT_FALSE(CLFileAccess::copyFile(target, source)) << "made again after the grant";
+    EXPECT_FALSE(fs::exists(m_root / "dst" / "a.csv"));
+
+    CLGrantedFiles::grant(source);
+    EXPECT_TRUE(CLFileAccess::copyFile(target, source));
+    EXPECT_EQ(readText(m_root / "dst" / "a.csv"), "chosen");
+    CLGrantedFiles::clear();
 }
 
 TEST_F(CLFileAccessTest, ExistenceTestsTellFilesFromFolders) {

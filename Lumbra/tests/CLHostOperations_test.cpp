@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -155,6 +156,42 @@ TEST_F(CLHostOperationsTest, SingleChecksReadOnlyBookmarkedFiles) {
     if (!libraryTellsFilesApart) {
         GTEST_SKIP() << "the conversion library answers a present and a missing file alike "
                         "(checks not filled in yet), so access could not be told apart";
+    }
+}
+
+// After the choice the chosen file is swapped for another one with checkable contents: the
+// check must find no file rather than read the other one.
+TEST_F(CLHostOperationsTest, SingleChecksNeverReadWhatReplacedTheChosenFile) {
+    const fs::path folder = makeFolder("chosen");
+    const fs::path chosen = folder / "HOI020_4.0.csv";
+    const fs::path other =
+        copyFixture("HOI020_4.0_sample.csv", m_root / "other" / "HOI020_4.0.csv");
+    const auto onOther = checkDirectly(1, other.string());
+    const auto onNothing = checkDirectly(1, (m_root / "other" / "missing.csv").string());
+    ASSERT_NE(onOther->DetailErrorInfo, onNothing->DetailErrorInfo);
+
+    const std::pair<const char*, std::function<void()>> swaps[] = {
+        {"symbolic link to a file never chosen",
+         [&] {
+             fs::remove(chosen);
+             fs::create_symlink(other, chosen);
+         }},
+        {"deleted and made again",
+         [&] {
+             fs::remove(chosen);
+             fs::copy_file(other, chosen);
+         }},
+    };
+    for (const auto& [name, swap] : swaps) {
+        SCOPED_TRACE(name);
+        fs::remove(chosen);
+        std::ofstream(chosen) << "not a statement\n";
+        chooseFolder(folder);
+        swap();
+        const auto data = request("CsvCheckToDetailAccountTitle2",
+                                  {{"filePath", chosen.string()}, {"styleVersion", "4.0"}});
+        EXPECT_EQ(data["detailErrorInfo"], onNothing->DetailErrorInfo);
+        EXPECT_EQ(data["result"], onNothing->Result);
     }
 }
 

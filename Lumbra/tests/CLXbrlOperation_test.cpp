@@ -5,6 +5,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 
 #include "CLFileUrl.h"
@@ -111,6 +113,73 @@ TEST_F(CLXbrlOperationTest, FolderWithoutBookmarksIsCheckedAsSentAndReadsAsMissi
         EXPECT_EQ(data["detailErrorInfo" + std::to_string(n)],
                   expected->DetailErrorInfoArray.at(static_cast<size_t>(n - 1)));
     }
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The chosen folder's file is swapped after the choice; none of the swaps may bring another
+// file into the check.
+TEST_F(CLXbrlOperationTest, OnlyTheChosenFilesAreCopiedNeverWhatReplacedThem) {
+    const fs::path secret = makeFolder("never-chosen") / "HOT010_3.0_BS.csv";
+    std::ofstream(secret) << "[BS]\n1,secret-statement,999\n";
+    struct Swap {
+        const char* name;
+        std::function<void(const fs::path& file)> apply;
+    };
+    const Swap swaps[] = {
+        {"symbolic link to a file never chosen",
+         [&](const fs::path& file) {
+             fs::remove(file);
+             fs::create_symlink(secret, file);
+         }},
+        {"deleted and made again",
+         [&](const fs::path& file) {
+             fs::remove(file);
+             fs::copy_file(secret, file);
+         }},
+        {"another file renamed over it",
+         [&](const fs::path& file) {
+             fs::copy_file(secret, file.string() + ".new");
+             fs::rename(file.string() + ".new", file);
+         }},
+    };
+    for (const Swap& swap : swaps) {
+        SCOPED_TRACE(swap.name);
+        const fs::path folder = makeStatements(std::string("Chosen-") + swap.name);
+        answerDialog("folder " + folder.string());
+        ASSERT_EQ(request("GetFolderPath")["result"], "S_OK");
+        swap.apply(folder / "HOT010_3.0_BS.csv");
+
+        const auto data = request("CsvCheckToXbrl2",
+                                  {{"folderPath", folder.string() + "/"}, {"styleVersion", "3.0"}});
+        const fs::path copies = uidFolder() / "Temp";
+        EXPECT_EQ(entries(copies), std::set<std::string>{"HOT010_3.0_PL.csv"});
+        for (const auto& [key, value] : data.items()) {
+            EXPECT_EQ(value.dump().find("secret-statement"), std::string::npos) << key;
+        }
+    }
+}
+
+TEST_F(CLXbrlOperationTest, LinkInTheChosenFolderIsNotFollowedOutOfIt) {
+    const fs::path secret = makeFolder("never-chosen") / "statement.csv";
+    std::ofstream(secret) << "[BS]\n1,secret-statement,999\n";
+    const fs::path folder = makeStatements("Chosen");
+    fs::create_symlink(secret, folder / "HOT010_3.0_SS.csv");
+    answerDialog("folder " + folder.string());
+    const auto chosen = request("GetFolderPath");
+    ASSERT_EQ(chosen["result"], "S_OK");
+    EXPECT_EQ(chosen["fileName"].get<std::string>().find("HOT010_3.0_SS.csv"), std::string::npos)
+        << "a link is no file of the folder";
+
+    request("CsvCheckToXbrl2", {{"folderPath", folder.string() + "/"}, {"styleVersion", "3.0"}});
+    const fs::path copies = uidFolder() / "Temp";
+    EXPECT_EQ(entries(copies), (std::set<std::string>{"HOT010_3.0_BS.csv", "HOT010_3.0_PL.csv"}));
+    EXPECT_EQ(fileText(copies / "HOT010_3.0_BS.csv"), fileText(folder / "HOT010_3.0_BS.csv"));
+    EXPECT_EQ(fs::status(copies / "HOT010_3.0_BS.csv").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(CLXbrlOperationTest, MissingFolderPathFailsWithTheStoreError) {

@@ -93,6 +93,26 @@ TEST_F(SafariExtensionHandlerTest, StoresTheArgumentsAndWakesTheHostWithItsUrl) 
     EXPECT_EQ(dataFile("visit1"), Json::object());
 }
 
+TEST_F(SafariExtensionHandlerTest, FileContentsStayOutOfTheLog) {
+    fakeAnswer({{"result", "S_OK"}});
+    auto extension = launchWithFakeHost();
+    const std::string contents = "1,secret-company,100\n";
+    ASSERT_TRUE(extension->send("CsvWrite", {{"uid", "visit1"},
+                                             {"defaultFileName", "a.csv"},
+                                             {"writeData", contents}}));
+    EXPECT_EQ(extension->read(kQuick), reply("RecvCsvWrite", {{"result", "S_OK"}}));
+    const std::string log = extension->log();
+    EXPECT_EQ(log.find("secret-company"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"writeData\":\"(" + std::to_string(contents.size()) + " bytes)\""),
+              std::string::npos)
+        << log;
+
+    storeKeys("request", Json::object());
+    fs::copy_file(fake / "request.plist", uidFolder("request") / "data.plist",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_EQ(dataFile("request"), (Json{{"defaultFileName", "a.csv"}, {"writeData", contents}}));
+}
+
 // Only texts go into the data file: numbers as their decimal text, booleans as 1 or 0 (what the
 // host reads from them), null as ""; an array or object is no argument and fails the request.
 TEST_F(SafariExtensionHandlerTest, ArgumentsAreStoredAsTexts) {

@@ -36,10 +36,15 @@ public:
     static constexpr uint32_t kEndPollingIntervalMs = 100;
     static constexpr uint32_t kEndPollingRetry = 20;
 
-    // Makes the uid folder (and the container, mode 0700) and an empty data file when missing;
-    // a data file that is no dictionary is replaced by an empty one. Returns null and the store
-    // error on failure.
+    // Makes the uid folder (and the container, mode 0700) and an empty data file when missing,
+    // and removes temporary files that killed writers left in the folder. A data file that
+    // exists but cannot be read as a dictionary is left alone and is the store error. Returns
+    // null and the store error on failure.
     static std::unique_ptr<CLAppGroupsOperation> init(const std::string& uid, CLErrorOut error);
+    // As init(), but makes nothing: the store error when the uid folder or its data file is
+    // missing. For the steps that may run after the visit's folder was removed.
+    static std::unique_ptr<CLAppGroupsOperation> initExisting(const std::string& uid,
+                                                              CLErrorOut error);
 
     virtual ~CLAppGroupsOperation();
     CLAppGroupsOperation(const CLAppGroupsOperation&) = delete;
@@ -51,7 +56,8 @@ public:
     std::string uid() const;
     std::string bundleGroupId() const;
 
-    // Stores one key; a null value is stored as "".
+    // Stores one key; a null value is stored as "". A value that would nest the data file
+    // deeper than the limit of CLPlistFile is refused with the store error.
     void setAppGroup(const std::string& key, const CLPlistValue& value, CLErrorOut error);
     // With no keys: the whole data file. With keys: only those present. None on failure.
     std::optional<CLPlistValue> getAppGroup(const std::optional<std::vector<std::string>>& keys,
@@ -89,16 +95,18 @@ public:
 
     // Bookmarks: the table under "bookmark" maps a path text to bookmark data.
     void clearBookmark(CLErrorOut error);
-    // Registers every regular file of the list; returns their last path components joined by
-    // the connector ("" when the connector is ""), "" on failure (nothing stored then).
+    // Registers every regular file of the list (a symbolic link is not one); returns their last
+    // path components joined by the connector ("" when the connector is ""), "" on failure
+    // (nothing stored then).
     std::string registBookmarkFromUrlList(const std::vector<std::string>& urls,
                                           const std::string& connector, CLErrorOut error);
     void registBookmark(const std::string& url, CLErrorOut error);
     // Registers the URL's file under the key, or under its path text when the key is none.
     void registBookmarkPath(const std::string& url, const std::optional<std::string>& key,
                             CLErrorOut error);
-    // Starts access (adds the file to CLGrantedFiles) and returns the access path; returns the
-    // key itself when the bookmark is stale, "" when it is missing or does not resolve.
+    // Starts access (adds the file to CLGrantedFiles) and returns the access path; "" and no
+    // access when the bookmark is missing, does not resolve or is stale (another file, or a
+    // link, at its path).
     std::string readBookmarkStart(const std::string& key, CLErrorOut error);
     // Ends the access started for the key.
     void readBookmarkEnd(const std::string& key, CLErrorOut error);
@@ -112,8 +120,9 @@ public:
 
 protected:
     CLAppGroupsOperation();
+    enum class Creation { MakeMissing, OnlyExisting };
     // The body of init(): false with the store error on failure.
-    bool setUp(const std::string& uid, CLErrorOut error);
+    bool setUp(const std::string& uid, CLErrorOut error, Creation creation = Creation::MakeMissing);
 
     // Seams for tests: the file access and the clock of the store.
     virtual std::optional<CLPlistValue> readDictionary(const std::string& path);
@@ -128,6 +137,7 @@ private:
     std::unique_ptr<Properties> m_pProperties;
 
     std::string dataFilePath() const;
+    bool prepareDataFile(Creation creation, CLErrorOut error);
     bool storeKey(const std::string& key, const CLPlistValue& value);
     enum class Awaited { Present, TimedOut, Failed, Abandoned };
     Awaited awaitResult(uint32_t intervalMs, uint32_t retry);

@@ -19,8 +19,9 @@
 // signal thread; it must not block for long.
 using CLCurrentUidProvider = std::function<std::optional<std::string>()>;
 
-// Logs the signal and the current unique id; with an id, stores "errorCode", "errCode",
-// "detailErrorInfo" and "result" = "E_FAIL" in its data file; ends the process with status 0.
+// Logs the signal and the current unique id; with an id whose uid folder still exists, stores
+// "errorCode", "errCode", "detailErrorInfo" and "result" = "E_FAIL" in its data file (a removed
+// folder is not made again); ends the process with status 0.
 void signalHandler(int signalNumber);
 
 // Installs the handling once per process; returns false (logged) when it could not.

@@ -1,5 +1,6 @@
 #include "CLAppGroupsOperation.h"
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,8 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <random>
+#include <set>
 #include <thread>
 
+#include "CLBookmarkData.h"
 #include "CLFileChangeWatcher.h"
 #include "CLFileUrl.h"
 #include "CLGrantedFiles.h"
@@ -151,16 +155,111 @@ TEST_F(AppGroupsStoreTest, ConstructingTwiceKeepsStoredData) {
     EXPECT_EQ(log.text().find("フォルダ作成成功"), std::string::npos);
 }
 
-TEST_F(AppGroupsStoreTest, DataFileThatIsNoDictionaryIsReplaced) {
-    for (const std::string& content :
-         {std::string("not a property list"),
-          std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>x</string>"
-                      "</array></plist>"),
-          std::string()}) {
+// Text nested `depth` arrays deep inside the data file's dictionary.
+std::string deepDataFile(size_t depth) {
+    std::string text = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>writeData</key>";
+    for (size_t i = 0; i < depth; ++i)
+        text += "<array>";
+    for (size_t i = 0; i < depth; ++i)
+        text += "</array>";
+    return text + "<key>bookmark</key><dict/></dict></plist>";
+}
+
+TEST_F(AppGroupsStoreTest, UnreadableDataFileIsKeptAndRefusedNotReplaced) {
+    const std::string cases[] = {
+        "not a property list",
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>x</string></array></plist>",
+        "",
+        std::string("bplist00\xd1\x01\x02Qa\x10\x05\x08\x0b\x0d\x00\x00\x00\x00\x00\x00\x01\x01\x00"
+                    "\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                    "\x00\x00\x00\x0f",
+                    50),
+        deepDataFile(20000),
+    };
+    for (const std::string& content : cases) {
+        SCOPED_TRACE(content.substr(0, 40));
         writeText(dataFile("ABC"), content);
-        ASSERT_TRUE(makeStore("ABC")) << content;
-        EXPECT_EQ(readDataFile("ABC"), json::object()) << content;
+        std::optional<CLStoreError> error;
+        EXPECT_FALSE(CLAppGroupsOperation::init("ABC", &error));
+        expectStoreError(error);
+        EXPECT_EQ(readText(dataFile("ABC")), content) << "left as it was";
     }
+    // A missing data file is made; the other steps never make one.
+    fs::remove(dataFile("ABC"));
+    std::optional<CLStoreError> error;
+    EXPECT_FALSE(CLAppGroupsOperation::initExisting("ABC", &error));
+    expectStoreError(error);
+    EXPECT_FALSE(fs::exists(dataFile("ABC")));
+    ASSERT_TRUE(makeStore("ABC"));
+    EXPECT_EQ(readDataFile("ABC"), json::object());
+    EXPECT_TRUE(CLAppGroupsOperation::initExisting("ABC", &error));
+    EXPECT_FALSE(error);
+}
+
+TEST_F(AppGroupsStoreTest, ExistingOnlyStoreNeverMakesTheFolder) {
+    std::optional<CLStoreError> error;
+    EXPECT_FALSE(CLAppGroupsOperation::initExisting("gone", &error));
+    expectStoreError(error);
+    EXPECT_FALSE(fs::exists(container() / "gone"));
+}
+
+TEST_F(AppGroupsStoreTest, ValueTooDeepIsRefusedAndTheDataFileStaysReadable) {
+    auto store = makeStore("ABC");
+    const json table = {{"/a.csv", json::binary({1})}};
+    store->setAppGroup("bookmark", table, nullptr);
+    struct Case {
+        size_t depth;
+        bool stored;
+    };
+    // The dictionary of the data file is the first level.
+    for (const Case c : {Case{63, true}, Case{64, false}, Case{7000, false}, Case{20000, false}}) {
+        SCOPED_TRACE(c.depth);
+        json value = "x";
+        for (size_t i = 0; i < c.depth; ++i)
+            value = wrapped(std::move(value));
+        std::optional<CLStoreError> error;
+        store->setAppGroup("writeData", value, &error);
+        EXPECT_EQ(error.has_value(), !c.stored);
+        auto again = makeStore("ABC");
+        ASSERT_TRUE(again) << "the next start reads the file";
+        const json data = readDataFile("ABC");
+        EXPECT_EQ(data["bookmark"], table);
+        EXPECT_EQ(data.contains("writeData"), c.stored);
+        store->clearAppGroup(nullptr);
+    }
+}
+
+TEST_F(AppGroupsStoreTest, OpeningTheFolderRemovesLeftoversOfKilledWrites) {
+    auto store = makeStore("ABC");
+    store->setAppGroup("bookmark", json::object({{"/a", json::binary({1})}}), nullptr);
+    const fs::path folder = container() / "ABC";
+    writeText(folder / ".data.plist.Ab12Cd", std::string(4096, 'x'));
+    writeText(folder / ".data.plist.zz99zz", "<plist>");
+    writeText(folder / ".writeData.txt.Ab12Cd", "not a data file leftover");
+    writeText(folder / ".data.plist.keep", "other name");
+    // A write under way in another process holds its temporary file locked.
+    const int busy = ::open((folder / ".data.plist.Busy01").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+    // flock locks belong to the open file: the store must see another holder.
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(busy);
+
+    ASSERT_TRUE(makeStore("ABC"));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"data.plist", ".writeData.txt.Ab12Cd",
+                                            ".data.plist.keep", ".data.plist.Busy01"}));
+    EXPECT_EQ(readDataFile("ABC"), (json{{"bookmark", {{"/a", json::binary({1})}}}}));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(makeStore("ABC"));
+    EXPECT_FALSE(fs::exists(folder / ".data.plist.Busy01")) << "its writer is gone";
 }
 
 TEST_F(AppGroupsStoreTest, EmptyUidNamesTheContainerItself) {
@@ -276,6 +375,56 @@ TEST_F(AppGroupsStoreTest, FailedRewriteIsReportedAndLeavesTheOldFile) {
     store->clearBookmark(&error);
     expectStoreError(error);
     EXPECT_EQ(readDataFile("ABC"), before);
+}
+
+// A process that rewrites the data file is killed at random moments until 200 rewrites are
+// done; after every kill the next start finds the whole file and no leftover.
+TEST_F(AppGroupsStoreTest, KilledRewritesNeverLoseTheDataFileNorLeaveTemporaryFiles) {
+    json table = json::object();
+    for (int i = 0; i < 3000; ++i) {
+        const std::string key = "/home/user/statements/" + std::to_string(i) + "/HOT010_3.0_BS.csv";
+        table[key] = json::binary(std::vector<uint8_t>(100, static_cast<uint8_t>(i)));
+    }
+    // Kills come at random moments of a writer's run, which lasts up to about twenty rewrites
+    // (timed here, as the machine may be busy), and so fall anywhere in a rewrite.
+    const auto started = std::chrono::steady_clock::now();
+    makeStore("ABC")->setAppGroup("bookmark", table, nullptr);
+    const auto rewriteTime = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    const fs::path folder = container() / "ABC";
+    const unsigned seed = std::random_device()();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int64_t> killAfter(0, 20 * rewriteTime.count());
+    SCOPED_TRACE("seed " + std::to_string(seed));
+
+    int64_t rewrites = 0;
+    for (int kills = 0; rewrites < 200 && kills < 400; ++kills) {
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            auto store = CLAppGroupsOperation::init("ABC", nullptr);
+            int64_t count =
+                store
+                    ? store->getAppGroupForSingle("count", nullptr).value_or(json(0)).get<int64_t>()
+                    : 0;
+            while (store)
+                store->setAppGroup("count", ++count, nullptr);
+            ::_exit(1);
+        }
+        ASSERT_GT(writer, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(killAfter(random)));
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+
+        std::optional<CLStoreError> error;
+        ASSERT_TRUE(CLAppGroupsOperation::init("ABC", &error)) << "after kill " << kills;
+        const json data = readDataFile("ABC");
+        ASSERT_EQ(data.value("bookmark", json()), table) << "after kill " << kills;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            ASSERT_EQ(entry.path().filename(), "data.plist") << "after kill " << kills;
+        }
+        rewrites = data.value("count", int64_t{0});
+    }
+    EXPECT_GE(rewrites, 200);
 }
 
 TEST_F(AppGroupsStoreTest, ClearingKeepsBookmarksAndDebugOutputAsTrue) {
@@ -679,7 +828,7 @@ TEST_F(BookmarkTest, StaleMissingAndUnknownBookmarksStartNoAccess) {
         std::string logLine;
     };
     const Case cases[] = {
-        {path("a.csv"), path("a.csv"), "] bookmarkデータが古くなっています\n"},
+        {path("a.csv"), "", "] bookmarkデータが古くなっています\n"},
         {path("b 100%.csv"), "", "] ファイルパスからbookmarkを取得しアクセスを開始に失敗("},
         {"/never/registered.csv", "", "] bookmark取得失敗(/never/registered.csv)\n"},
     };
@@ -691,6 +840,128 @@ TEST_F(BookmarkTest, StaleMissingAndUnknownBookmarksStartNoAccess) {
         EXPECT_NE(log.text().find(c.logLine), std::string::npos) << c.key << "\n" << log.text();
         EXPECT_TRUE(CLGrantedFiles::grantedPaths().empty()) << c.key;
     }
+}
+
+TEST_F(BookmarkTest, AnotherFileAtTheBookmarkedPathGetsNoAccess) {
+    writeText(m_root / "outside" / "secret.csv", "secret");
+    struct Swap {
+        const char* name;
+        std::function<void(const fs::path&)> apply;
+    };
+    const Swap swaps[] = {
+        {"link to a file outside",
+         [&](const fs::path& file) {
+             fs::remove(file);
+             fs::create_symlink(m_root / "outside" / "secret.csv", file);
+         }},
+        {"link to a file beside it",
+         [&](const fs::path& file) {
+             fs::remove(file);
+             fs::create_symlink(m_folder / "b 100%.csv", file);
+         }},
+        // On ext4 the new file usually gets the inode number of the old one.
+        {"deleted and made again",
+         [&](const fs::path& file) {
+             fs::remove(file);
+             writeText(file, "other");
+         }},
+        {"a folder",
+         [&](const fs::path& file) {
+             fs::remove(file);
+             fs::create_directory(file);
+         }},
+    };
+    for (const Swap& swap : swaps) {
+        SCOPED_TRACE(swap.name);
+        fs::remove_all(m_folder / "a.csv");
+        writeText(m_folder / "a.csv", "a");
+        m_store->registBookmarkFromUrlList({url("a.csv")}, "|", nullptr);
+        // Before access starts...
+        swap.apply(m_folder / "a.csv");
+        std::optional<CLStoreError> error;
+        EXPECT_EQ(m_store->readBookmarkStart(path("a.csv"), &error), "");
+        EXPECT_FALSE(error);
+        EXPECT_TRUE(CLGrantedFiles::grantedPaths().empty());
+
+        // ... and while it is held.
+        fs::remove_all(m_folder / "a.csv");
+        writeText(m_folder / "a.csv", "a");
+        m_store->registBookmarkFromUrlList({url("a.csv")}, "|", nullptr);
+        ASSERT_EQ(m_store->readBookmarkStart(path("a.csv"), &error), path("a.csv"));
+        const int granted = CLGrantedFiles::openGranted(path("a.csv"));
+        EXPECT_GE(granted, 0);
+        ::close(granted);
+        swap.apply(m_folder / "a.csv");
+        EXPECT_FALSE(CLGrantedFiles::isGranted(path("a.csv")));
+        EXPECT_EQ(CLGrantedFiles::openGranted(path("a.csv")), -1);
+        EXPECT_FALSE(CLGrantedFiles::isGranted((m_root / "outside" / "secret.csv").string()));
+        CLGrantedFiles::clear();
+    }
+}
+
+TEST_F(BookmarkTest, SameInodeNumberIsNotEnoughToBeTheSameFile) {
+    m_store->registBookmarkFromUrlList({url("a.csv")}, "|", nullptr);
+    const auto stored = table()[path("a.csv")].get_binary();
+    const std::vector<uint8_t> data(stored.begin(), stored.end());
+    const auto identity = CLBookmarkData::identityOf(data);
+    ASSERT_TRUE(identity);
+    if (identity->handle.empty() && identity->birthTime.empty()) {
+        GTEST_SKIP() << "the file system gives neither file handles nor birth times";
+    }
+    // A file made again at the same path with the same device and inode numbers, simulated:
+    // only the generation part of the handle, or the birth time, tells it apart.
+    struct Case {
+        const char* name;
+        CLBookmarkData::Identity identity;
+        bool stale;
+    };
+    CLBookmarkData::Identity otherHandle = *identity;
+    otherHandle.handle = identity->handle.empty() ? "" : identity->handle + "00";
+    CLBookmarkData::Identity otherBirth = *identity;
+    otherBirth.birthTime = identity->birthTime.empty() ? "" : "1.5";
+    CLBookmarkData::Identity numbersOnly = *identity;
+    numbersOnly.handle.clear();
+    numbersOnly.birthTime.clear();
+    const Case cases[] = {
+        {"the same file", *identity, false},
+        {"another generation", otherHandle, !identity->handle.empty()},
+        {"another birth time", otherBirth, !identity->birthTime.empty()},
+        {"data of the first version: device and inode only", numbersOnly, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto composed = CLBookmarkData::compose(path("a.csv"), c.identity);
+        m_store->setAppGroup("bookmark", json{{path("a.csv"), json::binary(composed)}}, nullptr);
+        EXPECT_EQ(m_store->readBookmarkStart(path("a.csv"), nullptr), c.stale ? "" : path("a.csv"));
+        const int fd = CLBookmarkData::openForReading(composed, nullptr);
+        EXPECT_EQ(fd >= 0, !c.stale);
+        if (fd >= 0)
+            ::close(fd);
+        CLGrantedFiles::clear();
+    }
+    // Bookmarks stored by the first version still read.
+    const std::string first = "lumbra-bookmark-1\n" + std::to_string(identity->device) + "\n" +
+                              std::to_string(identity->inode) + "\n" + path("a.csv");
+    m_store->setAppGroup(
+        "bookmark",
+        json{{path("a.csv"), json::binary(std::vector<uint8_t>(first.begin(), first.end()))}},
+        nullptr);
+    EXPECT_EQ(m_store->readBookmarkStart(path("a.csv"), nullptr), path("a.csv"));
+}
+
+TEST_F(BookmarkTest, LinksInTheChosenFolderAreNotRegistered) {
+    writeText(m_root / "outside" / "secret.csv", "secret");
+    fs::create_symlink(m_root / "outside" / "secret.csv", m_folder / "out.csv");
+    fs::create_symlink(m_folder / "a.csv", m_folder / "beside.csv");
+    std::optional<CLStoreError> error;
+    EXPECT_EQ(m_store->registBookmarkFromUrlList({url("a.csv"), url("out.csv"), url("beside.csv")},
+                                                 "|", &error),
+              "a.csv");
+    EXPECT_FALSE(error);
+    EXPECT_EQ(table().size(), 1u);
+    m_store->registBookmark(url("out.csv"), &error);
+    expectStoreError(error);
+    EXPECT_EQ(table().size(), 1u);
 }
 
 TEST_F(BookmarkTest, EndingAccessThatCannotResolveIsAnError) {

@@ -1,5 +1,7 @@
 #include "CLInitializationExit.h"
 
+#include <sys/stat.h>
+
 #include <ctime>
 
 #include "CLAppGroupsOperation.h"
@@ -178,8 +180,13 @@ TEST_F(InitializationExitTest, LogFileTakesStandardErrorAndAppends) {
     EXPECT_EQ(CLInitializationExit::logFilePath("jp.vell.Lumbra"), logFile.string());
     makeUidFolder("A1");
     {
+        // The log holds the page's data: made private whatever the umask.
+        const mode_t savedMask = ::umask(0);
         StderrCapture capture;  // restores standard error afterwards
         m_init.setLogFile("A1");
+        ::umask(savedMask);
+        EXPECT_EQ(fs::status(logFile).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
         std::fputs("first\n", stderr);
         m_init.setLogFile("A1");
         std::fputs("second\n", stderr);

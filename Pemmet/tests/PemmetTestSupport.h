@@ -30,6 +30,13 @@ inline void writeText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The value as the one element of an array, moved (not copied) so that deep values cost little.
+inline nlohmann::json wrapped(nlohmann::json value) {
+    nlohmann::json array = nlohmann::json::array();
+    array.push_back(std::move(value));
+    return array;
+}
+
 // Sends standard error to a file while it lives, so tests can read the log lines.
 class StderrCapture {
 public:

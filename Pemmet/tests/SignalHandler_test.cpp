@@ -55,5 +55,13 @@ TEST_F(SignalHandlerTest, WithoutUidOrStoreItStillExits) {
     EXPECT_FALSE(fs::exists(m_root / "groups" / "escape"));
 }
 
+TEST_F(SignalHandlerTest, FolderRemovedAtTheEndOfTheVisitIsNotMadeAgain) {
+    ASSERT_TRUE(CLAppGroupsOperation::init("ABC", nullptr));
+    fs::remove_all(container() / "ABC");
+    EXPECT_EXIT(installAndRaise(std::string("ABC"), SIGTERM), ::testing::ExitedWithCode(0),
+                "シグナルハンドラ処理に失敗");
+    EXPECT_FALSE(fs::exists(container() / "ABC"));
+}
+
 }  // namespace
 }  // namespace pemmet_test

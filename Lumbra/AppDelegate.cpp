@@ -175,7 +175,8 @@ bool AppDelegate::applicationShouldTerminate() {
     try {
         if (const auto uid = currentUniqueId()) {
             std::optional<CLStoreError> error;
-            if (auto store = CLAppGroupsOperation::init(*uid, &error)) {
+            // The extension removes the folder at the end of the visit: never make it again.
+            if (auto store = CLAppGroupsOperation::initExisting(*uid, &error)) {
                 store->setAppGroup("result", CLPlistValue("S_OK"), &error);
             }
         }

@@ -44,6 +44,9 @@ void ReadDetailDefinition(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Kept up for the whole run, so that each reader's own start and end of the XML platform
+    // stay cheap.
+    xercesc::XMLPlatformUtils::Initialize();
     char folder[] = "/tmp/quarvel-fuzz-definition-XXXXXX";
     if (mkdtemp(folder) == nullptr)
         std::abort();
@@ -62,10 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CLCUtility::ClearErrorInfo();
     if (data[0] % 2 == 0) {
-        xercesc::XMLPlatformUtils::Initialize();
         CLCValidateMediator2 mediator("-");
         mediator.ConstructValidators(g_path);
-        xercesc::XMLPlatformUtils::Terminate();
     } else {
         ReadDetailDefinition(g_path);
     }

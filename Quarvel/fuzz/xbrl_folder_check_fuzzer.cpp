@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <xercesc/util/PlatformUtils.hpp>
+
 #include "CLICsvConvXML.h"
 
 namespace {
@@ -31,6 +33,9 @@ void WriteFile(const std::string& path, std::string_view bytes) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("QUARVEL_BUNDLE_PATH", LUMBRA_BINARY_DIR "/share/quarvel/Quarvel.bundle", 0);
     setenv("TZ", "Asia/Tokyo", 0);
+    // Kept up for the whole run, so that each check's own start and end of the XML platform
+    // stay cheap.
+    xercesc::XMLPlatformUtils::Initialize();
     char folder[] = "/tmp/quarvel-fuzz-xbrl-XXXXXX";
     if (mkdtemp(folder) == nullptr)
         std::abort();

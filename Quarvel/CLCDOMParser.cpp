@@ -11,6 +11,8 @@
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLElementDecl.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/Locator.hpp>
@@ -84,18 +86,49 @@ public:
     using XercesDOMParser::XercesDOMParser;
 
     bool contentStarted() const { return m_bContentStarted; }
-    void beginDocument() { m_bContentStarted = false; }
+    void beginDocument() {
+        m_bContentStarted = false;
+        m_nDepth = 0;
+    }
 
     void startElement(const XMLElementDecl& elemDecl, const unsigned int urlId,
                       const XMLCh* const elemPrefix, const RefVectorOf<XMLAttr>& attrList,
                       const XMLSize_t attrCount, const bool isEmpty, const bool isRoot) override {
         m_bContentStarted = true;
+        // Refused before the element is added: past the limit every further level costs the
+        // scanner a walk through all open elements.
+        if (m_nDepth + 1 > CLCDOMParser::kMaxNestingDepth) {
+            RefuseDeepNesting();
+        }
+        if (!isEmpty) {
+            ++m_nDepth;
+        }
         XercesDOMParser::startElement(elemDecl, urlId, elemPrefix, attrList, attrCount, isEmpty,
                                       isRoot);
     }
 
+    void endElement(const XMLElementDecl& elemDecl, const unsigned int urlId, const bool isRoot,
+                    const XMLCh* const elemPrefix) override {
+        if (m_nDepth > 0) {
+            --m_nDepth;
+        }
+        XercesDOMParser::endElement(elemDecl, urlId, isRoot, elemPrefix);
+    }
+
 private:
+    [[noreturn]] void RefuseDeepNesting() const {
+        const std::u16string message =
+            ToUTF16(("要素の入れ子が深すぎます(上限 " +
+                     std::to_string(CLCDOMParser::kMaxNestingDepth) + " 段)。")
+                        .c_str());
+        if (const Locator* locator = getScanner()->getLocator()) {
+            throw SAXParseException(message.c_str(), *locator);
+        }
+        throw SAXParseException(message.c_str(), nullptr, nullptr, 0, 0);
+    }
+
     bool m_bContentStarted = false;
+    std::size_t m_nDepth = 0;
 };
 
 // The root element; a document type, comment or processing instruction may come before it.

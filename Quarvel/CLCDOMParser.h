@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -28,9 +29,14 @@ class CLCLocalEntityResolver;
 // entity is resolved only when it names a file inside the parsed file's own folder; anything else
 // (another folder, any URL scheme) fails the parse. Entity expansion is bounded.
 //
+// Nesting is bounded: a document whose elements nest deeper than kMaxNestingDepth fails to parse
+// (the definition files nest a handful of levels).
+//
 // The cursor starts on the root element, also when a document type or comment precedes it.
 class CLCDOMParser : public CLCXParser {
 public:
+    static constexpr std::size_t kMaxNestingDepth = 100;
+
     CLCDOMParser();
     ~CLCDOMParser() override;
 

@@ -330,6 +330,12 @@ public:
         return !m_failed;
     }
 
+    // The text decoded since the last takeDecoded, for a reader that consumes it piece by piece.
+    std::string_view decoded() const { return std::string_view(m_text.data(), m_written); }
+    void takeDecoded() { m_written = 0; }
+    // False when some bytes were not text or the last one is a lead byte.
+    bool complete() const { return !m_failed && m_lead < 0; }
+
     // The decoded text; none when some bytes were not text or the last one is a lead byte.
     std::optional<std::string> finish() {
         if (m_failed || m_lead >= 0) {
@@ -892,6 +898,48 @@ std::string CLCMacOSNative::getPathExtension(const std::string& path) {
         return {};
     }
     return component.substr(dot + 1);
+}
+
+CLCMacOSNative::PieceReading CLCMacOSNative::readSJISFileInPieces(const std::string& path,
+                                                                  const PieceConsumer& consume) {
+    if (!IsAccessible(path) || path.empty()) {
+        return PieceReading::Unreadable;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return PieceReading::Unreadable;
+    }
+    SJISDecoder decoder(SJISDecoder::kPiece);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(SJISDecoder::kPiece);
+    PieceReading result = PieceReading::Complete;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.get(), SJISDecoder::kPiece);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            result = PieceReading::Unreadable;
+            break;
+        }
+        if (n == 0) {
+            result = decoder.complete() ? PieceReading::Complete : PieceReading::NotSJIS;
+            break;
+        }
+        const bool decodable =
+            decoder.append(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+        const bool goOn = decoder.decoded().empty() || consume(decoder.decoded());
+        decoder.takeDecoded();
+        if (!decodable) {
+            result = PieceReading::NotSJIS;
+            break;
+        }
+        if (!goOn) {
+            result = PieceReading::Stopped;
+            break;
+        }
+    }
+    ::close(fd);
+    return result;
 }
 
 bool CLCMacOSNative::getFilesUnderFolder(const std::string& folder,

@@ -80,6 +80,14 @@ public:
     // out), sorted by bytes. False with an empty list when the folder cannot be read.
     static bool getFilesUnderFolder(const std::string& folder, std::vector<std::string>& files);
 
+    // Reads the file a piece at a time and hands every piece, decoded from Windows-31J (whole
+    // characters only), to `consume`, which returns false to stop reading there. So a reader
+    // that keeps only part of the text never holds the whole file. A file that turns out not to
+    // be Windows-31J text gives NotSJIS after the pieces decoded before the fault.
+    enum class PieceReading { Complete, Stopped, NotSJIS, Unreadable };
+    using PieceConsumer = std::function<bool(std::string_view utf8)>;
+    static PieceReading readSJISFileInPieces(const std::string& path, const PieceConsumer& consume);
+
     // Trimming removes white space and line ends (Unicode Z, U+000A-U+000D, U+0085).
     static bool isTrimmedSpace(UChar32 c);
     static std::string stringByTrimming(const std::string& text);

@@ -1,9 +1,11 @@
 #include "CLCPublicFunction.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include "CLCMacOSNative.h"
 
@@ -126,4 +128,90 @@ std::string CLCPublicFunction::LoadResoucePath(int resourceId) {
         return {};
     }
     return CLCMacOSNative::appendFilePath(folder, "CLCAccountBookCheckDefinition2.xml");
+}
+
+int CLCPublicFunction::DecimalPrefix(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    constexpr int64_t kLimit = int64_t{std::numeric_limits<int>::max()} + 1;
+    int64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = std::min(magnitude * 10 + (text[i] - '0'), kLimit);
+    }
+    const int64_t value = negative ? -magnitude : magnitude;
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+std::optional<int64_t> CLCPublicFunction::ParseDecimal(std::string_view text, int64_t min,
+                                                       int64_t max) {
+    if (text.empty()) {
+        return min <= 0 && 0 <= max ? std::optional<int64_t>(0) : std::nullopt;
+    }
+    size_t i = 0;
+    const bool negative = text[0] == '-';
+    if (text[0] == '-' || text[0] == '+') {
+        ++i;
+    }
+    if (i == text.size()) {
+        return std::nullopt;
+    }
+    // Accumulated towards the sign's side, so that the most negative value fits.
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return std::nullopt;
+        }
+        const int digit = text[i] - '0';
+        if (negative ? value < (std::numeric_limits<int64_t>::min() + digit) / 10
+                     : value > (std::numeric_limits<int64_t>::max() - digit) / 10) {
+            return std::nullopt;
+        }
+        value = negative ? value * 10 - digit : value * 10 + digit;
+    }
+    if (value < min || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string_view CLCPublicFunction::StringTrimView(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    // Most fields have nothing to trim: plain bytes at both ends.
+    const auto plain = [](uint8_t c) { return c > 0x20 && c < 0x7F; };
+    if (text.empty() || (plain(bytes[0]) && plain(bytes[text.size() - 1]))) {
+        return text;
+    }
+    if (text.size() > static_cast<size_t>(INT32_MAX)) {
+        return text;  // beyond what the character walk can index; no reader keeps such a field
+    }
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !CLCMacOSNative::isTrimmedSpace(c)) {
+            break;
+        }
+        begin = next;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, begin, previous, c);
+        if (c < 0 || !CLCMacOSNative::isTrimmedSpace(c)) {
+            break;
+        }
+        end = previous;
+    }
+    return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // Convenience operations over CLCMacOSNative.
 class CLCPublicFunction {
@@ -9,6 +12,8 @@ public:
 
     static std::string Now(const std::string& datePattern, const std::string& timePattern);
     static std::string StringTrim(const std::string& text);
+    // StringTrim without the copy: the part of the text that StringTrim keeps.
+    static std::string_view StringTrimView(std::string_view text);
     // Empty for a null text.
     static std::string CharacterTrim(const char* text, bool isUtf8);
     static std::string CharacterTrim(const std::string& text, bool isUtf8);
@@ -24,4 +29,12 @@ public:
     static std::string GetBundlePath(int resourceId);
     // bundle/Xbrl/V3.0/CLCAccountBookCheckDefinition2.xml for 1001, else empty.
     static std::string LoadResoucePath(int resourceId);
+
+    // The leading decimal number of a text as atoi reads it (white space, an optional sign,
+    // digits; 0 without digits), held to the int range instead of overflowing.
+    static int DecimalPrefix(std::string_view text);
+    // A numeric attribute of a definition file: an optional sign and decimal digits and nothing
+    // else, within [min, max]; the empty text of an absent attribute reads as 0 when 0 is in the
+    // range. None for anything else, so a value out of range is refused instead of wrapping.
+    static std::optional<int64_t> ParseDecimal(std::string_view text, int64_t min, int64_t max);
 };

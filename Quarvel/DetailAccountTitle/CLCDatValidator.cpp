@@ -1,11 +1,14 @@
 #include "CLCDatValidator.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "CLCDOMParser.h"
 #include "CLCDatFailure.h"
 #include "CLCDatValidStyleVersion.h"
 #include "CLCLog.h"
+#include "CLCPublicFunction.h"
 
 namespace {
 constexpr const char* kSourceFile = "DetailAccountTitle/CLCDatValidator";
@@ -58,10 +61,17 @@ std::vector<ArgValidRow> TableOf(int64_t kind) {
     }
 }
 
-// The decimal attribute as a 0-based column, or `fallback` when it is not 1 or more.
-int64_t ColumnOf(const std::string& attribute, int64_t fallback) {
-    const long long number = std::atoll(attribute.c_str());
-    return number >= 1 ? number - 1 : fallback;
+// The decimal attribute as a 0-based column, or `fallback` when it is not 1 or more; none for a
+// value that is not a decimal number within the int range (a broken definition).
+std::optional<int64_t> ColumnOf(const std::string& attribute, int64_t fallback) {
+    const std::optional<int64_t> number =
+        CLCPublicFunction::ParseDecimal(attribute, INT32_MIN, INT32_MAX);
+    if (!number) {
+        CLCLog::OutputLog(kSourceFile, __LINE__, "CLCDatValidator::Initialize",
+                          "定義体の列番号が正しくありません。");
+        return std::nullopt;
+    }
+    return *number >= 1 ? *number - 1 : fallback;
 }
 
 // Leaves the children of the current element; logs when the document refuses.
@@ -108,9 +118,14 @@ int CLCDatValidator::Initialize(int64_t column, CLCDOMParser* document) {
                 continue;
             }
             const CLCDatMessage_t message = DatMsgIndexOfCode(document->GetAttribute("message"));
-            const int64_t itemColumn = ColumnOf(document->GetAttribute("column"), column);
+            const std::optional<int64_t> itemColumn =
+                ColumnOf(document->GetAttribute("column"), column);
+            if (!itemColumn) {
+                LeaveChildren(document);
+                return -1;
+            }
             auto item = CLCDatValidItem::CreateItem(
-                itemColumn, document->GetAttribute("id"), document->GetAttribute("value"),
+                *itemColumn, document->GetAttribute("id"), document->GetAttribute("value"),
                 document->GetAttribute("min"), document->GetAttribute("max"), message);
             if (!item) {
                 CLCLog::OutputLog(kSourceFile, __LINE__, "CLCDatValidator::Initialize",
@@ -140,12 +155,16 @@ int CLCDatValidator::SetUpOuter(CLCDOMParser* document, CLCDatValidItem* item) {
         if (document->GetNodeName() != "outer") {
             continue;
         }
-        const long long column = std::atoll(document->GetAttribute("column").c_str());
-        if (column < 1) {
+        const std::optional<int64_t> column = ColumnOf(document->GetAttribute("column"), -1);
+        if (!column) {
+            LeaveChildren(document);
+            return -1;
+        }
+        if (*column < 0) {
             continue;
         }
         auto outer = CLCDatValidItem::CreateItem(
-            column - 1, document->GetAttribute("id"), document->GetAttribute("value"),
+            *column, document->GetAttribute("id"), document->GetAttribute("value"),
             document->GetAttribute("min"), document->GetAttribute("max"), kDatMsgNone);
         if (!outer) {
             CLCLog::OutputLog(kSourceFile, __LINE__, "CLCDatValidator::SetUpOuter",

@@ -1,6 +1,8 @@
 #include "CLCDatXMLDefineNode.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "CLCDOMParser.h"
 #include "CLCDatConvertInfo.h"
@@ -10,6 +12,7 @@
 #include "CLCDatXMLDefKubun.h"
 #include "CLCDatXMLDefNormal.h"
 #include "CLCLog.h"
+#include "CLCPublicFunction.h"
 
 namespace {
 constexpr const char* kSourceFile = "DetailAccountTitle/CLCDatXMLDefineNode";
@@ -27,8 +30,13 @@ std::unique_ptr<CLCDatXMLDefineNode> NodeOfType(const std::string& type) {
 
 int CLCDatXMLDefineNode::Initialize(CLCDOMParser* document) {
     m_strName = document->GetAttribute("id");
-    const long long column = std::atoll(document->GetAttribute("column").c_str());
-    m_nColumn = column >= 1 ? column - 1 : -1;
+    // A column out of range is a broken definition, not a column to wrap round.
+    const std::optional<int64_t> column =
+        CLCPublicFunction::ParseDecimal(document->GetAttribute("column"), INT32_MIN, INT32_MAX);
+    if (!column) {
+        return -1;
+    }
+    m_nColumn = *column >= 1 ? *column - 1 : -1;
     m_strMeisaiGoukei = document->GetAttribute("meisaiGoukei");
     if (!document->HasChild()) {
         return 0;

@@ -4,7 +4,7 @@
 #include "CLCUtility.h"
 #include "CLCXbrlDefine.h"
 
-bool CLCAccountBook::SetCsvData(const std::vector<std::string>* row, int /*lineNo*/) {
+bool CLCAccountBook::SetCsvData(const CLCCsvFile::Row* row, int /*lineNo*/) {
     if (row == nullptr || row->empty()) {
         CLCUtility::AddOtherExceptionErrorInfo();
         CLCLog::OutputLog("Xbrl/CLCAccountBook", __LINE__, "CLCAccountBook::SetCsvData",
@@ -20,7 +20,7 @@ bool CLCAccountBook::SetCsvData(const std::vector<std::string>* row, int /*lineN
                           xbrl::kUnexpectedError);
         return false;
     }
-    SetBookType((*row)[1]);
+    SetBookType(std::string((*row)[1]));
     return true;
 }
 

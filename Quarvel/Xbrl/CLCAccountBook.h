@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "CLCCsvFile.h"
+
 // The common part of a statement: its kind and the kind's Japanese name.
 class CLCAccountBook {
 public:
@@ -11,7 +13,7 @@ public:
 
     // Reads an A row: column 2 is the kind. A row that is not an A row is ignored (true).
     // An empty row, or an A row without column 2, is the generic error (false).
-    bool SetCsvData(const std::vector<std::string>* row, int lineNo);
+    bool SetCsvData(const CLCCsvFile::Row* row, int lineNo);
     // Sets the kind; the Japanese name only when the kind is one of the seven.
     void SetBookType(const std::string& kind);
     std::string GetBookType() const { return m_strBookType; }

@@ -56,7 +56,7 @@ bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialSta
             if (row.empty()) {
                 return Fail(__LINE__, kFunction);
             }
-            const std::string& lineType = row[0];
+            const std::string_view lineType = row[0];
             if (lineType == "B" || lineType == "C1" || lineType == "C2") {
                 if (row.size() < 2) {
                     return Fail(__LINE__, kFunction);
@@ -119,37 +119,46 @@ bool CLCAccountBookListBuilder2::commitAccountItemList(CLCAccountBook2& book,
 bool CLCAccountBookListBuilder2::ConstructLayeredAccountItems(std::vector<CLCAccountItem2>& items,
                                                               CLCAccountItem2& parent,
                                                               size_t& position) {
-    if (position >= items.size()) {
-        return true;
-    }
+    // The items still open for children, innermost last, below `parent`. An item is handed over
+    // (moved, with its subtree) to the item above it once an item of its layer or a higher one
+    // comes, so every item is moved once and the stack, not the call depth, follows the layers.
+    std::vector<size_t> open;
+    const auto layerAbove = [&]() {
+        return open.empty() ? parent.GetLayerNo() : items[open.back()].GetLayerNo();
+    };
+    const auto closeInnermost = [&]() {
+        CLCAccountItem2& item = items[open.back()];
+        open.pop_back();
+        CLCAccountItem2& above = open.empty() ? parent : items[open.back()];
+        item.SetParentSbjId(above.GetSubjectId());
+        bool added = false;
+        above.SetChild(std::move(item), &added);
+    };
     bool result = true;
-    while (true) {
+    for (; position < items.size(); ++position) {
         CLCAccountItem2& current = items[position];
         const int layer = current.GetLayerNo();
-        if (parent.GetLayerNo() < layer) {
-            if (layer >= 2 && layer <= kMaxCheckedLayer && layer != parent.GetLayerNo() + 1) {
+        while (!open.empty() && items[open.back()].GetLayerNo() >= layer) {
+            closeInnermost();
+        }
+        if (layerAbove() < layer) {
+            if (layer >= 2 && layer <= kMaxCheckedLayer && layer != layerAbove() + 1) {
                 CLCUtility::AddCsvErrorInfo(current.GetRowNo(), 4, "HCL8270E");
                 result = false;
             }
-            ++position;
-            if (!ConstructLayeredAccountItems(items, current, position)) {
-                result = false;
-            }
-            current.SetParentSbjId(parent.GetSubjectId());
-            // The pending item is not looked at again: hand it over with its subtree.
-            bool added = false;
-            parent.SetChild(std::move(current), &added);
+            open.push_back(position);
         } else if (parent.GetLayerNo() == 1 && layer <= 1) {
+            // Only the root has layer 1 as a parent; such an item never receives children.
             bool added = false;
             parent.SetChild(std::move(current), &added);
-            ++position;
         } else {
-            return result;
-        }
-        if (position >= items.size()) {
-            return result;
+            break;  // the item belongs to an ancestor of `parent`
         }
     }
+    while (!open.empty()) {
+        closeInnermost();
+    }
+    return result;
 }
 
 bool CLCAccountBookListBuilder2::IntegrateBookData(CLCAccountBook2& book,

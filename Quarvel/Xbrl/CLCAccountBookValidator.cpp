@@ -32,7 +32,7 @@ bool CLCAccountBookValidator::MakeValidItems(CLCDOMParser* parser, const std::st
     return result;
 }
 
-bool CLCAccountBookValidator::DoCheck(const std::vector<std::string>& row, int lineNo) {
+bool CLCAccountBookValidator::DoCheck(const CLCCsvFile::Row& row, int lineNo) {
     try {
         for (const auto& rule : m_vecValidItems) {
             if (!rule->DoCheckLine(row, lineNo)) {

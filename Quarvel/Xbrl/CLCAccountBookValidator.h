@@ -19,7 +19,7 @@ public:
     bool MakeValidItems(CLCDOMParser* parser, const std::string& itemId);
     // Runs the rules in order; false at the first rule that fails without going on. A row that
     // lacks a rule's column is the generic error.
-    bool DoCheck(const std::vector<std::string>& row, int lineNo);
+    bool DoCheck(const CLCCsvFile::Row& row, int lineNo);
 
     size_t GetRuleCount() const { return m_vecValidItems.size(); }
 

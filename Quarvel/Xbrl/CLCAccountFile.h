@@ -16,6 +16,10 @@ public:
     void SetCSVFileName(const std::string& path) { m_strCSVFileName = path; }
     std::string GetCSVFileName() const { return m_strCSVFileName; }
     bool ReadCSVFile() { return m_csvFile.ReadCsvFile(m_strCSVFileName); }
+    // Reads at most maxLines + 1 rows of a file of at most maxBytes (see CLCCsvFile).
+    bool ReadCSVFile(size_t maxLines, uint64_t maxBytes) {
+        return m_csvFile.ReadCsvFile(m_strCSVFileName.c_str(), maxLines, maxBytes);
+    }
     const CLCFinancialStatementsCSV& GetCSVData() const { return m_csvFile; }
 
     void SetXBRLPropertyInfo(const std::string& corporateName, const std::string& fiscalYearFrom,

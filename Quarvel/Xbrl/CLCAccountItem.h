@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "CLCCsvFile.h"
+
 // The common fields of one item row of a statement.
 class CLCAccountItem {
 public:
@@ -10,12 +12,12 @@ public:
     virtual ~CLCAccountItem() = default;
     CLCAccountItem(const CLCAccountItem&) = default;
     CLCAccountItem& operator=(const CLCAccountItem&) = default;
+    CLCAccountItem(CLCAccountItem&&) noexcept = default;
+    CLCAccountItem& operator=(CLCAccountItem&&) noexcept = default;
 
     virtual void InitializeMember();
     // The base class reads nothing.
-    virtual bool SetCsvData(const std::vector<std::string>* /*row*/, int /*lineNo*/) {
-        return false;
-    }
+    virtual bool SetCsvData(const CLCCsvFile::Row* /*row*/, int /*lineNo*/) { return false; }
 
     int GetRowNo() const { return m_nRowNo; }
     std::string GetSubjectId() const { return m_strSubjectId; }

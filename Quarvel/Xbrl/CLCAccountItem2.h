@@ -9,18 +9,24 @@
 class CLCKamokuCodeListCSV;
 
 // An item row with its layer number and its subtree of child items.
+//
+// A statement's layers may climb one per line, so a subtree can be thousands of items deep:
+// copying, destroying and walking a subtree never recurse (the stack stays flat at any depth),
+// and moving one hands the children over without touching them.
 class CLCAccountItem2 : public CLCAccountItem {
 public:
     using Children = std::list<CLCAccountItem2>;
 
     CLCAccountItem2() = default;
-    ~CLCAccountItem2() override = default;
-    CLCAccountItem2(const CLCAccountItem2&) = default;
-    CLCAccountItem2& operator=(const CLCAccountItem2&) = default;
+    ~CLCAccountItem2() override;
+    CLCAccountItem2(const CLCAccountItem2& other);
+    CLCAccountItem2& operator=(const CLCAccountItem2& other);
+    CLCAccountItem2(CLCAccountItem2&& other) noexcept = default;
+    CLCAccountItem2& operator=(CLCAccountItem2&& other) noexcept = default;
 
     void InitializeMember() override;
     // Reads an item row (at least five columns; otherwise the generic error and false).
-    bool SetCsvData(const std::vector<std::string>* row, int lineNo) override;
+    bool SetCsvData(const CLCCsvFile::Row* row, int lineNo) override;
     // Appends a copy of the child (with its subtree); sets *added.
     bool SetChild(const CLCAccountItem2* child, bool* added);
     // The same, taking the child over instead of copying it.
@@ -45,6 +51,14 @@ public:
                                        const CLCKamokuCodeListCSV& codeList);
 
 private:
+    enum class Completion { kDone, kFailed, kBroken };
+    // Completes this item alone; kBroken (the generic error) leaves its children as they are.
+    Completion CompleteFromCodeList(const std::string& kind, const CLCKamokuCodeListCSV& codeList);
+    // The item's own fields without its children.
+    CLCAccountItem2 ShallowCopy() const;
+    // Empties the subtree one item at a time.
+    void DestroyChildren() noexcept;
+
     int m_nLayerNo = 0;
     Children m_listChildren2;
 };

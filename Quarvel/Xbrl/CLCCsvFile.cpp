@@ -1,6 +1,9 @@
 #include "CLCCsvFile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "CLCLog.h"
 #include "CLCMacOSNative.h"
@@ -18,23 +21,49 @@ bool Fail(int64_t line, const char* function, const char* message) {
 }
 }  // namespace
 
+std::string_view CLCCsvFile::Row::at(size_t column) const {
+    if (column >= m_nCount) {
+        throw std::out_of_range("the row has no such field");
+    }
+    return (*this)[column];
+}
+
+std::vector<std::string> CLCCsvFile::Row::ToStrings() const {
+    return std::vector<std::string>(begin(), end());
+}
+
 CLCCsvFile::CLCCsvFile() {
-    InitMembers();
+    CLCCsvFile::InitMembers();
 }
 
 CLCCsvFile::~CLCCsvFile() {
-    InitMembers();
+    CLCCsvFile::InitMembers();
 }
 
 void CLCCsvFile::InitMembers() {
-    m_vecCsvLines.clear();
     m_strCsvData.clear();
+    m_vecFieldEnds.clear();
+    m_vecRowFirstField.assign(1, 0);
+    m_state = ParseState();
+    m_nMaxLines = kUnlimited;
+    m_bBeyondLimits = false;
+}
+
+CLCCsvFile::Row CLCCsvFile::GetRow(size_t index) const {
+    const uint32_t first = m_vecRowFirstField[index];
+    const uint32_t begin = first == 0 ? 0 : m_vecFieldEnds[first - 1];
+    return Row(m_strCsvData.data(), m_vecFieldEnds.data() + first, begin,
+               m_vecRowFirstField[index + 1] - first);
 }
 
 bool CLCCsvFile::ReadCsvFile(const char* path) {
+    return ReadCsvFile(path, kUnlimited, kMaxTextBytes);
+}
+
+bool CLCCsvFile::ReadCsvFile(const char* path, size_t maxLines, uint64_t maxBytes) {
     constexpr const char* kFunction = "CLCCsvFile::ReadCsvFile";
     try {
-        m_strCsvData.clear();
+        CLCCsvFile::InitMembers();
         if (path == nullptr || *path == '\0') {
             return Fail(__LINE__, kFunction, "ファイル名が設定されていません。");
         }
@@ -45,12 +74,53 @@ bool CLCCsvFile::ReadCsvFile(const char* path) {
             return Fail(__LINE__, kFunction, "CSVファイルリードエラーが発生しました。");
         }
         // The all-ones size of unreadable attributes counts as negative.
-        if (static_cast<int64_t>(CLCMacOSNative::getFileSize(path)) <= 0) {
+        const auto size = static_cast<int64_t>(CLCMacOSNative::getFileSize(path));
+        if (size <= 0) {
             return Fail(__LINE__, kFunction, "CSVファイルにデータがありません。");
         }
-        m_strCsvData = CLCMacOSNative::readSJISFile(path);
-        return ParseCsvData(m_strCsvData.c_str());
+        const uint64_t byteLimit = std::min<uint64_t>(maxBytes, kMaxTextBytes);
+        if (static_cast<uint64_t>(size) > byteLimit) {
+            m_bBeyondLimits = true;
+            return true;
+        }
+        m_nMaxLines = maxLines;
+        // Room for the largest text and field count the file can give: only the part used is
+        // ever touched, and nothing is copied on the way.
+        m_strCsvData.reserve(static_cast<size_t>(size) / 2 * 3 + 2);
+        m_vecFieldEnds.reserve(static_cast<size_t>(size) + 1);
+        uint64_t decodedBytes = 0;
+        const auto reading =
+            CLCMacOSNative::readSJISFileInPieces(path, [&](std::string_view piece) {
+                // A file that grows while it is read is held to the same limit (a byte decodes to
+                // at most three).
+                decodedBytes += piece.size();
+                if (decodedBytes > byteLimit * 3) {
+                    m_bBeyondLimits = true;
+                    return false;
+                }
+                return ParsePiece(piece);
+            });
+        using Reading = CLCMacOSNative::PieceReading;
+        if (reading == Reading::Unreadable) {
+            CLCCsvFile::InitMembers();
+            return Fail(__LINE__, kFunction, "CSVファイルリードエラーが発生しました。");
+        }
+        if (reading == Reading::Stopped) {
+            m_strCsvData.resize(m_state.write);
+            m_bBeyondLimits = true;
+            return true;
+        }
+        if (reading == Reading::NotSJIS) {
+            // Not Windows-31J text: the file reads as an empty text.
+            CLCCsvFile::InitMembers();
+            return true;
+        }
+        ParseAvailable(true);
+        m_strCsvData.resize(m_state.write);
+        m_bBeyondLimits = RowLimitPassed();
+        return true;
     } catch (...) {
+        CLCCsvFile::InitMembers();
         return Fail(__LINE__, kFunction, xbrl::kUnexpectedException);
     }
 }
@@ -59,77 +129,135 @@ bool CLCCsvFile::ParseCsvData(const char* text) {
     if (text == nullptr) {
         return Fail(__LINE__, "CLCCsvFile::ParseCsvData", xbrl::kUnexpectedError);
     }
-    std::string field;
-    Row row;
-    size_t fieldStart = 0;
-    bool quoted = false;
-    for (size_t i = 0;; ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '\0') {
-                return StoreDataWithinBuffers(field, row, true);
-            }
-            if (c != '"') {
-                field.push_back(c);
-                continue;
-            }
-            // A quote closes the field only where a separator or a line end follows.
-            const char next = text[i + 1];
-            const bool closes =
-                next == ',' || next == '\r' || next == '\n' || next == '\0' || text[i + 2] == '\n';
-            if (!closes) {
-                field.push_back(c);
-            } else {
-                quoted = false;
-            }
-            continue;
-        }
-        switch (c) {
-            case '\0':
-                if (row.empty() && field.empty()) {
-                    return true;
-                }
-                return StoreDataWithinBuffers(field, row, true);
-            case '\r':
-            case '\n':
-                if (!StoreDataWithinBuffers(field, row, true)) {
-                    return false;
-                }
-                if (c == '\r' && text[i + 1] == '\n') {
-                    ++i;
-                }
-                fieldStart = i + 1;
-                break;
-            case ',':
-                if (!StoreDataWithinBuffers(field, row, false)) {
-                    return false;
-                }
-                fieldStart = i + 1;
-                break;
-            case '"':
-                if (i == fieldStart) {
-                    quoted = true;
-                } else {
-                    field.push_back(c);
-                }
-                break;
-            default:
-                field.push_back(c);
-                break;
-        }
+    return ParseCsvData(std::string_view(text));
+}
+
+bool CLCCsvFile::ParseCsvData(std::string_view text) {
+    try {
+        m_state = ParseState{m_strCsvData.size(), m_strCsvData.size(), m_strCsvData.size()};
+        m_strCsvData.append(text);
+        ParseAvailable(true);
+        m_strCsvData.resize(m_state.write);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return Fail(__LINE__, "CLCCsvFile::ParseCsvData", xbrl::kUnexpectedException);
     }
 }
 
-bool CLCCsvFile::StoreDataWithinBuffers(std::string& field, Row& row, bool endOfRow) {
-    try {
-        row.push_back(CLCPublicFunction::StringTrim(field));
-        field.clear();
-        if (endOfRow) {
-            m_vecCsvLines.push_back(std::move(row));
-            row.clear();
-        }
-        return true;
-    } catch (const std::bad_alloc&) {
-        return Fail(__LINE__, "CLCCsvFile::StoreDataWithinBuffers", xbrl::kUnexpectedException);
+void CLCCsvFile::AppendRow(const std::vector<std::string_view>& fields) {
+    m_strCsvData.resize(m_state.write);
+    for (const std::string_view field : fields) {
+        m_strCsvData.append(field);
+        m_vecFieldEnds.push_back(static_cast<uint32_t>(m_strCsvData.size()));
     }
+    m_vecRowFirstField.push_back(static_cast<uint32_t>(m_vecFieldEnds.size()));
+    m_state = ParseState{m_strCsvData.size(), m_strCsvData.size(), m_strCsvData.size()};
+}
+
+bool CLCCsvFile::ParsePiece(std::string_view piece) {
+    DropParsedText();
+    if (m_strCsvData.size() + piece.size() > kMaxTextBytes) {
+        m_bBeyondLimits = true;
+        return false;
+    }
+    m_strCsvData.append(piece);
+    ParseAvailable(false);
+    return !RowLimitPassed();
+}
+
+void CLCCsvFile::DropParsedText() {
+    ParseState& s = m_state;
+    if (s.read == s.write) {
+        return;
+    }
+    const size_t rest = m_strCsvData.size() - s.read;
+    std::memmove(m_strCsvData.data() + s.write, m_strCsvData.data() + s.read, rest);
+    m_strCsvData.resize(s.write + rest);
+    s.read = s.write;
+}
+
+void CLCCsvFile::ParseAvailable(bool final) {
+    ParseState& s = m_state;
+    char* const text = m_strCsvData.data();
+    const size_t size = m_strCsvData.size();
+    const size_t stop = final ? size : (size >= 2 ? size - 2 : 0);
+    const auto keep = [&](char c) {
+        text[s.write++] = c;
+        s.atFieldStart = false;
+    };
+    while (s.read < stop && !RowLimitPassed()) {
+        const char c = text[s.read];
+        if (s.quoted) {
+            if (c != '"') {
+                keep(c);
+                ++s.read;
+                continue;
+            }
+            // A quote closes the field only where a separator, a line end or the end of the text
+            // follows, or where the byte after the next one is a line feed.
+            const size_t next = s.read + 1;
+            const bool closes = next >= size || text[next] == ',' || text[next] == '\r' ||
+                                text[next] == '\n' || (next + 1 < size && text[next + 1] == '\n');
+            if (closes) {
+                s.quoted = false;
+            } else {
+                keep(c);
+            }
+            ++s.read;
+            continue;
+        }
+        switch (c) {
+            case '\r':
+            case '\n':
+                StoreDataWithinBuffers(true);
+                if (c == '\r' && s.read + 1 < size && text[s.read + 1] == '\n') {
+                    ++s.read;
+                }
+                break;
+            case ',':
+                StoreDataWithinBuffers(false);
+                break;
+            case '"':
+                if (s.atFieldStart) {
+                    s.quoted = true;
+                    s.atFieldStart = false;
+                } else {
+                    keep(c);
+                }
+                break;
+            default:
+                keep(c);
+                break;
+        }
+        ++s.read;
+    }
+    if (!final || RowLimitPassed()) {
+        return;
+    }
+    // The end of the text ends an open field; nothing is stored for a text that ends right
+    // after a line end (or a quoted field left empty there).
+    if (s.quoted || s.rowFields != 0 || s.write != s.fieldWrite) {
+        StoreDataWithinBuffers(true);
+    }
+    s.quoted = false;
+}
+
+bool CLCCsvFile::StoreDataWithinBuffers(bool endOfRow) {
+    ParseState& s = m_state;
+    char* const text = m_strCsvData.data();
+    const std::string_view field(text + s.fieldWrite, s.write - s.fieldWrite);
+    const std::string_view trimmed = CLCPublicFunction::StringTrimView(field);
+    if (trimmed.data() != field.data()) {
+        std::memmove(text + s.fieldWrite, trimmed.data(), trimmed.size());
+    }
+    s.write = s.fieldWrite + trimmed.size();
+    s.fieldWrite = s.write;
+    s.atFieldStart = true;
+    m_vecFieldEnds.push_back(static_cast<uint32_t>(s.write));
+    ++s.rowFields;
+    if (endOfRow) {
+        m_vecRowFirstField.push_back(static_cast<uint32_t>(m_vecFieldEnds.size()));
+        s.rowFields = 0;
+    }
+    return true;
 }

@@ -58,7 +58,12 @@ bool CLCKamokuCodeListCSV::ReadCsvFile(const char* folder,
             if (!CLCCsvFile::ReadCsvFile(path.c_str())) {
                 return false;
             }
-            if (!MakeMap(kind, m_vecCsvLines)) {
+            Rows rows;
+            rows.reserve(GetLineCount());
+            for (auto row = GetCsvLineItelator(); row != GetCsvLineEndItelator(); ++row) {
+                rows.push_back((*row).ToStrings());
+            }
+            if (!MakeMap(kind, rows)) {
                 return false;
             }
         }

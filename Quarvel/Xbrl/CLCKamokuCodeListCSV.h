@@ -23,6 +23,10 @@ struct CHILD_ITEM {
 // 8 required flag of a tuple's child. Every row has at least 6 columns, a row with a parent 8.
 class CLCKamokuCodeListCSV : public CLCCsvFile {
 public:
+    // The code lists outlive the reader's text: their rows own their fields.
+    using Row = std::vector<std::string>;
+    using Rows = std::vector<Row>;
+
     CLCKamokuCodeListCSV();
     ~CLCKamokuCodeListCSV() override = default;
 

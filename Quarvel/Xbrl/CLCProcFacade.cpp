@@ -60,10 +60,12 @@ bool CLCProcFacade::CsvCheck2(const std::string& file, const std::string& folder
                 return true;
             }
             accountFile.SetCompleteResultInfo(styleVersion);
-            if (!accountFile.ReadCSVFile()) {
+            if (!accountFile.ReadCSVFile(xbrl::kMaxLines, xbrl::kMaxFolderBytes)) {
                 Abort(__LINE__, kFunction, kReadFailed);
             }
-            if (!checkValidKorinString(accountFile.GetCSVData())) {
+            if (accountFile.GetCSVData().IsBeyondLimits()) {
+                MarkBeyondLimits(files, styleVersion);
+            } else if (!checkValidKorinString(accountFile.GetCSVData())) {
                 accountFile.SetFormatErrorResultInfo(styleVersion);
             }
         } else {
@@ -72,7 +74,9 @@ bool CLCProcFacade::CsvCheck2(const std::string& file, const std::string& folder
             CLCValidateFolderFiles folderCheck;
             folderCheck.PreCheck(paths);
             bool anyRead = false;
+            bool beyondLimits = false;
             size_t totalLines = 0;
+            uint64_t totalBytes = 0;
             for (const auto& path : paths) {
                 CLCAccountFile& accountFile = files.emplace_back();
                 accountFile.SetCSVFileName(path);
@@ -81,30 +85,30 @@ bool CLCProcFacade::CsvCheck2(const std::string& file, const std::string& folder
                     continue;
                 }
                 accountFile.SetCompleteResultInfo(styleVersion);
-                if (!accountFile.ReadCSVFile()) {
+                if (beyondLimits) {
+                    continue;  // past the limits nothing more is read
+                }
+                // Each file is read only as far as the folder's limits still reach.
+                if (!accountFile.ReadCSVFile(xbrl::kMaxLines - totalLines,
+                                             xbrl::kMaxFolderBytes - totalBytes)) {
                     Abort(__LINE__, kFunction, kReadFailed);
                 }
                 anyRead = true;
-                if (!checkValidKorinString(accountFile.GetCSVData())) {
+                const CLCFinancialStatementsCSV& csv = accountFile.GetCSVData();
+                totalLines += csv.GetLineCount();
+                totalBytes += CLCMacOSNative::getFileSize(accountFile.GetCSVFileName());
+                beyondLimits = csv.IsBeyondLimits() || totalLines > xbrl::kMaxLines ||
+                               totalBytes > xbrl::kMaxFolderBytes;
+                if (!beyondLimits && !checkValidKorinString(csv)) {
                     accountFile.SetFormatErrorResultInfo(styleVersion);
                 }
-                totalLines += accountFile.GetCSVData().GetLineCount();
             }
             if (!anyRead) {
                 AppendResults(files, results);
                 return true;
             }
-            if (totalLines > xbrl::kMaxLines) {
-                CLCErrorInfo tooManyLines;
-                tooManyLines.SetInfo("0000", "00000", "HCL9900E");
-                for (auto& accountFile : files) {
-                    if (accountFile.GetResultInfo().nCheckResult != kResultComplete) {
-                        continue;
-                    }
-                    accountFile.SetResultInfo(accountFile.GetCSVFileName(), kResultFormatError,
-                                              accountFile.GetXBRLTypes(), styleVersion, "", "", "",
-                                              "", tooManyLines.GetErrorInfo());
-                }
+            if (beyondLimits) {
+                MarkBeyondLimits(files, styleVersion);
                 AppendResults(files, results);
                 return true;
             }
@@ -130,6 +134,19 @@ bool CLCProcFacade::CsvCheck2(const std::string& file, const std::string& folder
     } catch (...) {
         CLCLog::OutputLog(kSource, __LINE__, kFunction, xbrl::kUnexpectedException);
         throw;
+    }
+}
+
+void CLCProcFacade::MarkBeyondLimits(FileList& files, const std::string& styleVersion) {
+    CLCErrorInfo tooManyLines;
+    tooManyLines.SetInfo("0000", "00000", "HCL9900E");
+    for (auto& accountFile : files) {
+        if (accountFile.GetResultInfo().nCheckResult != kResultComplete) {
+            continue;
+        }
+        accountFile.SetResultInfo(accountFile.GetCSVFileName(), kResultFormatError,
+                                  accountFile.GetXBRLTypes(), styleVersion, "", "", "", "",
+                                  tooManyLines.GetErrorInfo());
     }
 }
 

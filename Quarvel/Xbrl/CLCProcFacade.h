@@ -61,4 +61,6 @@ public:
 private:
     static bool HasGeneralCheckError();
     static void AppendResults(const FileList& files, ResultList& results);
+    // Every file still complete becomes a format error with the line-limit entry.
+    static void MarkBeyondLimits(FileList& files, const std::string& styleVersion);
 };

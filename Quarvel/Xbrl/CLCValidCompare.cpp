@@ -1,13 +1,19 @@
 #include "CLCValidCompare.h"
 
 #include <cstdlib>
+#include <limits>
+
+#include "CLCPublicFunction.h"
 
 bool CLCValidCompare::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;
     }
-    ForEachContent(parser, false, [this](CLCDOMParser* content) {
-        const int columnIdx = std::atoi(content->GetAttribute("column").c_str()) - 1;
+    return ForEachContent(parser, false, [this](CLCDOMParser* content) {
+        int columnIdx = -1;
+        if (!ReadColumnIdx(content, "column", columnIdx)) {
+            return false;
+        }
         const std::string value = content->GetAttribute("value");
         if (content->GetAttribute("type") == "SMALLER") {
             m_nSmallerColumnIdx = columnIdx;
@@ -16,16 +22,16 @@ bool CLCValidCompare::SetDefinition(CLCDOMParser* parser, const std::string& ite
             m_nLargerColumnIdx = columnIdx;
             m_strLargerValue = value;
         }
+        return true;
     });
-    return true;
 }
 
 bool CLCValidCompare::DoCheckLine(const Row& row, int lineNo) {
     m_nCurrentRow = lineNo;
-    const std::string& date = FieldAt(row, m_nColumnIdx);
+    const std::string date(FieldAt(row, m_nColumnIdx));
     // substr throws for a field shorter than 8 characters: the rule set's generic error.
     const int number =
-        std::atoi((date.substr(0, 4) + date.substr(5, 2) + date.substr(8, 2)).c_str());
+        CLCPublicFunction::DecimalPrefix(date.substr(0, 4) + date.substr(5, 2) + date.substr(8, 2));
     if (FieldAt(row, m_nSmallerColumnIdx) == m_strSmallerValue) {
         m_nSmallerDate = number;
     }

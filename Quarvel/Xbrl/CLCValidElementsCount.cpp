@@ -1,6 +1,9 @@
 #include "CLCValidElementsCount.h"
 
 #include <cstdlib>
+#include <limits>
+
+#include "CLCPublicFunction.h"
 
 #include "CLCLog.h"
 #include "CLCUtility.h"
@@ -9,10 +12,9 @@ bool CLCValidElementsCount::SetDefinition(CLCDOMParser* parser, const std::strin
     if (!SetCommonInfo(parser, itemId)) {
         return false;
     }
-    ForEachContent(parser, true, [this](CLCDOMParser* content) {
-        m_nCount = std::atoi(content->GetAttribute("count").c_str());
+    return ForEachContent(parser, true, [this](CLCDOMParser* content) {
+        return ReadNumber(content, "count", 0, std::numeric_limits<int>::max(), m_nCount);
     });
-    return true;
 }
 
 bool CLCValidElementsCount::DoCheckLine(const Row& row, int lineNo) {

@@ -1,9 +1,11 @@
 #include "CLCValidItem.h"
 
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 #include "CLCLog.h"
+#include "CLCPublicFunction.h"
 #include "CLCUtility.h"
 #include "CLCValidCalender.h"
 #include "CLCValidCherType.h"
@@ -73,23 +75,47 @@ bool CLCValidItem::SetCommonInfo(CLCDOMParser* parser, const std::string& itemId
     }
     m_strItemId = itemId;
     m_strColumn = parser->GetAttribute("column");
-    m_nColumnIdx = std::atoi(m_strColumn.c_str()) - 1;
+    if (!ReadColumnIdx(parser, "column", m_nColumnIdx)) {
+        return false;
+    }
     m_strErrorCode = parser->GetAttribute("errorMsg");
     m_bContinue = parser->GetAttribute("continue") == "TRUE";
     m_bOutputRow = parser->GetAttribute("outputRow") == "TRUE";
     return true;
 }
 
-const std::string& CLCValidItem::FieldAt(const Row& row, int columnIdx) {
+std::string_view CLCValidItem::FieldAt(const Row& row, int columnIdx) {
     if (columnIdx < 0 || static_cast<size_t>(columnIdx) >= row.size()) {
         throw std::out_of_range("the row has no field at the rule's column");
     }
     return row[static_cast<size_t>(columnIdx)];
 }
 
+bool CLCValidItem::ReadNumber(CLCDOMParser* parser, const char* name, int64_t min, int64_t max,
+                              int& value) {
+    const std::optional<int64_t> number =
+        CLCPublicFunction::ParseDecimal(parser->GetAttribute(name), min, max);
+    if (!number) {
+        CLCLog::OutputLog("Xbrl/CLCValidItem", __LINE__, "CLCValidItem::ReadNumber",
+                          (std::string("数値属性が正しくありません: ") + name).c_str());
+        return false;
+    }
+    value = static_cast<int>(*number);
+    return true;
+}
+
+bool CLCValidItem::ReadColumnIdx(CLCDOMParser* parser, const char* name, int& columnIdx) {
+    int column = 0;
+    if (!ReadNumber(parser, name, 0, std::numeric_limits<int>::max(), column)) {
+        return false;
+    }
+    columnIdx = column - 1;
+    return true;
+}
+
 bool CLCValidItem::DoCheckLine(const Row& row, int lineNo) {
     m_nCurrentRow = lineNo;
-    return DoCheck(FieldAt(row, m_nColumnIdx));
+    return DoCheck(std::string(FieldAt(row, m_nColumnIdx)));
 }
 
 bool CLCValidItem::DoCheck(const std::string& /*value*/) {

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "CLCCsvFile.h"
 #include "CLCDOMParser.h"
 
 // One rule of the check definition: a column, a kind of check with its parameters, the error
@@ -14,7 +16,7 @@
 // continue flag, so a rule whose `continue` is not "TRUE" stops its rule set.
 class CLCValidItem {
 public:
-    using Row = std::vector<std::string>;
+    using Row = CLCCsvFile::Row;
 
     CLCValidItem() = default;
     virtual ~CLCValidItem() = default;
@@ -42,12 +44,18 @@ protected:
     // Adds the rule's entry, logs the message and returns the continue flag.
     bool ReportFailure(const char* source, int64_t line, const char* function, const char* message);
     // The row's field at columnIdx; throws std::out_of_range when there is none.
-    static const std::string& FieldAt(const Row& row, int columnIdx);
+    static std::string_view FieldAt(const Row& row, int columnIdx);
+    // The numeric attribute at the parser (an absent one reads 0) into `value`; false, with the
+    // value untouched, for anything but a decimal number within [min, max].
+    static bool ReadNumber(CLCDOMParser* parser, const char* name, int64_t min, int64_t max,
+                           int& value);
+    // A 1-based column attribute (0 when absent) as a 0-based index.
+    static bool ReadColumnIdx(CLCDOMParser* parser, const char* name, int& columnIdx);
     // Calls read() with the parser on every `content` child of the `valid` element, or only on
     // the first child element when it is a `content` (firstOnly). The parser returns to the
-    // `valid` element.
+    // `valid` element. False when a read() returned false (the rest is not read).
     template <typename Read>
-    static void ForEachContent(CLCDOMParser* parser, bool firstOnly, Read read);
+    static bool ForEachContent(CLCDOMParser* parser, bool firstOnly, Read read);
 
     std::string m_strItemId;
     std::string m_strColumn;
@@ -59,17 +67,23 @@ protected:
 };
 
 template <typename Read>
-void CLCValidItem::ForEachContent(CLCDOMParser* parser, bool firstOnly, Read read) {
+bool CLCValidItem::ForEachContent(CLCDOMParser* parser, bool firstOnly, Read read) {
     if (parser->MoveFirstChild() != 0) {
-        return;
+        return true;
     }
+    bool readable = true;
     do {
         if (parser->GetNodeName() == "content") {
-            read(parser);
+            if constexpr (std::is_same_v<decltype(read(parser)), bool>) {
+                readable = read(parser);
+            } else {
+                read(parser);
+            }
         }
         if (firstOnly) {
             break;
         }
-    } while (parser->MoveNextSibling() == 0);
+    } while (readable && parser->MoveNextSibling() == 0);
     parser->MoveParent();
+    return readable;
 }

@@ -1,6 +1,9 @@
 #include "CLCValidLength.h"
 
 #include <cstdlib>
+#include <limits>
+
+#include "CLCPublicFunction.h"
 
 #include "CLCMacOSNative.h"
 
@@ -8,11 +11,10 @@ bool CLCValidLength::SetDefinition(CLCDOMParser* parser, const std::string& item
     if (!SetCommonInfo(parser, itemId)) {
         return false;
     }
-    ForEachContent(parser, true, [this](CLCDOMParser* content) {
-        m_nLength = std::atoi(content->GetAttribute("length").c_str());
+    return ForEachContent(parser, true, [this](CLCDOMParser* content) {
         m_strLengthType = content->GetAttribute("type");
+        return ReadNumber(content, "length", 0, std::numeric_limits<int>::max(), m_nLength);
     });
-    return true;
 }
 
 bool CLCValidLength::DoCheck(const std::string& value) {

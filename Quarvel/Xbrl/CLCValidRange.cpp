@@ -1,20 +1,24 @@
 #include "CLCValidRange.h"
 
 #include <cstdlib>
+#include <limits>
+
+#include "CLCPublicFunction.h"
 
 bool CLCValidRange::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;
     }
-    ForEachContent(parser, true, [this](CLCDOMParser* content) {
-        m_nMin = std::atoi(content->GetAttribute("min").c_str());
-        m_nMax = std::atoi(content->GetAttribute("max").c_str());
+    return ForEachContent(parser, true, [this](CLCDOMParser* content) {
+        constexpr int64_t kLowest = std::numeric_limits<int>::min();
+        constexpr int64_t kHighest = std::numeric_limits<int>::max();
+        return ReadNumber(content, "min", kLowest, kHighest, m_nMin) &&
+               ReadNumber(content, "max", kLowest, kHighest, m_nMax);
     });
-    return true;
 }
 
 bool CLCValidRange::DoCheck(const std::string& value) {
-    const int number = std::atoi(value.c_str());
+    const int number = CLCPublicFunction::DecimalPrefix(value);
     if (m_nMin <= number && number <= m_nMax) {
         return true;
     }

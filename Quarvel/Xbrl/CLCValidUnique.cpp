@@ -6,7 +6,7 @@ bool CLCValidUnique::SetDefinition(CLCDOMParser* parser, const std::string& item
 
 bool CLCValidUnique::DoCheckLine(const Row& row, int lineNo) {
     m_nCurrentRow = lineNo;
-    const std::string& value = FieldAt(row, m_nColumnIdx);
+    const std::string value(FieldAt(row, m_nColumnIdx));
     if (m_mapSeenValues.try_emplace(value, lineNo).second) {
         return true;
     }

@@ -14,7 +14,7 @@ class CLCFinancialStatementsCSV;
 // class holds the rule sets and the header flags; CLCValidateMediator2 does the work.
 class CLCValidateMediator {
 public:
-    using RowIterator = CLCCsvFile::Rows::const_iterator;
+    using RowIterator = CLCCsvFile::RowIterator;
 
     CLCValidateMediator();
     virtual ~CLCValidateMediator() = default;

@@ -1,6 +1,7 @@
 #include "CLCValidateMediator2.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "CLCAccountBookListBuilder2.h"
@@ -38,7 +39,7 @@ bool CLCValidateMediator2::CLCTupleChecker::add(int layer, const std::string& su
     if (open != m_mapOpenByLayer.end()) {
         m_mapTupleState[open->second] = kClosed;
         open->second = subjectId;
-        close(layer + 1);
+        close(int64_t{layer} + 1);
     } else {
         m_mapOpenByLayer[layer] = subjectId;
     }
@@ -46,9 +47,14 @@ bool CLCValidateMediator2::CLCTupleChecker::add(int layer, const std::string& su
     return true;
 }
 
-void CLCValidateMediator2::CLCTupleChecker::close(int layer) {
+void CLCValidateMediator2::CLCTupleChecker::close(int64_t layer) {
+    if (layer > std::numeric_limits<int>::max()) {
+        return;
+    }
     std::vector<std::string> removed;
-    for (auto it = m_mapOpenByLayer.lower_bound(layer); it != m_mapOpenByLayer.end();) {
+    for (auto it = m_mapOpenByLayer.lower_bound(
+             static_cast<int>(std::max<int64_t>(layer, std::numeric_limits<int>::min())));
+         it != m_mapOpenByLayer.end();) {
         removed.push_back(it->second);
         it = m_mapOpenByLayer.erase(it);
     }
@@ -246,7 +252,7 @@ bool CLCValidateMediator2::ExecLayerTypeCheck(const CLCCsvFile::Row& row, bool& 
         return true;
     }
     // The row right after a later A row must be that statement's title row.
-    const std::string& lineType = row.at(0);
+    const std::string_view lineType = row.at(0);
     const char* code = lineType == "B"    ? "HCL8220E"
                        : lineType == "C1" ? "HCL9850E"
                        : lineType == "C2" ? "HCL9870E"
@@ -267,7 +273,7 @@ bool CLCValidateMediator2::ExecRequiredFormCheck(const CLCCsvFile::Row& row, int
     if (row.empty()) {
         return GenericError(__LINE__, "CLCValidateMediator2::ExecRequiredFormCheck");
     }
-    const std::string& lineType = row[0];
+    const std::string_view lineType = row[0];
     if (lineType == "A") {
         if (!m_pValidA->DoCheck(row, lineNo)) {
             return false;
@@ -315,7 +321,7 @@ bool CLCValidateMediator2::ExecSpecificCheck(RowIterator first, RowIterator end)
         if (row.empty()) {
             return GenericError(__LINE__, "CLCValidateMediator2::ExecSpecificCheck");
         }
-        const std::string& lineType = row[0];
+        const std::string_view lineType = row[0];
         if (lineType == "A") {
             lastARow = lineNo;
         } else if (lineType == "B" || lineType == "C1" || lineType == "C2") {
@@ -356,27 +362,26 @@ bool CLCValidateMediator2::ExecCheckAfterLayered(const std::list<CLCAccountBook2
     }
 }
 
-const CLCCsvFile::Row& CLCValidateMediator2::RowOf(const CLCKamokuCodeListCSV& codeList,
-                                                   const std::string& kind,
-                                                   const std::string& subjectId) {
-    static const CLCCsvFile::Row kNoRow;
-    const CLCCsvFile::Row* row = codeList.FindRow(kind, subjectId);
+const CLCKamokuCodeListCSV::Row& CLCValidateMediator2::RowOf(const CLCKamokuCodeListCSV& codeList,
+                                                             const std::string& kind,
+                                                             const std::string& subjectId) {
+    static const CLCKamokuCodeListCSV::Row kNoRow;
+    const CLCKamokuCodeListCSV::Row* row = codeList.FindRow(kind, subjectId);
     return row != nullptr ? *row : kNoRow;
 }
 
-const CLCCsvFile::Row& CLCValidateMediator2::StandardRow(const CLCKamokuCodeListCSV& codeList,
-                                                         const std::string& kind,
-                                                         const std::string& subjectId,
-                                                         size_t minColumns) {
-    const CLCCsvFile::Row& row = RowOf(codeList, kind, subjectId);
+const CLCKamokuCodeListCSV::Row& CLCValidateMediator2::StandardRow(
+    const CLCKamokuCodeListCSV& codeList, const std::string& kind, const std::string& subjectId,
+    size_t minColumns) {
+    const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, subjectId);
     if (row.size() < minColumns) {
         throw SubjectWalkError("code list row too short");
     }
     return row;
 }
 
-bool CLCValidateMediator2::ExecCheckPerItem(const CLCKamokuCodeListCSV& codeList,
-                                            const std::string& kind, const CLCAccountItem2& item) {
+bool CLCValidateMediator2::CheckItemItself(const CLCKamokuCodeListCSV& codeList,
+                                           const std::string& kind, const CLCAccountItem2& item) {
     const int lineNo = item.GetRowNo();
     bool overlapPassed = true;
     if (!item.IsTuple() && !item.IsInnerTupleItem()) {
@@ -394,23 +399,41 @@ bool CLCValidateMediator2::ExecCheckPerItem(const CLCKamokuCodeListCSV& codeList
     } else {
         result = checkValidStandardSubject(codeList, kind, item, lineNo);
     }
-    result = result && overlapPassed;
+    return result && overlapPassed;
+}
 
-    bool cleared = false;
-    for (auto child = item.GetChildrenBegin2(); child != item.GetChildrenEnd2(); ++child) {
-        if (!cleared && !child->IsOriginalSubject()) {
-            const CLCCsvFile::Row& row = RowOf(codeList, kind, child->GetSubjectId());
+bool CLCValidateMediator2::ExecCheckPerItem(const CLCKamokuCodeListCSV& codeList,
+                                            const std::string& kind, const CLCAccountItem2& item) {
+    // One frame per item whose children are being walked: the next child and whether the tuple
+    // repetitions under this item have been cleared yet.
+    struct Frame {
+        const CLCAccountItem2* item;
+        CLCAccountItem2::Children::const_iterator next;
+        bool cleared;
+    };
+    bool result = CheckItemItself(codeList, kind, item);
+    std::vector<Frame> frames{{&item, item.GetChildrenBegin2(), false}};
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (frame.next == frame.item->GetChildrenEnd2()) {
+            m_TupleChecker.close(int64_t{frame.item->GetLayerNo()} + 1);
+            frames.pop_back();
+            continue;
+        }
+        const CLCAccountItem2& child = *frame.next++;
+        if (!frame.cleared && !child.IsOriginalSubject()) {
+            const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, child.GetSubjectId());
             if (row.size() >= 6 && !row[5].empty() && !row[4].empty()) {
                 // A tuple's repetitions are counted afresh under every parent occurrence.
-                m_TupleChecker.clear(child->GetLayerNo(), child->GetSubjectId());
-                cleared = true;
+                m_TupleChecker.clear(child.GetLayerNo(), child.GetSubjectId());
+                frame.cleared = true;
             }
         }
-        if (!ExecCheckPerItem(codeList, kind, *child)) {
+        if (!CheckItemItself(codeList, kind, child)) {
             result = false;
         }
+        frames.push_back({&child, child.GetChildrenBegin2(), false});
     }
-    m_TupleChecker.close(item.GetLayerNo() + 1);
     return result;
 }
 
@@ -486,7 +509,7 @@ bool CLCValidateMediator2::checkValidOriginalSubject(const CLCAccountItem2& item
 bool CLCValidateMediator2::checkValidStandardSubject(const CLCKamokuCodeListCSV& codeList,
                                                      const std::string& kind,
                                                      const CLCAccountItem2& item, int lineNo) {
-    const CLCCsvFile::Row& row = RowOf(codeList, kind, item.GetSubjectId());
+    const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, item.GetSubjectId());
     bool result = checkValidStandardSubjectValue(row, item.GetItemType(), item.GetContent(),
                                                  item.IsAbstract(), lineNo);
     if (row.size() < 6) {
@@ -516,7 +539,7 @@ bool CLCValidateMediator2::checkValidStandardSubject(const CLCKamokuCodeListCSV&
     return result;
 }
 
-bool CLCValidateMediator2::checkValidStandardSubjectValue(const CLCCsvFile::Row& row,
+bool CLCValidateMediator2::checkValidStandardSubjectValue(const CLCKamokuCodeListCSV::Row& row,
                                                           const std::string& itemType,
                                                           const std::string& content,
                                                           bool isAbstract, int lineNo) {
@@ -555,7 +578,7 @@ bool CLCValidateMediator2::CheckGrandchildren(const CLCKamokuCodeListCSV& codeLi
     bool result = true;
     for (auto grandchild = child.GetChildrenBegin2(); grandchild != child.GetChildrenEnd2();
          ++grandchild) {
-        const CLCCsvFile::Row& row = RowOf(codeList, kind, grandchild->GetSubjectId());
+        const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, grandchild->GetSubjectId());
         const bool placed = row.size() >= 6 && row[5] == grandchild->GetParentSbjId();
         if (!placed) {
             CLCUtility::AddCsvErrorInfo(grandchild->GetRowNo(), 5, "HCL8260E");
@@ -645,8 +668,20 @@ bool CLCValidateMediator2::checkValidStandardSubjectRequiredItem(
 
 void CLCValidateMediator2::setErrForChildren(const CLCAccountItem2& item, int column,
                                              const std::string& code) {
-    for (auto child = item.GetChildrenBegin2(); child != item.GetChildrenEnd2(); ++child) {
+    // Depth first in file order, with a work list instead of one call per level.
+    std::vector<const CLCAccountItem2*> pending;
+    const auto pushChildren = [&pending](const CLCAccountItem2& parent) {
+        const size_t first = pending.size();
+        for (auto child = parent.GetChildrenBegin2(); child != parent.GetChildrenEnd2(); ++child) {
+            pending.push_back(&*child);
+        }
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+    };
+    pushChildren(item);
+    while (!pending.empty()) {
+        const CLCAccountItem2* child = pending.back();
+        pending.pop_back();
         CLCUtility::AddCsvErrorInfo(child->GetRowNo(), column, code);
-        setErrForChildren(*child, column, code);
+        pushChildren(*child);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -24,7 +25,9 @@ public:
         enum State { kOpen = 1, kClosed = 2 };
 
         bool add(int layer, const std::string& subjectId);
-        void close(int layer);
+        // Closes every tuple open at this layer or deeper (a layer past the int range closes
+        // none).
+        void close(int64_t layer);
         void clear(int layer, const std::string& subjectId);
         // With a tuple open at exactly this layer: 0 unknown, 1 open, 2 closed. Otherwise:
         // 0 unknown, 3 known.
@@ -57,6 +60,8 @@ public:
     // The subject checks over every statement's tree; true when no check failed.
     bool ExecCheckAfterLayered(const std::list<CLCAccountBook2>& books,
                                const CLCKamokuCodeListCSV& codeList);
+    // The checks of the item and its subtree, depth first in file order; the walk keeps its
+    // own stack, so a subtree of any depth is checked without deep recursion.
     bool ExecCheckPerItem(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                           const CLCAccountItem2& item);
 
@@ -65,8 +70,9 @@ public:
     bool checkValidOriginalSubject(const CLCAccountItem2& item, int lineNo);
     bool checkValidStandardSubject(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                                    const CLCAccountItem2& item, int lineNo);
-    bool checkValidStandardSubjectValue(const CLCCsvFile::Row& row, const std::string& itemType,
-                                        const std::string& content, bool isAbstract, int lineNo);
+    bool checkValidStandardSubjectValue(const CLCKamokuCodeListCSV::Row& row,
+                                        const std::string& itemType, const std::string& content,
+                                        bool isAbstract, int lineNo);
     bool checkValidStandardSubjectRequiredItem(const CLCKamokuCodeListCSV& codeList,
                                                const std::string& kind, const CLCAccountItem2& item,
                                                int lineNo);
@@ -76,17 +82,22 @@ public:
     void setErrForChildren(const CLCAccountItem2& item, int column, const std::string& code);
 
 private:
+    // The checks of one item before its children are walked.
+    bool CheckItemItself(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
+                         const CLCAccountItem2& item);
     CLCAccountBookValidator* ValidatorFor(const std::string& lineType);
     bool CheckAmount(const std::string& content, int lineNo);
     bool CheckGrandchildren(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                             const CLCAccountItem2& child);
     // The code list row of a standard subject, which the checks read up to column 6.
-    static const CLCCsvFile::Row& StandardRow(const CLCKamokuCodeListCSV& codeList,
-                                              const std::string& kind, const std::string& subjectId,
-                                              size_t minColumns);
+    static const CLCKamokuCodeListCSV::Row& StandardRow(const CLCKamokuCodeListCSV& codeList,
+                                                        const std::string& kind,
+                                                        const std::string& subjectId,
+                                                        size_t minColumns);
     // The code list row of the subject, or an empty row.
-    static const CLCCsvFile::Row& RowOf(const CLCKamokuCodeListCSV& codeList,
-                                        const std::string& kind, const std::string& subjectId);
+    static const CLCKamokuCodeListCSV::Row& RowOf(const CLCKamokuCodeListCSV& codeList,
+                                                  const std::string& kind,
+                                                  const std::string& subjectId);
 
     std::string m_strXbrlType;
     bool m_bExistTitle = false;

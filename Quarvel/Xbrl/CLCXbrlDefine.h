@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,9 @@ inline constexpr int kResourceFolderId = 1001;
 
 // A folder, and a single file, may hold at most this many lines.
 inline constexpr size_t kMaxLines = 5000;
+// ... and at most this many bytes. Files are read only up to these limits: past either, the
+// files still unexamined are answered with the line-limit entry (HCL9900E) unread.
+inline constexpr uint64_t kMaxFolderBytes = uint64_t{64} << 20;
 
 struct StatementKind {
     const char* id;            // two-letter kind, column 2 of an A row

@@ -4,12 +4,15 @@
 
 #include <string>
 
+#include "CLCDOMParser.h"
+#include "CLCUtility.h"
 #include "DatTestSupport.h"
 #include "DetailAccountTitle/CLCDatDefinition.h"
 #include "DetailAccountTitle/CLCDatFailure.h"
 #include "DetailAccountTitle/CLCDatXMLDefDate.h"
 #include "DetailAccountTitle/CLCDatXMLDefKubun.h"
 #include "DetailAccountTitle/CLCDatXMLDefNormal.h"
+#include "DetailAccountTitle/CLCDatXMLDefineNode.h"
 
 namespace {
 
@@ -80,6 +83,40 @@ TEST_F(DefinitionTest, EmptyFormatKindMapBuildsNothing) {
     CLCDOMParser parser;
     EXPECT_EQ(definition.CreateValidDefinition({}, &parser), -1);
     EXPECT_THROW(definition.ValidateCsv(nullptr), CLCDatFailure);
+}
+
+}  // namespace
+
+namespace {
+
+// Column attributes of a definition's items, valid checks and outer conditions: a number out of
+// the int range, or not a number, is a broken definition (the node is not made) instead of a
+// column that wraps round.
+TEST(DefinitionNumbers, ColumnsOutOfRangeBreakTheDefinition) {
+    const struct {
+        const char* item;
+        bool made;
+    } cases[] = {
+        {R"(<item id="a" column="3"><valid id="empty" column="2"/></item>)", true},
+        {R"(<item id="a"><valid id="empty"/></item>)", true},
+        {R"(<item id="a" column="-2147483648"/>)", true},
+        {R"(<item id="a" column="-2147483649"/>)", false},
+        {R"(<item id="a" column="99999999999999999999"/>)", false},
+        {R"(<item id="a" column="3"><valid id="empty" column="2147483648"/></item>)", false},
+        {R"(<item id="a" column="3"><valid id="empty" column="x2"/></item>)", false},
+        {R"(<item id="a" column="3"><valid id="empty"><outer id="exist" column="1e9"/></valid></item>)",
+         false},
+    };
+    for (const auto& c : cases) {
+        CLCDOMParser parser;
+        ASSERT_TRUE(parser.Initialize());
+        const std::string text = std::string("<report>") + c.item + "</report>";
+        ASSERT_TRUE(parser.Parse(text.c_str(), "definition", "UTF-8"));
+        ASSERT_EQ(parser.MoveFirstChild(), 0);
+        EXPECT_EQ(CLCDatXMLDefineNode::CreateNode(&parser) != nullptr, c.made) << c.item;
+        parser.Terminate();
+        CLCUtility::ClearErrorInfo();
+    }
 }
 
 }  // namespace

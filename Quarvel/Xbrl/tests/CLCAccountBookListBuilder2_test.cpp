@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "Xbrl/CLCFinancialStatementsCSV.h"
 #include "Xbrl/CLCXbrlDefine.h"
 #include "XbrlTestSupport.h"
@@ -170,10 +172,17 @@ TEST(AccountItem, ReadsTypeCodeLayerAndContent) {
         {{"a", "v", "T", "ab", "X"}, xbrl::kStringItemType, true, 0, "v"},
         {{"a", "", "", "2", "X"}, xbrl::kEmptyItemType, false, 2, ""},
         {{"a", "", "t", "2", "X"}, xbrl::kInvalidItemType, false, 2, ""},
+        // Layers past the int range are held to its ends instead of wrapping round (a layer of
+        // 2^32 + 2 read as 2 would pass the range rule of layers 2 to 99).
+        {{"a", "", "1", "4294967298", "X"}, xbrl::kMonetaryItemType, false, INT_MAX, "0"},
+        {{"a", "", "1", "-99999999999", "X"}, xbrl::kMonetaryItemType, false, INT_MIN, "0"},
     };
     for (const auto& c : cases) {
         CLCAccountItem2 item;
-        ASSERT_TRUE(item.SetCsvData(&c.row, 9));
+        CLCCsvFile csv;
+        csv.AppendRow(std::vector<std::string_view>(c.row.begin(), c.row.end()));
+        const CLCCsvFile::Row row = csv.GetRow(0);
+        ASSERT_TRUE(item.SetCsvData(&row, 9));
         EXPECT_EQ(item.GetItemType(), c.itemType) << c.row[2];
         EXPECT_EQ(item.IsAbstract(), c.heading) << c.row[2];
         EXPECT_EQ(item.GetLayerNo(), c.layer) << c.row[3];

@@ -8,7 +8,7 @@ using namespace xbrltest;
 
 namespace {
 
-using Rows = CLCCsvFile::Rows;
+using Rows = std::vector<std::vector<std::string>>;
 
 TEST(CsvFileParse, FollowsTheServicesReadingOfQuotesAndLineEnds) {
     struct Case {
@@ -34,7 +34,7 @@ TEST(CsvFileParse, FollowsTheServicesReadingOfQuotesAndLineEnds) {
     for (const auto& c : cases) {
         CLCCsvFile csv;
         ASSERT_TRUE(csv.ParseCsvData(c.text.c_str())) << c.what;
-        EXPECT_EQ(Rows(csv.GetCsvLineItelator(), csv.GetCsvLineEndItelator()), c.rows) << c.what;
+        EXPECT_EQ(RowsOf(csv), c.rows) << c.what;
     }
 }
 
@@ -43,8 +43,7 @@ TEST(CsvFileRead, DecodesWindows31J) {
     const std::string path = folder.WriteSjis("a.csv", "A,BS\r\n株式会社①,ｶﾅ\r\n");
     CLCCsvFile csv;
     ASSERT_TRUE(csv.ReadCsvFile(path));
-    EXPECT_EQ(Rows(csv.GetCsvLineItelator(), csv.GetCsvLineEndItelator()),
-              (Rows{{"A", "BS"}, {"株式会社①", "ｶﾅ"}}));
+    EXPECT_EQ(RowsOf(csv), (Rows{{"A", "BS"}, {"株式会社①", "ｶﾅ"}}));
     EXPECT_EQ(csv.GetLineCount(), 2u);
 }
 
@@ -65,10 +64,12 @@ TEST(CsvFileRead, UnusableFilesAreTheGenericErrorAndUndecodableOnesHaveNoRows) {
     EXPECT_TRUE(undecodable.ReadCsvFile(folder.WriteBytes("bad.csv", "a,\x82\n")));
     EXPECT_EQ(undecodable.GetLineCount(), 0u);
 
+    // A NUL byte is a character of its field (for the character check to refuse), not the end
+    // of the text.
     CLCCsvFile withZero;
-    EXPECT_TRUE(withZero.ReadCsvFile(folder.WriteBytes("zero.csv", std::string("a,b\nc\0d\n", 8))));
-    EXPECT_EQ(Rows(withZero.GetCsvLineItelator(), withZero.GetCsvLineEndItelator()),
-              (Rows{{"a", "b"}, {"c"}}));
+    EXPECT_TRUE(
+        withZero.ReadCsvFile(folder.WriteBytes("zero.csv", std::string("a,b\nc\0d\ne\n", 10))));
+    EXPECT_EQ(RowsOf(withZero), (Rows{{"a", "b"}, {std::string("c\0d", 3)}, {"e"}}));
     EXPECT_EQ(TakeErrors(), "");
 }
 

@@ -31,7 +31,7 @@ std::vector<std::string> ChildNames(const CLCKamokuCodeListCSV& list, const std:
 TEST(KamokuCodeList, IndexesRowsByNameAndChildrenByParent) {
     CLCKamokuCodeListCSV list;
     ASSERT_TRUE(list.ReadCsvFile(TestResourceFolder(), Books({"BS", "NT"})));
-    CLCCsvFile::Row row;
+    CLCKamokuCodeListCSV::Row row;
     ASSERT_TRUE(list.GetRow("BS", "A11", row));
     EXPECT_EQ(row[5], "A1");
     EXPECT_FALSE(list.GetRow("PL", "A11", row));
@@ -54,7 +54,7 @@ TEST(KamokuCodeList, FirstRowOfARepeatedNameWinsAndBothAreChildren) {
     folder.WriteSjis("kamokuCodeList_PL.csv", "X,,,,,P,,0\r\nX,,,,,Q,,1\r\n");
     CLCKamokuCodeListCSV list;
     ASSERT_TRUE(list.ReadCsvFile(folder.path(), Books({"PL"})));
-    CLCCsvFile::Row row;
+    CLCKamokuCodeListCSV::Row row;
     ASSERT_TRUE(list.GetRow("PL", "X", row));
     EXPECT_EQ(row[5], "P");
     EXPECT_EQ(ChildNames(list, "PL", "P").size(), 1u);

@@ -45,7 +45,7 @@ std::string Valid(const std::string& kind, const std::string& contents,
 // Runs one value through the rule as column 2 of line 7: the entry it reports, or "".
 std::string Check(CLCValidItem& rule, const std::string& value) {
     CLCUtility::ClearErrorInfo();
-    const bool passed = rule.DoCheckLine({"x", value}, 7);
+    const bool passed = rule.DoCheckLine(TestRow{"x", value}, 7);
     std::string errors = TakeErrors();
     EXPECT_EQ(passed || !errors.empty(), true);
     return errors;
@@ -134,18 +134,18 @@ TEST(ValidItem, CompareReportsAStartAfterTheEndOnceBothAreKnown) {
     auto rule = parser.Rule();
     CLCUtility::ClearErrorInfo();
     // The end comes first; the start, later, is compared when it arrives.
-    EXPECT_TRUE(rule->DoCheckLine({"C2", "2024-03-31"}, 4));
-    EXPECT_TRUE(rule->DoCheckLine({"C1", "2024-04-01"}, 6));
+    EXPECT_TRUE(rule->DoCheckLine(TestRow{"C2", "2024-03-31"}, 4));
+    EXPECT_TRUE(rule->DoCheckLine(TestRow{"C1", "2024-04-01"}, 6));
     EXPECT_EQ(TakeErrors(), "0006-00002-HCL1234E");
 
     RuleParser ordered(Valid("COMPARE",
                              "<content type=\"SMALLER\" column=\"1\" value=\"C1\"/>"
                              "<content type=\"LARGER\" column=\"1\" value=\"C2\"/>"));
     auto inOrder = ordered.Rule();
-    EXPECT_TRUE(inOrder->DoCheckLine({"C1", "2024-04-01"}, 3));
-    EXPECT_TRUE(inOrder->DoCheckLine({"C2", "2024-04-01"}, 4));
+    EXPECT_TRUE(inOrder->DoCheckLine(TestRow{"C1", "2024-04-01"}, 3));
+    EXPECT_TRUE(inOrder->DoCheckLine(TestRow{"C2", "2024-04-01"}, 4));
     EXPECT_EQ(TakeErrors(), "");
-    EXPECT_THROW(inOrder->DoCheckLine({"C2", "2024-1"}, 4), std::out_of_range);
+    EXPECT_THROW(inOrder->DoCheckLine(TestRow{"C2", "2024-1"}, 4), std::out_of_range);
 }
 
 TEST(ValidItem, ElementsCountReportsTheLineOnlyWhenAsked) {
@@ -155,8 +155,8 @@ TEST(ValidItem, ElementsCountReportsTheLineOnlyWhenAsked) {
                           "><content count=\"3\"/></valid>");
         auto rule = parser.Rule();
         CLCUtility::ClearErrorInfo();
-        EXPECT_TRUE(rule->DoCheckLine({"a", "b", "c"}, 12));
-        EXPECT_FALSE(rule->DoCheckLine({"a", "b"}, 12));
+        EXPECT_TRUE(rule->DoCheckLine(TestRow{"a", "b", "c"}, 12));
+        EXPECT_FALSE(rule->DoCheckLine(TestRow{"a", "b"}, 12));
         EXPECT_EQ(TakeErrors(), outputRow ? "0012-00000-HCL9840E" : "0000-00000-HCL9840E");
     }
 }
@@ -179,15 +179,15 @@ TEST(AccountBookValidator, StopsAtTheFirstRuleThatDoesNotGoOn) {
     EXPECT_EQ(parser.parser()->GetNodeName(), "item");
     EXPECT_EQ(validator.GetRuleCount(), 3u);
     CLCUtility::ClearErrorInfo();
-    EXPECT_FALSE(validator.DoCheck({"x", "B", "C"}, 5));
+    EXPECT_FALSE(validator.DoCheck(TestRow{"x", "B", "C"}, 5));
     EXPECT_EQ(TakeErrors(), "0005-00002-HCL0001E,0005-00002-HCL0002E");
     // A failing rule that goes on leaves its entry but does not stop the set.
-    EXPECT_TRUE(validator.DoCheck({"x", "", ""}, 6));
+    EXPECT_TRUE(validator.DoCheck(TestRow{"x", "", ""}, 6));
     EXPECT_EQ(TakeErrors(), "0006-00002-HCL0001E");
     // A row without a rule's column is the generic error.
-    EXPECT_FALSE(validator.DoCheck({"x"}, 7));
+    EXPECT_FALSE(validator.DoCheck(TestRow{"x"}, 7));
     EXPECT_EQ(TakeErrors(), "0000-00000-HCL9560E");
-    EXPECT_TRUE(CLCAccountBookValidator().DoCheck({}, 1));
+    EXPECT_TRUE(CLCAccountBookValidator().DoCheck(TestRow{}, 1));
 }
 
 }  // namespace

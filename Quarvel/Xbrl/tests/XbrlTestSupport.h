@@ -6,16 +6,37 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CLCMacOSNative.h"
 #include "CLCUtility.h"
+#include "Xbrl/CLCCsvFile.h"
 
 namespace xbrltest {
 
 namespace fs = std::filesystem;
+
+// A row of exactly the given fields, as the statement reader yields rows.
+class TestRow {
+public:
+    TestRow(std::initializer_list<std::string_view> fields) { file_.AppendRow(fields); }
+    operator CLCCsvFile::Row() const { return file_.GetRow(0); }
+
+private:
+    CLCCsvFile file_;
+};
+
+// The rows of a reader as texts of their own.
+inline std::vector<std::vector<std::string>> RowsOf(const CLCCsvFile& csv) {
+    std::vector<std::vector<std::string>> rows;
+    for (auto row = csv.GetCsvLineItelator(); row != csv.GetCsvLineEndItelator(); ++row) {
+        rows.push_back((*row).ToStrings());
+    }
+    return rows;
+}
 
 inline std::string FixturePath(const std::string& relative) {
     return std::string(LUMBRA_TEST_FIXTURES) + "/" + relative;

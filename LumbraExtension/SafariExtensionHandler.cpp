@@ -213,7 +213,8 @@ bool storeArguments(CLAppGroupsOperation& store, const Json& userInfo, const Key
 }
 
 // A copy of a message for the log: "writeData" and texts longer than a line become their
-// length, so that file contents stay out of the log. The frame's nesting limit bounds the recursion.
+// length, so that file contents stay out of the log. The frame's nesting limit bounds the
+// recursion.
 Json loggedValue(const Json& value, bool fileContents = false) {
     constexpr size_t kLoggedTextBytes = 256;
     if (value.is_string() &&

@@ -54,7 +54,10 @@ std::string temporaryPrefix(const std::string& targetName) {
 }
 
 // One attempt: the temporary file stays locked from its creation to its rename, so that a store
-// opening the folder can tell it from one left behind by a killed writer.
+// opening the folder can tell it from one left behind by a killed writer. The lock is held
+// through a read-only descriptor, so that the descriptor that wrote can be closed before the
+// rename: a watcher of the folder then sees the finished file arrive once, by its rename, and
+// no close-after-writing under the target's name.
 bool writeOnce(const std::string& path, const std::string& folder, std::string_view bytes,
                std::optional<mode_t> newFileMode, std::string* failure, bool* temporaryVanished) {
     const std::filesystem::path target(path);
@@ -68,7 +71,14 @@ bool writeOnce(const std::string& path, const std::string& folder, std::string_v
         *failure = errnoText("mkstemp");
         return false;
     }
-    ::flock(fd, LOCK_EX);
+    const int lockFd = ::open(name.data(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (lockFd < 0) {
+        *temporaryVanished = errno == ENOENT;
+        *failure = errnoText("open");
+        ::close(fd);
+        return false;
+    }
+    ::flock(lockFd, LOCK_EX);
     struct stat existing {};
     const mode_t mode = ::stat(path.c_str(), &existing) == 0
                             ? (existing.st_mode & 07777)
@@ -76,6 +86,10 @@ bool writeOnce(const std::string& path, const std::string& folder, std::string_v
     bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     if (!ok)
         *failure = errnoText("write");
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        *failure = errnoText("close");
+    }
     if (ok && ::rename(name.data(), path.c_str()) != 0) {
         ok = false;
         *temporaryVanished = errno == ENOENT;
@@ -84,7 +98,7 @@ bool writeOnce(const std::string& path, const std::string& folder, std::string_v
     if (!ok)
         ::unlink(name.data());
     // Closed only now, which releases the lock; the contents were flushed before the rename.
-    ::close(fd);
+    ::close(lockFd);
     return ok;
 }
 

@@ -97,9 +97,8 @@ TEST_F(SafariExtensionHandlerTest, FileContentsStayOutOfTheLog) {
     fakeAnswer({{"result", "S_OK"}});
     auto extension = launchWithFakeHost();
     const std::string contents = "1,secret-company,100\n";
-    ASSERT_TRUE(extension->send("CsvWrite", {{"uid", "visit1"},
-                                             {"defaultFileName", "a.csv"},
-                                             {"writeData", contents}}));
+    ASSERT_TRUE(extension->send(
+        "CsvWrite", {{"uid", "visit1"}, {"defaultFileName", "a.csv"}, {"writeData", contents}}));
     EXPECT_EQ(extension->read(kQuick), reply("RecvCsvWrite", {{"result", "S_OK"}}));
     const std::string log = extension->log();
     EXPECT_EQ(log.find("secret-company"), std::string::npos) << log;

@@ -42,14 +42,8 @@ protected:
         return results;
     }
 
-    // "name:kind:detail" of every entry, in order.
     std::vector<std::string> Summary(const CLCProcFacade::ResultList& results) {
-        std::vector<std::string> lines;
-        for (const auto& entry : results) {
-            lines.push_back(fs::path(entry.strFileName).filename().string() + ":" +
-                            std::to_string(entry.nCheckResult) + ":" + entry.strDetailErrorInfo);
-        }
-        return lines;
+        return ResultSummary(results);
     }
 
     ScopedBundle bundle_{TestBundle()};

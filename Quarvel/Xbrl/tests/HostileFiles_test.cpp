@@ -57,12 +57,7 @@ protected:
     std::vector<std::string> CheckFolder(const TempFolder& folder) {
         CLCProcFacade::ResultList results;
         EXPECT_TRUE(CLCProcFacade::CsvCheck2("", folder.path(), "3.0", results));
-        std::vector<std::string> lines;
-        for (const auto& entry : results) {
-            lines.push_back(fs::path(entry.strFileName).filename().string() + ":" +
-                            std::to_string(entry.nCheckResult) + ":" + entry.strDetailErrorInfo);
-        }
-        return lines;
+        return ResultSummary(results);
     }
 
     ScopedBundle bundle_{TestBundle()};

@@ -14,6 +14,7 @@
 #include "CLCMacOSNative.h"
 #include "CLCUtility.h"
 #include "Xbrl/CLCCsvFile.h"
+#include "Xbrl/CLCProcFacade.h"
 
 namespace xbrltest {
 
@@ -136,6 +137,16 @@ inline std::vector<std::string> Header(const std::string& kind, const std::strin
 inline std::vector<std::string> operator+(std::vector<std::string> lines,
                                           const std::vector<std::string>& more) {
     lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
+// "name:kind:detail" of every entry of a folder check, in order.
+inline std::vector<std::string> ResultSummary(const CLCProcFacade::ResultList& results) {
+    std::vector<std::string> lines;
+    for (const auto& entry : results) {
+        lines.push_back(fs::path(entry.strFileName).filename().string() + ":" +
+                        std::to_string(entry.nCheckResult) + ":" + entry.strDetailErrorInfo);
+    }
     return lines;
 }
 

@@ -19,16 +19,13 @@ void CLOperationOutcome::applyRecordedError() {
 CLResultWriteBack::CLResultWriteBack(CLAppGroupsOperation& store, CLOperationOutcome& outcome)
     : m_store(store), m_outcome(outcome) {}
 
-bool CLResultWriteBack::store(const std::string& key, const std::optional<CLPlistValue>& value) {
-    std::optional<CLStoreError> error;
-    m_store.setAppGroup(key, value.value_or(CLPlistValue("")), &error);
-    if (!error) {
-        return true;
-    }
-    CL_LOG("AppGroup登録失敗[%s](%s)", key.c_str(), CLHostValues::describe(error).c_str());
+void CLResultWriteBack::fail(const CLStoreError& error) {
     m_outcome.result = "E_FAIL";
-    m_outcome.detail = CLAppGroupsOperation::getDetailErrorCode(*error);
-    return false;
+    m_outcome.detail = CLAppGroupsOperation::getDetailErrorCode(error);
+}
+
+void CLResultWriteBack::store(const std::string& key, const std::optional<CLPlistValue>& value) {
+    m_pending[key] = value.value_or(CLPlistValue(""));
 }
 
 void CLResultWriteBack::storeDetailAndResult() {
@@ -38,6 +35,24 @@ void CLResultWriteBack::storeDetailAndResult() {
 }
 
 void CLResultWriteBack::storeResult() {
-    const auto result = m_outcome.result;
-    store("result", result ? std::optional<CLPlistValue>(*result) : std::nullopt);
+    m_pending["result"] = m_outcome.result.value_or("");
+    if (write(m_pending)) {
+        return;
+    }
+    // The failure itself is the answer: the page must not wait for a result that never comes.
+    CLPlistValue failure = CLPlistValue::object();
+    failure["detailErrorInfo"] = m_outcome.detail.value_or("");
+    failure["result"] = m_outcome.result.value_or("");
+    write(failure);
+}
+
+bool CLResultWriteBack::write(const CLPlistValue& values) {
+    std::optional<CLStoreError> error;
+    m_store.setAppGroupValues(values, &error);
+    if (!error) {
+        return true;
+    }
+    CL_LOG("AppGroup登録失敗[result](%s)", CLHostValues::describe(error).c_str());
+    fail(*error);
+    return false;
 }

@@ -1,5 +1,6 @@
-// The common end of every host operation: the result keys are stored one by one, "result"
-// last, so that a poller that sees "result" also sees every other key.
+// The common end of every host operation: the result keys are gathered and stored together with
+// "result" in one rewrite of the data file, so that a poller that sees "result" also sees every
+// other key, and an operation with many keys costs one write.
 #pragma once
 
 #include <optional>
@@ -24,15 +25,19 @@ class CLResultWriteBack {
 public:
     CLResultWriteBack(CLAppGroupsOperation& store, CLOperationOutcome& outcome);
 
-    // Stores one key (none as ""). A failed store is logged and makes the result "E_FAIL" and
-    // the detail still to be stored the store error's; returns false then.
-    bool store(const std::string& key, const std::optional<CLPlistValue>& value);
-    // Stores "detailErrorInfo", then "result".
+    // Gathers one key (none as ""), stored with the result.
+    void store(const std::string& key, const std::optional<CLPlistValue>& value);
+    // Stores the gathered keys, "detailErrorInfo" and "result".
     void storeDetailAndResult();
-    // Stores "result" only.
+    // Stores the gathered keys and "result". When that write fails, the result becomes
+    // "E_FAIL" and the store error's detail, stored without the other keys.
     void storeResult();
 
 private:
+    bool write(const CLPlistValue& values);
+    void fail(const CLStoreError& error);
+
     CLAppGroupsOperation& m_store;
     CLOperationOutcome& m_outcome;
+    CLPlistValue m_pending = CLPlistValue::object();
 };

@@ -126,7 +126,7 @@ std::string element(const std::vector<std::string>& values, long index) {
     return index < static_cast<long>(values.size()) ? values[static_cast<size_t>(index)] : "";
 }
 
-// The nine numbered keys of file n; stops at the first failed store.
+// The nine numbered keys of every file.
 void storeFileValues(CLResultWriteBack& writeBack, const CLICsvConvXbrlResultXML& record,
                      long count) {
     for (long n = 1; n <= count; ++n) {
@@ -144,9 +144,7 @@ void storeFileValues(CLResultWriteBack& writeBack, const CLICsvConvXbrlResultXML
             {"detailErrorInfo", element(record.DetailErrorInfoArray, i)},
         };
         for (const auto& [base, value] : values) {
-            if (!writeBack.store(base + number, CLPlistValue(value))) {
-                return;
-            }
+            writeBack.store(base + number, CLPlistValue(value));
         }
     }
 }
@@ -173,8 +171,8 @@ void CLXbrlOperation::csvCheckToXbrl(const std::string& uid, int /*kind*/) {
         outcome.applyRecordedError();
         const long count = call.record ? static_cast<long>(call.record->XbrlCsvFileCount) : 0;
         CLResultWriteBack writeBack(*store, outcome);
-        if (writeBack.store("xbrlCsvFileCount", CLPlistValue(CLHostValues::decimal(count))) &&
-            count >= 1) {
+        writeBack.store("xbrlCsvFileCount", CLPlistValue(CLHostValues::decimal(count)));
+        if (count >= 1) {
             storeFileValues(writeBack, *call.record, count);
         }
         writeBack.storeDetailAndResult();

@@ -133,7 +133,8 @@ std::optional<Json> readFolderReplyWaiting(CLAppGroupsOperation& store,
     return reply;
 }
 
-// Empties the shared store after an answer; a failure is only logged (the answer stands).
+// Empties the shared store after an answer, which does not wait for it (the next message is
+// handled only after it); a failure is only logged (the answer stands).
 void clearAfterAnswer(CLAppGroupsOperation& store) {
     std::optional<CLStoreError> error;
     store.clearAppGroup(&error);
@@ -191,25 +192,21 @@ std::optional<std::string> argumentOf(const Json& userInfo, const std::string& k
     return std::nullopt;
 }
 
-// Stores the message's arguments under the operation's keys; false (logged, error set) at the
-// first one that is no text or cannot be stored.
-bool storeArguments(CLAppGroupsOperation& store, const Json& userInfo, const Keys& keys,
-                    const std::string& name, std::optional<CLStoreError>& error) {
+// The message's arguments under the operation's keys; none (logged, error set) at the first one
+// that is no text.
+std::optional<Json> argumentsOf(const Json& userInfo, const Keys& keys, const std::string& name,
+                                std::optional<CLStoreError>& error) {
+    Json arguments = Json::object();
     for (const auto& key : keys) {
         const auto argument = argumentOf(userInfo, key);
         if (!argument) {
             CL_LOG_OP("[%s][%s] 引数が文字列でないため登録しない", name.c_str(), key.c_str());
             error = CLStoreError::make();
-            return false;
+            return std::nullopt;
         }
-        store.setAppGroup(key, *argument, &error);
-        if (error) {
-            CL_LOG_OP("[%s][%s] AppGroup引数登録失敗(%s)", name.c_str(), key.c_str(),
-                      describe(*error).c_str());
-            return false;
-        }
+        arguments[key] = *argument;
     }
-    return true;
+    return arguments;
 }
 
 // A copy of a message for the log: "writeData" and texts longer than a line become their
@@ -356,7 +353,16 @@ void SafariExtensionHandler::csvConvStartProcess(CLExtensionPage& page, const Js
             store = openStore(*uid, recorded);
         }
         if (!recorded) {
-            storeArguments(*store, userInfo, keys.value_or(Keys{}), transmissionId, recorded);
+            const auto arguments =
+                argumentsOf(userInfo, keys.value_or(Keys{}), transmissionId, recorded);
+            if (arguments && !arguments->empty()) {
+                store->setAppGroupValues(*arguments, &error);
+                if (error) {
+                    CL_LOG_OP("[%s] AppGroup引数登録失敗(%s)", transmissionId.c_str(),
+                              describe(*error).c_str());
+                    recorded = error;
+                }
+            }
         }
         if (!recorded && !requestContainApplication("CsvConvStartProcess", *uid)) {
             CL_LOG("コンテインアプリに初期処理要求失敗");
@@ -383,11 +389,11 @@ void SafariExtensionHandler::csvConvStartProcess(CLExtensionPage& page, const Js
         recorded = CLStoreError::make();
     }
     try {
+        page.dispatchMessageToScriptWithName("RecvCsvConvStartProcess",
+                                             {{"versionNo", recorded ? "" : versionNo}});
         if (store) {
             clearAfterAnswer(*store);
         }
-        page.dispatchMessageToScriptWithName("RecvCsvConvStartProcess",
-                                             {{"versionNo", recorded ? "" : versionNo}});
     } catch (const std::exception& exception) {
         CL_LOG("`csvConvScript.jsに応答送信失敗(%s:%s)", exceptionName(exception).c_str(),
                exception.what());
@@ -461,14 +467,14 @@ void SafariExtensionHandler::csvConvGetFolderPath(CLExtensionPage& page, const J
         recorded = CLStoreError::make();
     }
     try {
-        // The host stores its four keys one by one, "result" last: until "result" is there
-        // the answer is incomplete and the file is left alone for the next retry.
+        // The host stores its keys together with "result": until "result" is there the host
+        // has not answered, and the file is left alone for the next retry.
         const bool complete = reply.contains("result");
+        answerFolder(page, replyName.value_or("Recv" + transmissionId), transmissionId, uid, reply,
+                     recorded);
         if (store && (complete || recorded)) {
             clearAfterAnswer(*store);
         }
-        answerFolder(page, replyName.value_or("Recv" + transmissionId), transmissionId, uid, reply,
-                     recorded);
     } catch (const std::exception& exception) {
         CL_LOG("ディレクトリ参照ダイアログ後処理例外発生(%s:%s)", exceptionName(exception).c_str(),
                exception.what());
@@ -510,10 +516,10 @@ void SafariExtensionHandler::csvConvGetFolderPathRetry(CLExtensionPage& page, co
     }
     try {
         const bool complete = reply.contains("result");
+        answerFolder(page, replyName, callingId, uid, reply, recorded);
         if (store && (complete || recorded)) {
             clearAfterAnswer(*store);
         }
-        answerFolder(page, replyName, callingId, uid, reply, recorded);
     } catch (const std::exception& exception) {
         CL_LOG("フォルダ参照ダイアログ結果再取得後処理例外発生(%s:%s)",
                exceptionName(exception).c_str(), exception.what());
@@ -561,15 +567,17 @@ void SafariExtensionHandler::csvConvFunction(CLExtensionPage& page, const Json& 
                 recorded = error.value_or(CLStoreError::make());
             }
         }
+        std::optional<Json> arguments;
         if (!recorded) {
-            store->clearAppGroup(&error);
-            if (error) {
-                CL_LOG_OP("[%s] AppGroup領域クリア失敗(%s)", name, describe(*error).c_str());
-                recorded = error;
-            }
+            arguments = argumentsOf(userInfo, sendKeys.value_or(Keys{}), transmissionId, recorded);
         }
         if (!recorded) {
-            storeArguments(*store, userInfo, sendKeys.value_or(Keys{}), transmissionId, recorded);
+            // The previous request's keys go and the arguments come in one rewrite.
+            store->replaceAppGroup(*arguments, &error);
+            if (error) {
+                CL_LOG_OP("[%s] AppGroup引数登録失敗(%s)", name, describe(*error).c_str());
+                recorded = error;
+            }
         }
         if (!recorded && !requestContainApplication(transmissionId, *uid)) {
             CL_LOG_OP("[%s] コンテインアプリに要求失敗", name);
@@ -599,16 +607,17 @@ void SafariExtensionHandler::csvConvFunction(CLExtensionPage& page, const Json& 
         CL_LOG_OP("[%s] 例外発生(%s:%s)", name, exceptionName(exception).c_str(), exception.what());
         recorded = CLStoreError::make();
     }
+    if (recorded) {
+        reply = createErrorInformation(*recorded);
+    }
+    page.dispatchMessageToScriptWithName(replyName.value_or("Recv" + transmissionId), reply);
+    // After the answer, which does not wait for it: the next message is handled only after it.
     if (store) {
         store->clearAppGroup(&error);
         if (error) {
             CL_LOG_OP("[%s] AppGroup領域クリア失敗(%s)", name, describe(*error).c_str());
         }
     }
-    if (recorded) {
-        reply = createErrorInformation(*recorded);
-    }
-    page.dispatchMessageToScriptWithName(replyName.value_or("Recv" + transmissionId), reply);
 }
 
 void SafariExtensionHandler::readNumberedKeys(CLAppGroupsOperation& store, const std::string& name,

@@ -278,11 +278,33 @@ std::unique_ptr<CLFileChangeWatcher> CLAppGroupsOperation::watchDataFile(std::st
 
 // ---- keys ----
 
+// What a clear keeps of the data file: the bookmark table, and "DebugOutput" as true.
+CLPlistValue CLAppGroupsOperation::keptOnClear(const CLPlistValue& dictionary) {
+    CLPlistValue kept = CLPlistValue::object();
+    if (auto it = dictionary.find(kBookmarkKey); it != dictionary.end()) {
+        kept[kBookmarkKey] = *it;
+    }
+    if (dictionary.contains(kDebugOutputKey))
+        kept[kDebugOutputKey] = true;
+    return kept;
+}
+
 bool CLAppGroupsOperation::storeKey(const std::string& key, const CLPlistValue& value) {
+    CLPlistValue values = CLPlistValue::object();
     // Refused before it is copied into the dictionary: copying a deep value recurses.
     std::string reason;
     if (!CLPlistFile::isWritable(CLPlistValue(key), &reason) ||
         !CLPlistFile::isWritable(value, &reason, 1)) {
+        CL_LOG("AppGroupsの登録に失敗(%s)", reason.c_str());
+        return false;
+    }
+    values[key] = value;
+    return storeKeys(values, KeptKeys::All);
+}
+
+bool CLAppGroupsOperation::storeKeys(const CLPlistValue& values, KeptKeys kept) {
+    std::string reason;
+    if (!values.is_object() || !CLPlistFile::isWritable(values, &reason)) {
         CL_LOG("AppGroupsの登録に失敗(%s)", reason.c_str());
         return false;
     }
@@ -291,8 +313,11 @@ bool CLAppGroupsOperation::storeKey(const std::string& key, const CLPlistValue& 
         CL_LOG("AppGroupsの登録に失敗(dictForAppがnil)");
         return false;
     }
-    (*dictionary)[key] = value.is_null() ? CLPlistValue("") : value;
-    return writeDictionary(dataFilePath(), *dictionary);
+    CLPlistValue stored = kept == KeptKeys::All ? std::move(*dictionary) : keptOnClear(*dictionary);
+    for (const auto& [key, value] : values.items()) {
+        stored[key] = value.is_null() ? CLPlistValue("") : value;
+    }
+    return writeDictionary(dataFilePath(), stored);
 }
 
 void CLAppGroupsOperation::setAppGroup(const std::string& key, const CLPlistValue& value,
@@ -303,6 +328,29 @@ void CLAppGroupsOperation::setAppGroup(const std::string& key, const CLPlistValu
             fail(error);
     } catch (const std::exception& e) {
         CL_LOG("AppGroupsの登録に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
+        fail(error);
+    }
+}
+
+void CLAppGroupsOperation::setAppGroupValues(const CLPlistValue& values, CLErrorOut error) {
+    reset(error);
+    try {
+        if (!storeKeys(values, KeptKeys::All))
+            fail(error);
+    } catch (const std::exception& e) {
+        CL_LOG("AppGroupsの登録に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
+        fail(error);
+    }
+}
+
+void CLAppGroupsOperation::replaceAppGroup(const CLPlistValue& values, CLErrorOut error) {
+    reset(error);
+    try {
+        CLPlatformLog("clearAppGroup containerForRead:%s", containerProperty().c_str());
+        if (!storeKeys(values, KeptKeys::OnClear))
+            fail(error);
+    } catch (const std::exception& e) {
+        CL_LOG("各処理初期化終了処理に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
         fail(error);
     }
 }
@@ -363,13 +411,7 @@ void CLAppGroupsOperation::clearAppGroup(CLErrorOut error) {
             fail(error);
             return;
         }
-        CLPlistValue kept = CLPlistValue::object();
-        if (auto it = dictionary->find(kBookmarkKey); it != dictionary->end()) {
-            kept[kBookmarkKey] = *it;
-        }
-        if (dictionary->contains(kDebugOutputKey))
-            kept[kDebugOutputKey] = true;
-        if (!writeDictionary(dataFilePath(), kept))
+        if (!writeDictionary(dataFilePath(), keptOnClear(*dictionary)))
             fail(error);
     } catch (const std::exception& e) {
         CL_LOG("各処理初期化終了処理に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());

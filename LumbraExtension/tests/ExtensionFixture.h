@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "CLAppGroupsOperation.h"
 #include "ExtensionHarness.h"
@@ -145,6 +147,20 @@ protected:
             return Json();
         }
         return store->getAppGroup(std::nullopt, &error).value_or(Json());
+    }
+
+    // The data file once the extension has emptied it after an answer: that clear follows the
+    // reply, so the file is read until it holds only the kept keys (at most a few seconds).
+    Json dataFileAfterAnswer(const std::string& uid,
+                             const std::set<std::string>& kept = std::set<std::string>{}) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        Json file = dataFile(uid);
+        while (file.is_object() && keysOf(file) != kept &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            file = dataFile(uid);
+        }
+        return file;
     }
 
     void storeKeys(const std::string& uid, const Json& keys) {

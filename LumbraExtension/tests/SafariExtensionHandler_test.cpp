@@ -90,7 +90,7 @@ TEST_F(SafariExtensionHandlerTest, StoresTheArgumentsAndWakesTheHostWithItsUrl) 
                   fs::copy_options::overwrite_existing);
     EXPECT_EQ(dataFile("request"), (Json{{"defaultFileName", "a.csv"}, {"writeData", ""}}));
     // Cleared after the answer was read.
-    EXPECT_EQ(dataFile("visit1"), Json::object());
+    EXPECT_EQ(dataFileAfterAnswer("visit1"), Json::object());
 }
 
 TEST_F(SafariExtensionHandlerTest, FileContentsStayOutOfTheLog) {
@@ -233,7 +233,7 @@ TEST_F(SafariExtensionHandlerTest, HostThatNeverStoresResultTimesOutAfterTheConf
     const auto waited = Clock::now() - started;
     EXPECT_GE(waited, std::chrono::milliseconds(450));
     EXPECT_LT(waited, std::chrono::seconds(4));
-    EXPECT_EQ(dataFile("visit1"), Json::object());
+    EXPECT_EQ(dataFileAfterAnswer("visit1"), Json::object());
     EXPECT_TRUE(std::regex_search(
         extension->log(),
         std::regex(
@@ -269,7 +269,8 @@ TEST_F(SafariExtensionHandlerTest, FolderAnswerWaitsForTheHostsResultAndKeepsPar
                                                                    {"detailErrorInfo", ""},
                                                                    {"result", "S_OK"}}));
     host.join();
-    EXPECT_EQ(dataFile("visit1"), (Json{{"bookmark", partial["bookmark"]}}));
+    EXPECT_EQ(dataFileAfterAnswer("visit1", {"bookmark"}),
+              (Json{{"bookmark", partial["bookmark"]}}));
 }
 
 TEST_F(SafariExtensionHandlerTest, FolderRetryAnswersUnderTheNameOfTheFirstRequest) {
@@ -369,7 +370,7 @@ TEST_F(SafariExtensionHandlerTest, StartEmptiesTheContainerAndAnswersTheIniVersi
     EXPECT_EQ(extension->read(kHostWork),
               reply("RecvCsvConvStartProcess", {{"versionNo", "4.0.2"}}));
     EXPECT_EQ(containerEntries(), std::set<std::string>{"visit1"});
-    EXPECT_EQ(dataFile("visit1"), Json::object());
+    EXPECT_EQ(dataFileAfterAnswer("visit1"), Json::object());
 
     // A missing INI file: the host fails, and the page sees an empty version.
     ASSERT_TRUE(
@@ -548,7 +549,8 @@ TEST_F(SafariExtensionHandlerTest, EveryOperationOfAVisitThroughTheRealHost) {
             EXPECT_TRUE(check.keys.count(key)) << key;
         }
         // Each request clears its keys: only the bookmarks stay.
-        EXPECT_EQ(keysOf(dataFile(uid)), std::set<std::string>{"bookmark"});
+        EXPECT_EQ(keysOf(dataFileAfterAnswer(uid, {"bookmark"})),
+                  std::set<std::string>{"bookmark"});
     }
 
     ASSERT_TRUE(extension->send(

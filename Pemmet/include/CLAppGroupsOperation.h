@@ -59,6 +59,10 @@ public:
     // Stores one key; a null value is stored as "". A value that would nest the data file
     // deeper than the limit of CLPlistFile is refused with the store error.
     void setAppGroup(const std::string& key, const CLPlistValue& value, CLErrorOut error);
+    // Stores every key of the object in one rewrite, so a reader sees all of them or none.
+    void setAppGroupValues(const CLPlistValue& values, CLErrorOut error);
+    // clearAppGroup() and setAppGroupValues() in one rewrite.
+    void replaceAppGroup(const CLPlistValue& values, CLErrorOut error);
     // With no keys: the whole data file. With keys: only those present. None on failure.
     std::optional<CLPlistValue> getAppGroup(const std::optional<std::vector<std::string>>& keys,
                                             CLErrorOut error);
@@ -139,6 +143,9 @@ private:
     std::string dataFilePath() const;
     bool prepareDataFile(Creation creation, CLErrorOut error);
     bool storeKey(const std::string& key, const CLPlistValue& value);
+    enum class KeptKeys { All, OnClear };
+    bool storeKeys(const CLPlistValue& values, KeptKeys kept);
+    static CLPlistValue keptOnClear(const CLPlistValue& dictionary);
     enum class Awaited { Present, TimedOut, Failed, Abandoned };
     Awaited awaitResult(uint32_t intervalMs, uint32_t retry);
     bool waitForDataFile(std::unique_ptr<CLFileChangeWatcher>& watcher, int64_t until);

@@ -356,8 +356,11 @@ public:
     }
     bool full = false;
 
+    int writes = 0;
+
 protected:
     bool writeDictionary(const std::string& path, const CLPlistValue& dictionary) override {
+        ++writes;
         return !full && CLAppGroupsOperation::writeDictionary(path, dictionary);
     }
 };
@@ -375,6 +378,57 @@ TEST_F(AppGroupsStoreTest, FailedRewriteIsReportedAndLeavesTheOldFile) {
     store->clearBookmark(&error);
     expectStoreError(error);
     EXPECT_EQ(readDataFile("ABC"), before);
+}
+
+// A request's arguments and a host's result keys are stored in one rewrite: a reader sees all of
+// them or none, and the request pays for one fsync'd write, not one per key.
+TEST_F(AppGroupsStoreTest, SeveralKeysAreStoredInOneRewriteOrNotAtAll) {
+    const json table = {{"/a.csv", json::binary({1})}};
+    makeStore("ABC")->setAppGroup("bookmark", table, nullptr);
+    makeStore("ABC")->setAppGroup("DebugOutput", false, nullptr);
+    makeStore("ABC")->setAppGroup("result", "S_OK", nullptr);
+    auto store = FullDiskStore::make("ABC");
+    ASSERT_TRUE(store);
+    store->full = false;
+    std::optional<CLStoreError> error;
+
+    store->setAppGroupValues({{"a", "1"}, {"b", nullptr}, {"c", json::array({"x"})}}, &error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(store->writes, 1);
+    EXPECT_EQ(readDataFile("ABC"), (json{{"bookmark", table},
+                                         {"DebugOutput", false},
+                                         {"result", "S_OK"},
+                                         {"a", "1"},
+                                         {"b", ""},
+                                         {"c", json::array({"x"})}}));
+
+    // The previous request's keys go, the kept ones stay, the new ones come: one rewrite.
+    store->replaceAppGroup({{"filePath", "/f.csv"}}, &error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(store->writes, 2);
+    EXPECT_EQ(readDataFile("ABC"),
+              (json{{"bookmark", table}, {"DebugOutput", true}, {"filePath", "/f.csv"}}));
+
+    const json before = readDataFile("ABC");
+    json deep = "x";
+    for (int i = 0; i < 100; ++i)
+        deep = wrapped(std::move(deep));
+    struct Case {
+        const char* name;
+        json values;
+        bool full;
+    };
+    for (const Case& c : {Case{"too deep", {{"a", "2"}, {"writeData", deep}}, false},
+                          Case{"not a dictionary", json::array({"a"}), false},
+                          Case{"disk full", {{"a", "2"}}, true}}) {
+        SCOPED_TRACE(c.name);
+        store->full = c.full;
+        store->setAppGroupValues(c.values, &error);
+        expectStoreError(error);
+        store->replaceAppGroup(c.values, &error);
+        expectStoreError(error);
+        EXPECT_EQ(readDataFile("ABC"), before);
+    }
 }
 
 // A process that rewrites the data file is killed at random moments until 200 rewrites are

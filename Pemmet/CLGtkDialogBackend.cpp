@@ -112,3 +112,9 @@ CLDialogAnswer CLGtkDialogBackend::run(const CLDialogRequest& request) {
     flushEvents();
     return answer;
 }
+
+// The dialog module's one entry: the library loads the toolkit only when a dialog is shown, so
+// the programs that never show one start without it.
+extern "C" CLDialogBackend* PemmetMakeGtkDialogBackend() {
+    return new CLGtkDialogBackend();
+}

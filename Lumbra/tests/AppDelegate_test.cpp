@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -246,4 +248,15 @@ TEST_F(AppDelegateTest, IdleHostSurvivesSigchldAndSigcont) {
     EXPECT_EQ(request("CsvConvStartProcess", {{"iniFile", "missing.ini"}})["result"], "E_FAIL");
 }
 
+// Start-up time is mostly the loading of libraries: the desktop's dialog toolkit (and the dozens
+// under it) is loaded only when a dialog is shown, never by a host that shows none.
+TEST_F(AppDelegateTest, HostRunsWithoutTheDialogToolkitUntilADialog) {
+    request("CsvConvStartProcess", {{"iniFile", "missing.ini"}});
+    ASSERT_TRUE(instanceRunning());
+    std::ifstream maps("/proc/" + std::to_string(m_instance) + "/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    EXPECT_EQ(text.str().find("libgtk-3"), std::string::npos);
+}
 }  // namespace

@@ -16,6 +16,7 @@
 #include "CLCDatITData.h"
 #include "CLCLog.h"
 #include "CLCMacOSNative.h"
+#include "CLCPublicFunction.h"
 #include "CLCUtility.h"
 
 namespace {
@@ -173,12 +174,23 @@ bool IsBracketedPage(const std::string& rest) {
     return std::atoll(digits.c_str() + significant) <= kMaxPage;
 }
 
+// A numeric attribute of a report: a decimal number from 0 to the int range, absent as 0.
+// Anything else is a broken definition: the check fails instead of reading a wrapped number.
+int64_t ReportNumber(const std::string& text) {
+    const std::optional<int64_t> number = CLCPublicFunction::ParseDecimal(text, 0, INT32_MAX);
+    if (!number) {
+        DAT_LOG("CLCDatCsvFile::LoadReportElements", "定義体の数値属性が正しくありません。");
+        throw CLCDatFailure{};
+    }
+    return *number;
+}
+
 std::vector<int64_t> SplitNumbers(const std::string& text) {
     std::vector<int64_t> numbers;
     std::istringstream tokens(text);
     std::string token;
     while (tokens >> token) {
-        numbers.push_back(std::atoll(token.c_str()));
+        numbers.push_back(ReportNumber(token));
     }
     return numbers;
 }
@@ -512,11 +524,11 @@ void CLCDatCsvFile::LoadReportElements() {
         if (report.bIsReport) {
             report.strId = document->GetAttribute("id");
             report.strReportVR = document->GetAttribute("reportVR");
-            report.nColumnNum = std::atoll(document->GetAttribute("columnNum").c_str());
+            report.nColumnNum = ReportNumber(document->GetAttribute("columnNum"));
             report.vecColumnNumEx = SplitNumbers(document->GetAttribute("columnNumEx"));
-            report.nMaxOccurs = std::atoll(document->GetAttribute("maxOccurs").c_str());
-            report.nMaxOccursPerTag = std::atoll(document->GetAttribute("maxOccursPerTag").c_str());
-            report.strBracketed = document->GetAttribute("bracketed");
+            report.nMaxOccurs = ReportNumber(document->GetAttribute("maxOccurs"));
+            report.nMaxOccursPerTag = ReportNumber(document->GetAttribute("maxOccursPerTag"));
+            report.nBracketed = ReportNumber(document->GetAttribute("bracketed"));
             if (document->MoveFirstChild() == 0) {
                 do {
                     if (document->GetNodeName() == "item") {
@@ -536,7 +548,7 @@ bool CLCDatCsvFile::MatchesFormatKubun(const ReportElement& report,
     if (!report.bIsReport || report.strReportVR != m_strStyleVersion) {
         return false;
     }
-    const int bracketed = std::atoi(report.strBracketed.c_str());
+    const int64_t bracketed = report.nBracketed;
     if (formatKubun == report.strId) {
         // The first generation must write a bracketed report with its page.
         return bracketed == 0 || m_nTypeCase != TYPECASE_DETAIL;

@@ -94,7 +94,7 @@ private:
         std::vector<int64_t> vecColumnNumEx;
         int64_t nMaxOccurs = 0;
         int64_t nMaxOccursPerTag = 0;
-        std::string strBracketed;
+        int64_t nBracketed = 0;
         std::vector<std::string> vecRowKinds;  // "meisaiGoukei" of its "item" children
     };
 

@@ -9,6 +9,7 @@
 
 #include "DatTestSupport.h"
 #include "DetailAccountTitle/CLCDatCsvFile.h"
+#include "DetailAccountTitle/CLCDatFailure.h"
 
 namespace {
 
@@ -263,6 +264,46 @@ TEST_F(EngineTest, MissingOrEmptyFileIsAParameterError) {
         CLCUtility::ClearErrorInfo();
         EXPECT_EQ(Csv()->ReadFile(csv, &parser), -1) << csv;
         EXPECT_EQ(Errors(), "0000-00000-HCL9230E") << csv;
+    }
+}
+
+// The numbers of a report (columnNum, columnNumEx, maxOccurs, maxOccursPerTag, bracketed) are
+// read with a checked conversion: a value that is no decimal number from 0 to the int range
+// breaks the definition (the check fails) instead of saturating or wrapping into a limit.
+TEST_F(EngineTest, ReportNumbersOutOfRangeBreakTheDefinition) {
+    struct Case {
+        const char* attributes;
+        bool read;
+    };
+    const Case cases[] = {
+        {R"(columnNum="4" maxOccurs="3" bracketed="1")", true},
+        {R"(columnNum="4")", true},  // absent numbers read 0
+        {R"(columnNum="4" columnNumEx="6 8" maxOccursPerTag="2147483647")", true},
+        {R"(columnNum="-4")", false},
+        {R"(columnNum="2147483648")", false},
+        {R"(columnNum="4" maxOccurs="99999999999999999999")", false},
+        {R"(columnNum="4" columnNumEx="6 x")", false},
+        {R"(columnNum="4" maxOccursPerTag="1e3")", false},
+        {R"(columnNum="4" bracketed="one")", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        CLCUtility::ClearErrorInfo();
+        const std::string definition = m_dir.WriteBytes(
+            "report_vld.xml",
+            std::string(R"(<?xml version="1.0" encoding="UTF-8"?><definition>)") +
+                R"(<report id="A1" reportId="HOI999" reportVR="1.0" )" + c.attributes +
+                R"(><item id="detail" column="3" meisaiGoukei="0"/>)" + "</report></definition>");
+        SetCheck(kSecond, "1.0", definition);
+        CLCDOMParser parser;
+        ASSERT_TRUE(parser.Initialize());
+        ASSERT_TRUE(parser.Parse(definition));
+        const std::string csv = m_dir.WriteSjis("HOI999_1.0.csv", "A1,0,x,y\r\n");
+        if (c.read) {
+            EXPECT_EQ(Csv()->ReadFile(csv, &parser), 0);
+        } else {
+            EXPECT_THROW(Csv()->ReadFile(csv, &parser), CLCDatFailure);
+        }
     }
 }
 

@@ -122,6 +122,9 @@ struct CLAppGroupsOperation::Properties {
     std::string bundleGroupId;
     std::string containerPath;
     std::function<bool()> waitAbandoned;
+    // The watcher of the last wait, closed with the store: closing an inotify instance waits for
+    // a grace period of the kernel (15-20 ms), which the caller should pay after its reply.
+    std::unique_ptr<CLFileChangeWatcher> endedWatcher;
 };
 
 CLAppGroupsOperation::CLAppGroupsOperation() : m_pProperties(std::make_unique<Properties>()) {}
@@ -470,6 +473,11 @@ CLAppGroupsOperation::Awaited CLAppGroupsOperation::awaitResult(uint32_t interva
     std::unique_ptr<CLFileChangeWatcher> watcher = watchDataFile(&reason);
     if (!watcher)
         CL_LOG("ファイル変更通知を設定できないため時間間隔で確認(%s)", reason.c_str());
+    struct KeptWithTheStore {
+        std::unique_ptr<CLFileChangeWatcher>& watcher;
+        std::unique_ptr<CLFileChangeWatcher>& kept;
+        ~KeptWithTheStore() { kept = std::move(watcher); }
+    } keep{watcher, m_pProperties->endedWatcher};
     int64_t nextTimedRead = start + intervalMs;
     for (;;) {
         // Asked before the read, so that a "result" stored just before its writer ended is

@@ -112,6 +112,12 @@ pid_t LumbraHostFixture::spawnLumbra(const std::string& url) {
 }
 
 std::optional<int> LumbraHostFixture::waitForExit(pid_t pid, int timeoutMs) {
+    // An instance that ended while a URL was being handed to it was reaped there already.
+    if (const auto ended = m_endedInstances.find(pid); ended != m_endedInstances.end()) {
+        const int status = ended->second;
+        m_endedInstances.erase(ended);
+        return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
@@ -139,6 +145,7 @@ bool LumbraHostFixture::instanceRunning() {
     }
     int status = 0;
     if (waitpid(m_instance, &status, WNOHANG) == m_instance) {
+        m_endedInstances[m_instance] = status;
         m_instance = -1;
         return false;
     }

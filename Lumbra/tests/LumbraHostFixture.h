@@ -59,4 +59,6 @@ protected:
 
     std::filesystem::path m_root;
     pid_t m_instance = -1;
+    // Exit statuses of instances that instanceRunning() found ended, for a later waitForExit().
+    std::map<pid_t, int> m_endedInstances;
 };

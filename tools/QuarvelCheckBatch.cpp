@@ -181,9 +181,8 @@ std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::Check(
     return {skipped};
 }
 
-int QuarvelCheckBatch::Run(const std::vector<std::string>& paths, bool json) {
+int QuarvelCheckBatch::Run(const std::vector<std::string>& paths, QuarvelCheckReport& report) {
     const std::vector<QuarvelCheckTarget> targets = QuarvelCheckNames::Plan(paths);
-    QuarvelCheckReport report(std::cout, json, QuarvelCheckReport::ColourWanted(STDOUT_FILENO));
     {
         Progress progress(targets.size());
         for (std::size_t i = 0; i < targets.size(); ++i) {

@@ -15,7 +15,7 @@ public:
 
     // Checks every target of the paths, printing as it goes. Returns the exit status: 0 only when
     // every file conforms.
-    int Run(const std::vector<std::string>& paths, bool json);
+    int Run(const std::vector<std::string>& paths, QuarvelCheckReport& report);
 
     // The results of one target: one for a single file, one per statement file for a folder of
     // financial statements, one "skipped" for a name that fits no form.

@@ -1,34 +1,79 @@
 #include "QuarvelCheckCommandLine.h"
 
+#include <algorithm>
+
+namespace {
+
+const QuarvelCheckCommand* FindCommand(const std::string& name) {
+    const auto& commands = QuarvelCheckCommands();
+    const auto found = std::find_if(commands.begin(), commands.end(),
+                                    [&](const QuarvelCheckCommand& c) { return name == c.szName; });
+    return found == commands.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+const std::vector<QuarvelCheckCommand>& QuarvelCheckCommands() {
+    static const std::vector<QuarvelCheckCommand> kCommands = {
+        {"detail", 2, 2, true},
+        {"detail2", 2, 2, true},
+        {"appended", 2, 2, true},
+        {"xbrl", 2, 2, true},
+        {"write", 1, 1, true},
+        {"forms", 0, 0, true},
+        // The changes are a list for people: JSON would mix with it.
+        {"fix", 1, 2, false},
+    };
+    return kCommands;
+}
+
 bool ParseQuarvelCheckCommandLine(const std::vector<std::string>& arguments,
                                   QuarvelCheckOptions& options) {
+    bool wordsOnly = false;  // after "--"
+    bool commandRead = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--json") {
+        const bool option = !wordsOnly && argument.size() > 1 && argument[0] == '-';
+        if (option && argument == "--") {
+            wordsOnly = true;
+        } else if (option && argument == "--json") {
             options.bJson = true;
-        } else if (argument == "--bundle") {
+        } else if (option && argument == "--allow-empty") {
+            options.bAllowEmpty = true;
+        } else if (option && argument == "--bundle") {
             if (++i >= arguments.size()) {
                 return false;
             }
             options.bBundleGiven = true;
             options.strBundle = arguments[i];
-        } else if (argument == "--help" || argument == "-h") {
-            return false;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            return false;
-        } else if (options.strCommand.empty()) {
+        } else if (option) {
+            return false;  // --help, -h and every unknown option: the usage text
+        } else if (!commandRead && !wordsOnly && options.vecArguments.empty() &&
+                   FindCommand(argument) != nullptr) {
             options.strCommand = argument;
+            commandRead = true;
         } else {
             options.vecArguments.push_back(argument);
         }
     }
     const std::size_t count = options.vecArguments.size();
+    if (options.bAllowEmpty && options.strCommand != "write") {
+        return false;
+    }
+    const QuarvelCheckCommand* command = FindCommand(options.strCommand);
+    if (command == nullptr) {
+        return options.strCommand.empty() && count > 0;
+    }
+    return count >= command->nMinArguments && count <= command->nMaxArguments &&
+           (command->bJson || !options.bJson);
+}
+
+std::vector<std::string> QuarvelCheckPathArguments(const QuarvelCheckOptions& options) {
     const std::string& command = options.strCommand;
-    if (command == "detail" || command == "detail2" || command == "appended" || command == "xbrl") {
-        return count == 2;
+    const bool firstOnly =
+        command == "detail" || command == "detail2" || command == "appended" || command == "xbrl";
+    if (firstOnly && !options.vecArguments.empty()) {
+        return {options.vecArguments.front()};
     }
-    if (command == "forms") {
-        return count == 0;
-    }
-    return command == "write" && count == 1;
+    return command == "forms" ? std::vector<std::string>() : options.vecArguments;
 }

@@ -7,60 +7,9 @@
 
 #include "QuarvelCheckText.h"
 
-namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// The first line (from 1) of bytes that reads neither as Windows-31J nor as UTF-8.
-std::size_t FirstUndecodableLine(std::string_view bytes) {
-    std::size_t line = 1;
-    std::size_t begin = 0;
-    while (begin <= bytes.size()) {
-        std::size_t end = bytes.find('\n', begin);
-        if (end == std::string_view::npos) {
-            end = bytes.size();
-        }
-        const std::string_view text = bytes.substr(begin, end - begin);
-        if (!QuarvelCheckText::FromWindows31j(text) && !QuarvelCheckText::IsUtf8(text)) {
-            return line;
-        }
-        begin = end + 1;
-        ++line;
-    }
-    return line;
-}
-
-}  // namespace
-
 bool QuarvelCheckCsv::Decode(std::string_view bytes, std::string& text, Encoding& encoding,
                              std::string& error) {
-    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        bytes.remove_prefix(kByteOrderMark.size());
-        if (!QuarvelCheckText::IsUtf8(bytes)) {
-            error = "starts with a UTF-8 byte order mark but line " +
-                    std::to_string(FirstUndecodableLine(bytes)) + " is not UTF-8";
-            return false;
-        }
-        encoding = Encoding::kUtf8WithBom;
-        text = bytes;
-        return true;
-    }
-    // Japanese Windows-31J text is practically never valid UTF-8 as well, so valid UTF-8 with
-    // non-ASCII characters is taken for UTF-8.
-    if (!QuarvelCheckText::IsAscii(bytes) && QuarvelCheckText::IsUtf8(bytes)) {
-        encoding = Encoding::kUtf8;
-        text = bytes;
-        return true;
-    }
-    std::optional<std::string> decoded = QuarvelCheckText::FromWindows31j(bytes);
-    if (!decoded) {
-        error = "is neither Windows-31J nor UTF-8 text (line " +
-                std::to_string(FirstUndecodableLine(bytes)) + ")";
-        return false;
-    }
-    encoding = Encoding::kWindows31j;
-    text = std::move(*decoded);
-    return true;
+    return QuarvelCheckText::DecodeFile(bytes, text, encoding, error);
 }
 
 bool QuarvelCheckCsv::Load(const std::string& path, std::string& error) {

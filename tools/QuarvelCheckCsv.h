@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "QuarvelCheckText.h"
+
 class QuarvelCheckCsv {
 public:
-    enum class Encoding { kWindows31j, kUtf8, kUtf8WithBom };
+    using Encoding = QuarvelCheckText::Encoding;
 
     struct Field {
         std::string strRaw;    // the field as it stands in the file, quotes included
@@ -42,8 +44,7 @@ public:
     // The value of a field by record and column (both from 1); empty when there is none.
     std::string Value(std::size_t record, std::size_t column) const;
 
-    // Decodes file bytes: UTF-8 with a byte order mark, Windows-31J, else UTF-8. False with
-    // `error` naming the first line that is neither.
+    // Decodes file bytes as QuarvelCheckText::DecodeFile does.
     static bool Decode(std::string_view bytes, std::string& text, Encoding& encoding,
                        std::string& error);
 

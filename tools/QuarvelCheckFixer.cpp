@@ -30,16 +30,24 @@ std::string ToUtf8(const icu::UnicodeString& text) {
     return utf8;
 }
 
-// Replaces every full-width form of a character by its half-width one.
-std::string Replaced(std::string text,
+// Replaces every occurrence of a map's keys in one pass over the text: each position is looked at
+// once, whatever the number of replacements.
+std::string Replaced(std::string_view text,
                      const std::vector<std::pair<std::string, std::string>>& map) {
-    for (const auto& [from, to] : map) {
-        for (std::size_t at = text.find(from); at != std::string::npos;
-             at = text.find(from, at + to.size())) {
-            text.replace(at, from.size(), to);
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const auto match = std::find_if(map.begin(), map.end(), [&](const auto& pair) {
+            return text.substr(at, pair.first.size()) == pair.first;
+        });
+        if (match == map.end()) {
+            result += text[at++];
+        } else {
+            result += match->second;
+            at += match->first.size();
         }
     }
-    return text;
+    return result;
 }
 
 const std::vector<std::pair<std::string, std::string>>& FullwidthDigits() {
@@ -120,6 +128,12 @@ std::string QuarvelCheckFixer::HalfwidthKatakanaToFullwidth(const std::string& v
                            icu::UnicodeString(static_cast<UChar32>(0x309B)));
         run.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x309A)),
                            icu::UnicodeString(static_cast<UChar32>(0x309C)));
+        // ﾜﾞ and ｦﾞ join into ヷ and ヺ, which Windows-31J cannot hold: the kana and a mark of
+        // its own say the same in characters the file can keep.
+        run.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x30F7)),
+                           icu::UnicodeString(u"\u30EF\u309B"));
+        run.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x30FA)),
+                           icu::UnicodeString(u"\u30F2\u309B"));
         result.append(run);
         changed = true;
         i = end;
@@ -133,12 +147,13 @@ std::string QuarvelCheckFixer::PlainNumber(const std::string& value, bool decima
         plain = Replaced(plain, {{"．", "."}});
     }
     // Commas go only where they group digits by three; any other comma is the writer's meaning.
+    // A first group of 0 groups nothing: "0,750" is a decimal comma or a list, never 750.
     // No amount is longer than this with its separators: the pattern is not tried on long text.
     constexpr std::size_t kLongestGroupedNumber = 64;
     if (plain.size() > kLongestGroupedNumber) {
         return plain;
     }
-    static const std::regex kGrouped(R"(^[+-]?[0-9]{1,3}(,[0-9]{3})+(\.[0-9]+)?$)");
+    static const std::regex kGrouped(R"(^[+-]?[1-9][0-9]{0,2}(,[0-9]{3})+(\.[0-9]+)?$)");
     std::string grouped = Replaced(plain, {{"，", ","}});
     if (std::regex_match(grouped, kGrouped)) {
         grouped.erase(std::remove(grouped.begin(), grouped.end(), ','), grouped.end());
@@ -270,65 +285,63 @@ bool QuarvelCheckFixer::WriteNewFile(const std::string& path, const std::string&
     return true;
 }
 
-int QuarvelCheckFixer::Run(const std::string& in, std::string out, std::ostream& report,
-                           bool json) {
+bool QuarvelCheckFixer::FixFile(const std::string& in, const std::string& out,
+                                QuarvelCheckFixOutcome& outcome, std::string& error) const {
+    const std::string shownIn = QuarvelCheckText::ShownName(in);
     std::error_code code;
     if (!fs::is_regular_file(in, code)) {
-        report << "fix: " << in << " is not a file; nothing written\n";
-        return 1;
+        error = shownIn + " is not a file";
+        return false;
     }
-    const bool defaultOut = out.empty();
-    if (defaultOut) {
-        out = DefaultOutput(in);
-    }
-    if (fs::exists(fs::symlink_status(out, code))) {
-        report << "fix: " << out << " exists already; nothing written\n";
-        return 1;
+    outcome.strIn = in;
+    outcome.strOut = out.empty() ? DefaultOutput(in) : out;
+    if (fs::exists(fs::symlink_status(outcome.strOut, code))) {
+        error = QuarvelCheckText::ShownName(outcome.strOut) + " exists already";
+        return false;
     }
     QuarvelCheckCsv csv;
-    std::string error;
     if (!csv.Load(in, error)) {
-        report << "fix: " << in << " " << error << "; nothing written\n";
-        return 1;
+        error = shownIn + " " + error;
+        return false;
     }
-    const QuarvelCheckTarget target = QuarvelCheckNames::Infer(in);
-    const bool columns = target.kind == QuarvelCheckTarget::Kind::kBreakdown ||
-                         target.kind == QuarvelCheckTarget::Kind::kReturnSchedule;
+    outcome.encoding = csv.GetEncoding();
+    outcome.target = QuarvelCheckNames::Infer(in);
+    const bool columns = outcome.target.kind == QuarvelCheckTarget::Kind::kBreakdown ||
+                         outcome.target.kind == QuarvelCheckTarget::Kind::kReturnSchedule;
     QuarvelCheckDefinition definition;
     std::string definitionError;
-    const bool haveDefinition =
+    outcome.bHaveDefinition =
         columns &&
-        definition.Load(
-            QuarvelCheckDefinition::FileFor(m_strBundlePath, target.strReportId, target.strVersion),
-            target.strVersion, definitionError) &&
+        definition.Load(QuarvelCheckDefinition::FileFor(m_strBundlePath, outcome.target.strReportId,
+                                                        outcome.target.strVersion),
+                        outcome.target.strVersion, definitionError) &&
         definition.HasReports();
     std::string bytes;
-    std::vector<QuarvelCheckChange> changes;
-    std::vector<std::size_t> lineEnds;
-    const bool rowKinds = target.kind == QuarvelCheckTarget::Kind::kBreakdown;
-    if (!Fix(csv, haveDefinition ? &definition : nullptr, rowKinds, bytes, changes, lineEnds,
-             error)) {
-        report << "fix: " << in << ": " << error << "; nothing written\n";
-        return 1;
+    const bool rowKinds = outcome.target.kind == QuarvelCheckTarget::Kind::kBreakdown;
+    if (!Fix(csv, outcome.bHaveDefinition ? &definition : nullptr, rowKinds, bytes,
+             outcome.vecChanges, outcome.vecLineEnds, error)) {
+        error = shownIn + ": " + error;
+        return false;
     }
-    if (defaultOut) {
-        fs::create_directory(fs::path(out).parent_path(), code);
+    if (out.empty()) {
+        fs::create_directory(fs::path(outcome.strOut).parent_path(), code);
     }
-    if (!WriteNewFile(out, bytes, error)) {
-        report << "fix: " << error << "; nothing written\n";
-        return 1;
-    }
-    report << "fix: " << in << " → " << out << '\n';
-    if (!haveDefinition) {
+    return WriteNewFile(outcome.strOut, bytes, error);
+}
+
+void QuarvelCheckFixer::PrintChanges(const QuarvelCheckFixOutcome& outcome, std::ostream& report) {
+    report << "fix: " << QuarvelCheckText::ShownName(outcome.strIn) << " → "
+           << QuarvelCheckText::ShownName(outcome.strOut) << '\n';
+    if (!outcome.bHaveDefinition) {
         report << "  (no column definition for this name: only the encoding and line ends are "
                   "fixed)\n";
     }
-    const bool recoded = csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j;
+    const bool recoded = outcome.encoding != QuarvelCheckCsv::Encoding::kWindows31j;
     if (recoded) {
-        report << "  file: " << EncodingName(csv.GetEncoding()) << " → Windows-31J\n";
+        report << "  file: " << EncodingName(outcome.encoding) << " → Windows-31J\n";
     }
-    PrintLineEndChanges(lineEnds, report);
-    for (const QuarvelCheckChange& change : changes) {
+    PrintLineEndChanges(outcome.vecLineEnds, report);
+    for (const QuarvelCheckChange& change : outcome.vecChanges) {
         report << "  line " << change.nLine << ", column " << change.nColumn;
         if (!change.strColumnName.empty()) {
             report << " " << change.strColumnName;
@@ -336,19 +349,38 @@ int QuarvelCheckFixer::Run(const std::string& in, std::string out, std::ostream&
         report << ": \"" << QuarvelCheckText::Shown(change.strBefore) << "\" → \""
                << QuarvelCheckText::Shown(change.strAfter) << "\"\n";
     }
-    const std::size_t count = changes.size() + lineEnds.size() + (recoded ? 1 : 0);
-    report << "  " << count << (count == 1 ? " change" : " changes") << "\n\nThe copy:\n";
-    QuarvelCheckTarget copy = QuarvelCheckNames::Infer(out);
+    const std::size_t count =
+        outcome.vecChanges.size() + outcome.vecLineEnds.size() + (recoded ? 1 : 0);
+    report << "  " << count << (count == 1 ? " change" : " changes") << "\n";
+}
+
+int QuarvelCheckFixer::CheckCopy(const QuarvelCheckFixOutcome& outcome, std::ostream& report,
+                                 bool json) const {
+    report << "\nThe copy:\n";
+    const QuarvelCheckTarget& target = outcome.target;
+    QuarvelCheckTarget copy = QuarvelCheckNames::Infer(outcome.strOut);
     if (!copy.Checked() && target.Checked()) {
         // A copy under another name is checked as the form the original's name says.
         copy = target;
         copy.strPath = target.kind == QuarvelCheckTarget::Kind::kStatements
-                           ? fs::path(out).parent_path().string()
-                           : out;
+                           ? fs::path(outcome.strOut).parent_path().string()
+                           : outcome.strOut;
     }
     QuarvelCheckReport result(report, json, QuarvelCheckReport::ColourWanted(STDOUT_FILENO));
     for (const QuarvelCheckFileResult& file : QuarvelCheckBatch(m_strBundlePath).Check(copy)) {
         result.Print(file);
     }
     return result.Finish();
+}
+
+int QuarvelCheckFixer::Run(const std::string& in, const std::string& out, std::ostream& report,
+                           bool json) {
+    QuarvelCheckFixOutcome outcome;
+    std::string error;
+    if (!FixFile(in, out, outcome, error)) {
+        report << "fix: " << error << "; nothing written\n";
+        return 1;
+    }
+    PrintChanges(outcome, report);
+    return CheckCopy(outcome, report, json);
 }

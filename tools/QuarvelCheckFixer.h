@@ -9,6 +9,7 @@
 
 #include "QuarvelCheckCsv.h"
 #include "QuarvelCheckDefinition.h"
+#include "QuarvelCheckNames.h"
 
 struct QuarvelCheckChange {
     std::size_t nLine = 0;    // from 1
@@ -18,6 +19,17 @@ struct QuarvelCheckChange {
     std::string strAfter;
 };
 
+// What fixing one file did: the copy written and every change made to it.
+struct QuarvelCheckFixOutcome {
+    std::string strIn;
+    std::string strOut;
+    QuarvelCheckTarget target;  // what IN's name asks for
+    bool bHaveDefinition = false;
+    QuarvelCheckCsv::Encoding encoding = QuarvelCheckCsv::Encoding::kWindows31j;
+    std::vector<QuarvelCheckChange> vecChanges;
+    std::vector<std::size_t> vecLineEnds;  // lines whose line end became CR LF
+};
+
 class QuarvelCheckFixer {
 public:
     explicit QuarvelCheckFixer(std::string bundlePath) : m_strBundlePath(std::move(bundlePath)) {}
@@ -25,7 +37,16 @@ public:
     // The whole command: fix `in` into `out` (empty: IN's name in a "fixed" folder beside it),
     // print every change, then check the copy. Returns the exit status: 0 when the copy was
     // written and conforms, 1 otherwise.
-    int Run(const std::string& in, std::string out, std::ostream& report, bool json);
+    int Run(const std::string& in, const std::string& out, std::ostream& report, bool json);
+
+    // Fixing alone: writes the corrected copy of `in` to `out` (empty: the default output).
+    // False with `error` (names escaped) when nothing was written.
+    bool FixFile(const std::string& in, const std::string& out, QuarvelCheckFixOutcome& outcome,
+                 std::string& error) const;
+    // Reporting alone: the copy's name and every change, for people.
+    static void PrintChanges(const QuarvelCheckFixOutcome& outcome, std::ostream& report);
+    // Checks the copy as "quarvel-check OUT" would; returns that exit status.
+    int CheckCopy(const QuarvelCheckFixOutcome& outcome, std::ostream& report, bool json) const;
 
     // The corrected Windows-31J bytes of a decoded, split file. `definition` (may be null) says
     // what each column wants; `rowKinds` whether column 2 is a row kind (breakdown statements).

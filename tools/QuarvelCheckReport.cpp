@@ -26,6 +26,62 @@ const char* VerdictKey(QuarvelCheckFileResult::Verdict verdict) {
     return "skipped";
 }
 
+int ExitStatus(const std::string& result) {
+    return result == "S_OK" ? 0 : 1;
+}
+
+std::string ConformityInWords(int64_t conformity) {
+    switch (conformity) {
+        case 1:
+            return "1 (the file conforms)";
+        case 2:
+            return "2 (examined; only content errors)";
+        default:
+            return "0 (not examined: the file could not be checked against its definition)";
+    }
+}
+
+// "0" -> "0 complete", and so on for the four check result kinds of a financial-statement file.
+std::string CheckResultInWords(const std::string& kind) {
+    static const char* const kWords[] = {"complete", "incomplete", "inconsistent with other files",
+                                         "format error (not examined)"};
+    if (kind.size() == 1 && kind[0] >= '0' && kind[0] <= '3') {
+        return kind + " " + kWords[kind[0] - '0'];
+    }
+    return kind;
+}
+
+// "0002-00007-HCL9620E" -> "0002-00007-HCL9620E  line 2, column 7: <message>".
+std::string DescribeRecordEntry(const std::string& text) {
+    const std::vector<QuarvelCheckEntry> parsed = QuarvelCheckEntries::Describe(text, nullptr, {});
+    if (parsed.empty() || parsed.front().strCode == text) {
+        return text;
+    }
+    const QuarvelCheckEntry& entry = parsed.front();
+    std::string line = text + "  line " + std::to_string(entry.nLine) + ", column " +
+                       std::to_string(entry.nColumn);
+    if (!entry.strMessage.empty()) {
+        line += ": " + entry.strMessage;
+    }
+    return line;
+}
+
+void PrintRecordEntries(std::ostream& out, const std::string& detailErrorInfo,
+                        const std::string& indent) {
+    std::size_t begin = 0;
+    while (begin <= detailErrorInfo.size()) {
+        std::size_t end = detailErrorInfo.find(',', begin);
+        if (end == std::string::npos) {
+            end = detailErrorInfo.size();
+        }
+        if (end > begin) {
+            out << indent << DescribeRecordEntry(detailErrorInfo.substr(begin, end - begin))
+                << '\n';
+        }
+        begin = end + 1;
+    }
+}
+
 }  // namespace
 
 QuarvelCheckReport::QuarvelCheckReport(std::ostream& out, bool json, bool colour)
@@ -103,22 +159,19 @@ nlohmann::ordered_json QuarvelCheckReport::ToJson(const QuarvelCheckFileResult& 
 void QuarvelCheckReport::Print(const QuarvelCheckFileResult& result) {
     ++m_counts[static_cast<int>(result.verdict)];
     if (m_bJson) {
-        // Values are UTF-8 once shown, but a file that is neither encoding never gets this far;
-        // replace anything invalid rather than fail the whole report.
-        m_out << ToJson(result).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-              << '\n';
+        PrintJson(ToJson(result));
         return;
     }
-    m_out << result.strPath;
+    m_out << QuarvelCheckText::ShownName(result.strPath);
     if (!result.strCommand.empty()) {
         m_out << " (" << result.strCommand << " " << result.strVersion << ")";
     }
     m_out << ": " << VerdictWords(result.verdict);
     if (!result.strReason.empty()) {
-        m_out << " - " << result.strReason;
+        m_out << " - " << QuarvelCheckText::ShownName(result.strReason);
     }
     if (!result.strNote.empty()) {
-        m_out << " (" << result.strNote << ")";
+        m_out << " (" << QuarvelCheckText::ShownName(result.strNote) << ")";
     }
     m_out << '\n';
     for (const QuarvelCheckEntry& entry : result.vecEntries) {
@@ -142,4 +195,61 @@ int QuarvelCheckReport::Finish() {
     }
     const bool allConform = conforming > 0 && content == 0 && notExamined == 0 && skipped == 0;
     return allConform ? 0 : 1;
+}
+
+void QuarvelCheckReport::PrintJson(const nlohmann::ordered_json& value) {
+    m_out << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+int QuarvelCheckReport::PrintRecord(const CLICsvConvResultXML& record, bool withConformity) {
+    if (m_bJson) {
+        nlohmann::ordered_json object;
+        object["Result"] = record.Result;
+        object["DetailErrorInfo"] = record.DetailErrorInfo;
+        object["Conformity"] = record.Conformity;
+        PrintJson(object);
+        return ExitStatus(record.Result);
+    }
+    m_out << "Result: " << record.Result << '\n';
+    if (withConformity) {
+        m_out << "Conformity: " << ConformityInWords(record.Conformity) << '\n';
+    }
+    PrintRecordEntries(m_out, record.DetailErrorInfo, "  ");
+    return ExitStatus(record.Result);
+}
+
+int QuarvelCheckReport::PrintXbrlRecord(const CLICsvConvXbrlResultXML& record) {
+    if (m_bJson) {
+        nlohmann::ordered_json object;
+        object["Result"] = record.Result;
+        object["DetailErrorInfo"] = record.DetailErrorInfo;
+        object["XbrlCsvFileCount"] = record.XbrlCsvFileCount;
+        object["CsvFileNameArray"] = record.CsvFileNameArray;
+        object["CheckResultArray"] = record.CheckResultArray;
+        object["XbrlTypeArray"] = record.XbrlTypeArray;
+        object["StyleVersionArray"] = record.StyleVersionArray;
+        object["CorporateNameArray"] = record.CorporateNameArray;
+        object["FiscalYearFromArray"] = record.FiscalYearFromArray;
+        object["FiscalYearToArray"] = record.FiscalYearToArray;
+        object["GenericCSVArray"] = record.GenericCSVArray;
+        object["DetailErrorInfoArray"] = record.DetailErrorInfoArray;
+        PrintJson(object);
+        return ExitStatus(record.Result);
+    }
+    m_out << "Result: " << record.Result << '\n';
+    PrintRecordEntries(m_out, record.DetailErrorInfo, "  ");
+    m_out << "Files: " << record.XbrlCsvFileCount << '\n';
+    const auto at = [](const std::vector<std::string>& array, std::size_t i) {
+        return i < array.size() ? array[i] : std::string();
+    };
+    for (std::size_t i = 0; i < static_cast<std::size_t>(record.XbrlCsvFileCount); ++i) {
+        m_out << "  " << QuarvelCheckText::ShownName(at(record.CsvFileNameArray, i)) << ": result "
+              << CheckResultInWords(at(record.CheckResultArray, i)) << ", kinds "
+              << at(record.XbrlTypeArray, i) << ", "
+              << QuarvelCheckText::ShownName(at(record.CorporateNameArray, i)) << ", "
+              << at(record.FiscalYearFromArray, i) << " - " << at(record.FiscalYearToArray, i)
+              << '\n';
+        PrintRecordEntries(m_out, at(record.DetailErrorInfoArray, i), "    ");
+    }
+    return ExitStatus(record.Result);
 }

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CLICsvConvXML.h"
 #include "QuarvelCheckEntries.h"
 
 struct QuarvelCheckFileResult {
@@ -30,6 +31,16 @@ public:
     QuarvelCheckReport(std::ostream& out, bool json, bool colour);
 
     void Print(const QuarvelCheckFileResult& result);
+
+    // The record of one single-file command (detail, detail2, appended, write): the result, the
+    // conformity in words when `withConformity`, one line per entry; or the record as one JSON
+    // object. Returns the exit status: 0 for S_OK, 1 otherwise.
+    int PrintRecord(const CLICsvConvResultXML& record, bool withConformity);
+    // The record of xbrl: the result, then per file its name, result kind and entries.
+    int PrintXbrlRecord(const CLICsvConvXbrlResultXML& record);
+    // One JSON value as a line: a name or value that is not UTF-8 gets U+FFFD for each byte
+    // that is not, so that the output is valid JSON whatever the files are called or hold.
+    void PrintJson(const nlohmann::ordered_json& value);
 
     // The summary line (people only) and the exit status: 0 only when every file conforms and at
     // least one was checked.

@@ -23,7 +23,96 @@ std::string CodePointName(UChar32 c) {
     return text;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Calls `visit(line, text)` for each line that is not ASCII, lines counted from 1 by LF as the
+// library counts them, until it returns false. Line ends are ASCII in both encodings and never
+// inside a character of either, so each line can be judged on its own.
+template <typename Visit>
+void ForEachNonAsciiLine(std::string_view bytes, Visit visit) {
+    std::size_t line = 1;
+    for (std::size_t begin = 0; begin < bytes.size(); ++line) {
+        std::size_t end = bytes.find('\n', begin);
+        if (end == std::string_view::npos) {
+            end = bytes.size();
+        }
+        const std::string_view text = bytes.substr(begin, end - begin);
+        begin = end + 1;
+        if (!QuarvelCheckText::IsAscii(text) && !visit(line, text)) {
+            return;
+        }
+    }
+}
+
+std::size_t FirstLineNotUtf8(std::string_view bytes) {
+    std::size_t found = 0;
+    ForEachNonAsciiLine(bytes, [&](std::size_t line, std::string_view text) {
+        found = QuarvelCheckText::IsUtf8(text) ? 0 : line;
+        return found == 0;
+    });
+    return found;
+}
+
+// Why bytes that are neither wholly Windows-31J nor wholly UTF-8 cannot be read: the first line
+// that is neither, or else the first line of each encoding.
+std::string WhyUndecodable(std::string_view bytes) {
+    std::size_t neither = 0;
+    std::size_t sjisOnly = 0;
+    std::size_t utf8Only = 0;
+    ForEachNonAsciiLine(bytes, [&](std::size_t line, std::string_view text) {
+        const bool sjis = QuarvelCheckText::FromWindows31j(text).has_value();
+        const bool utf8 = QuarvelCheckText::IsUtf8(text);
+        if (!sjis && !utf8) {
+            neither = line;
+        } else if (sjis && !utf8 && sjisOnly == 0) {
+            sjisOnly = line;
+        } else if (utf8 && !sjis && utf8Only == 0) {
+            utf8Only = line;
+        }
+        return neither == 0;
+    });
+    if (neither != 0) {
+        return "is neither Windows-31J nor UTF-8 text (line " + std::to_string(neither) + ")";
+    }
+    if (sjisOnly != 0 && utf8Only != 0) {
+        return "mixes two encodings: line " + std::to_string(sjisOnly) + " is Windows-31J, line " +
+               std::to_string(utf8Only) + " is UTF-8 (save the whole file as Windows-31J)";
+    }
+    return "is neither Windows-31J nor UTF-8 text";
+}
+
 }  // namespace
+
+bool QuarvelCheckText::DecodeFile(std::string_view bytes, std::string& text, Encoding& encoding,
+                                  std::string& error) {
+    if (bytes.starts_with(kByteOrderMark)) {
+        bytes.remove_prefix(kByteOrderMark.size());
+        if (!IsUtf8(bytes)) {
+            error = "starts with a UTF-8 byte order mark but line " +
+                    std::to_string(FirstLineNotUtf8(bytes)) + " is not UTF-8";
+            return false;
+        }
+        encoding = Encoding::kUtf8WithBom;
+        text = bytes;
+        return true;
+    }
+    if (std::optional<std::string> decoded = FromWindows31j(bytes)) {
+        encoding = Encoding::kWindows31j;
+        text = std::move(*decoded);
+        return true;
+    }
+    if (IsUtf8(bytes)) {
+        encoding = Encoding::kUtf8;
+        text = bytes;
+        return true;
+    }
+    error = WhyUndecodable(bytes);
+    return false;
+}
+
+std::string QuarvelCheckText::ShownName(std::string_view name) {
+    return Shown(name, std::string_view::npos);
+}
 
 std::optional<std::string> QuarvelCheckText::ToWindows31j(std::string_view utf8) {
     // ASCII is the same in both, and most cells are ASCII.

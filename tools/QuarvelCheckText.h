@@ -9,6 +9,15 @@
 
 class QuarvelCheckText {
 public:
+    enum class Encoding { kWindows31j, kUtf8, kUtf8WithBom };
+
+    // Decodes a file's bytes as the library reads them: bytes that decode as Windows-31J are
+    // Windows-31J text, whatever else they might also be; only other bytes are tried as UTF-8
+    // (a byte-order mark settles it first). False with `error` saying why: the first line that
+    // is neither, or the first line of each encoding when lines of both are mixed.
+    static bool DecodeFile(std::string_view bytes, std::string& text, Encoding& encoding,
+                           std::string& error);
+
     // The Windows-31J bytes of a UTF-8 text, only when every character has its own Windows-31J
     // form (the bytes read back give the same text); nullopt otherwise.
     static std::optional<std::string> ToWindows31j(std::string_view utf8);
@@ -26,6 +35,9 @@ public:
     // A cell's value for a report line: control characters escaped (\r, \n, \t, \xNN) and
     // anything past `limit` characters cut off with "…".
     static std::string Shown(std::string_view utf8, std::size_t limit = 40);
+    // A file or folder name for a report line: escaped as values are, never cut, so that a name
+    // can neither break a line nor forge one.
+    static std::string ShownName(std::string_view name);
 
     // The number of characters (code points) of a UTF-8 text.
     static std::size_t CharacterCount(std::string_view utf8);

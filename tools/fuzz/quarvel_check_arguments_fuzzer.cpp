@@ -24,11 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ParseQuarvelCheckCommandLine(arguments, options)) {
         return 0;
     }
+    // A read command line is a known command with a fitting number of arguments, or PATHs.
     const std::size_t count = options.vecArguments.size();
-    const std::string& command = options.strCommand;
-    const bool fits = (count == 2 && (command == "detail" || command == "detail2" ||
-                                      command == "appended" || command == "xbrl")) ||
-                      (count == 1 && command == "write") || (count == 0 && command == "forms");
+    bool fits = options.strCommand.empty() && count > 0;
+    for (const QuarvelCheckCommand& command : QuarvelCheckCommands()) {
+        fits = fits || (options.strCommand == command.szName && count >= command.nMinArguments &&
+                        count <= command.nMaxArguments && (command.bJson || !options.bJson));
+    }
+    fits = fits && (!options.bAllowEmpty || options.strCommand == "write");
     if (!fits) {
         std::abort();
     }

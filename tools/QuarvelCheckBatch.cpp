@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "CLCPublicFunction.h"
 #include "CLICsvConvXML.h"
 #include "QuarvelCheckDefinition.h"
 
@@ -95,6 +96,8 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
     if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
         result.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " + target.strPath +
                          "\" writes a Windows-31J copy";
+    } else if (!haveCsv) {
+        result.strNote = "values not shown: the file " + error;
     }
     QuarvelCheckDefinition definition;
     const bool haveDefinition = definition.Load(
@@ -143,6 +146,11 @@ std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::CheckStatements(
         QuarvelCheckFileResult file = Started(target);
         const std::string name = at(record->CsvFileNameArray, i);
         file.strPath = (fs::path(target.strPath) / name).string();
+        // The folder check examines every file of the folder; a file whose name asks for another
+        // check (a breakdown statement beside the statements) is judged by that check alone.
+        if (QuarvelCheckNames::Infer(file.strPath).kind != QuarvelCheckTarget::Kind::kStatements) {
+            continue;
+        }
         file.verdict = FromCheckResult(at(record->CheckResultArray, i));
         file.record["Result"] = record->Result;
         file.record["CheckResult"] = at(record->CheckResultArray, i);
@@ -168,6 +176,16 @@ std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::CheckStatements(
 
 std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::Check(
     const QuarvelCheckTarget& target) const {
+    // The library trims every path it is given: it would check another file than this one.
+    if (CLCPublicFunction::StringTrim(target.strPath) != target.strPath) {
+        QuarvelCheckFileResult refused;
+        refused.strPath = target.strPath;
+        refused.verdict = Verdict::kSkipped;
+        refused.strReason =
+            "the path begins or ends with white space, which the library trims away: it would "
+            "check another file (rename it)";
+        return {refused};
+    }
     if (target.kind == QuarvelCheckTarget::Kind::kStatements) {
         return CheckStatements(target);
     }

@@ -1,10 +1,12 @@
 #include "QuarvelCheckNames.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <set>
 
+#include "CLCMacOSNative.h"
+#include "DetailAccountTitle/CLCDatXMLManager.h"
 #include "DetailAccountTitle/DATCaRiVr.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +53,13 @@ bool KnownReportId(const std::string& reportId) {
                        });
 }
 
+bool IsCsvName(const std::string& name) {
+    const std::string extension = CLCMacOSNative::getPathExtension(name);
+    return extension.size() == 3 && std::tolower(static_cast<unsigned char>(extension[0])) == 'c' &&
+           std::tolower(static_cast<unsigned char>(extension[1])) == 's' &&
+           std::tolower(static_cast<unsigned char>(extension[2])) == 'v';
+}
+
 bool IsFolder(const std::string& path) {
     std::error_code error;
     return fs::is_directory(path, error);
@@ -91,16 +100,20 @@ QuarvelCheckTarget QuarvelCheckNames::Infer(const std::string& path) {
         }
         return target;
     }
-    static const std::regex kName(R"(^([A-Z]{3}[0-9]{3})_([0-9]+\.[0-9]+)(_.*)?\.[cC][sS][vV]$)");
-    std::smatch match;
-    if (!std::regex_match(name, match, kName)) {
+    // The library's own reading of the name gives the form id and version; the free text after
+    // them may hold anything the library accepts, line breaks included.
+    std::string stem;
+    std::string minor;
+    const std::size_t underscore = name.find('_');
+    if (!IsCsvName(name) || !CLCDatXMLManager::SplitCsvFilename(name, stem, minor) ||
+        underscore == std::string::npos || underscore >= stem.size()) {
         target.strReason =
             "the name fits no form (form id, \"_\", version, optional \"_\" and text, \".csv\": "
             "HOI020_4.0.csv)";
         return target;
     }
-    target.strReportId = match[1];
-    target.strVersion = match[2];
+    target.strReportId = stem.substr(0, underscore);
+    target.strVersion = stem.substr(underscore + 1) + "." + minor;
     const std::string& id = target.strReportId;
     const std::string& version = target.strVersion;
     switch (BreakdownGeneration(id, version)) {

@@ -192,11 +192,16 @@ int CLCDatXMLManager::IsCorrectCsvFilename(const char* path) {
     }
 }
 
-int CLCDatXMLManager::IsCorrectCsvFilenameInternal(const std::string& path) {
+bool CLCDatXMLManager::SplitCsvFilename(const std::string& path, std::string& stem,
+                                        std::string& minor) {
     const std::string name = StemOf(path);
+    return !name.empty() && SplitName(name, stem, minor);
+}
+
+int CLCDatXMLManager::IsCorrectCsvFilenameInternal(const std::string& path) {
     std::string stem;
     std::string minor;
-    if (name.empty() || !SplitName(name, stem, minor)) {
+    if (!SplitCsvFilename(path, stem, minor)) {
         return -1;
     }
     if (!m_strReportId.empty()) {

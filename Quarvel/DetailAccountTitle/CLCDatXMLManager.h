@@ -29,6 +29,10 @@ public:
     int IsCorrectCsvFilename(const char* path);
     // The file name rule without an error entry.
     int IsCorrectCsvFilenameInternal(const std::string& path);
+    // Reads a CSV path's file name as the file name rule does: the name without its last
+    // extension, split at its first "." into stem ("HOI020_4") and minor part ("0", cut before
+    // a "_"). False when there is no such "." or nothing follows it.
+    static bool SplitCsvFilename(const std::string& path, std::string& stem, std::string& minor);
     static bool IsValidFilename(const std::string& stem, const std::string& minor,
                                 const char* reportId, const char* version);
     static bool IsValidFilename(const std::string& stem, const std::string& minor,

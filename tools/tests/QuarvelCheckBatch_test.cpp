@@ -2,8 +2,10 @@
 // cell; --json gives one object per file; folders of statements give one result per file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -201,6 +203,95 @@ TEST(PeopleReport, FileSavedAsUtf8PointsToFix) {
     EXPECT_NE(results[0].verdict, QuarvelCheckFileResult::Verdict::kConforms);
     EXPECT_EQ(results[0].strNote, "saved as UTF-8, not Windows-31J: \"quarvel-check fix " +
                                       utf8.string() + "\" writes a Windows-31J copy");
+}
+
+}  // namespace
+
+namespace {
+
+class Folder : public testing::Test {
+protected:
+    void SetUp() override {
+        m_root = fs::temp_directory_path() /
+                 ("quarvel-check-batch-" + std::to_string(::getpid()) + "-" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_root);
+        fs::create_directories(m_root);
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    fs::path m_root;
+};
+
+TEST_F(Folder, BreakdownStatementBesideCompleteStatementsIsJudgedOnce) {
+    for (const auto& file : fs::directory_iterator(kSamples / "xbrl" / "complete")) {
+        fs::copy_file(file.path(), m_root / file.path().filename());
+    }
+    fs::copy_file(kSamples / "detail" / "HOI010_4.0.csv", m_root / "HOI010_4.0.csv");
+    std::ostringstream out;
+    QuarvelCheckReport report(out, false, false);
+    std::vector<std::string> judged;
+    for (const auto& result : CheckPath(m_root)) {
+        judged.push_back(fs::path(result.strPath).filename().string() + " " + result.strCommand);
+        report.Print(result);
+    }
+    const std::vector<std::string> expected = {"HOI010_4.0.csv detail2", "HOT010_3.0_BS.csv xbrl",
+                                               "HOT010_3.0_NT.csv xbrl", "HOT010_3.0_PL.csv xbrl",
+                                               "HOT010_3.0_SS.csv xbrl"};
+    EXPECT_EQ(judged, expected) << out.str();
+    EXPECT_EQ(report.Finish(), 0) << out.str();
+}
+
+TEST_F(Folder, NameWithLineBreaksIsCheckedAndPrintedOnItsOwnLine) {
+    // The free text of a name may hold line breaks, as the library allows; printed raw they
+    // would forge report lines.
+    const std::string name = "HOI010_4.0_a\nSummary: 9 conforming\r\n.csv";
+    fs::copy_file(kSamples / "detail" / "HOI010_4.0.csv", m_root / name);
+    std::ostringstream out;
+    QuarvelCheckReport report(out, false, false);
+    for (const auto& result : CheckPath(m_root / name)) {
+        report.Print(result);
+    }
+    EXPECT_EQ(report.Finish(), 0) << out.str();
+    const std::string shown = (m_root / "HOI010_4.0_a\\nSummary: 9 conforming\\r\\n.csv").string();
+    EXPECT_EQ(out.str(), shown +
+                             " (detail2 4.0): conforms\n"
+                             "Summary: 1 conforming, 0 with content errors, 0 not examined\n");
+}
+
+TEST_F(Folder, PathThatTheLibraryWouldTrimIsNotCheckedAsAnotherFile) {
+    // The library trims every path: "HOI010_4.0.csv " would be checked as "HOI010_4.0.csv".
+    fs::copy_file(kSamples / "detail" / "HOI010_4.0.csv", m_root / "HOI010_4.0.csv");
+    std::ofstream(m_root / "HOI010_4.0.csv ") << "not a statement\r\n";
+    const auto results = CheckPath(m_root);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].verdict, QuarvelCheckFileResult::Verdict::kConforms);
+    EXPECT_EQ(results[1].strPath, (m_root / "HOI010_4.0.csv ").string());
+    EXPECT_EQ(results[1].verdict, QuarvelCheckFileResult::Verdict::kSkipped);
+    EXPECT_NE(results[1].strReason.find("white space"), std::string::npos);
+}
+
+TEST(JsonReport, NamesAndValuesThatAreNotUtf8StillGiveValidJson) {
+    std::ostringstream out;
+    QuarvelCheckReport report(out, true, false);
+    CLICsvConvXbrlResultXML statements;
+    statements.Result = "S_OK";
+    statements.XbrlCsvFileCount = 1;
+    statements.CsvFileNameArray = {"HOT010_3.0_\xff\x82.csv"};
+    statements.CorporateNameArray = {"\x82\xa0"};
+    report.PrintXbrlRecord(statements);
+    QuarvelCheckFileResult file;
+    file.strPath = "d/\xfe.csv";
+    file.verdict = QuarvelCheckFileResult::Verdict::kSkipped;
+    report.Print(file);
+    std::istringstream lines(out.str());
+    std::vector<nlohmann::json> objects;
+    for (std::string line; std::getline(lines, line);) {
+        objects.push_back(nlohmann::json::parse(line));
+    }
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]["CsvFileNameArray"][0], "HOT010_3.0_\uFFFD\uFFFD.csv");
+    EXPECT_EQ(objects[1]["file"], "d/\uFFFD.csv");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -138,6 +139,44 @@ TEST_F(Fix, FileThatIsNeitherWindows31jNorUtf8IsRefusedWithItsLine) {
     EXPECT_FALSE(fs::exists(m_out / "out.csv"));
 }
 
+TEST_F(Fix, HalfwidthKanaThatLooksLikeUtf8IsReadAsWindows31j) {
+    // ﾎｼﾐｶ in Windows-31J is CE BC D0 B6, which is also UTF-8 for μж.
+    const fs::path out = m_out / "HOI030_4.0_kana_like_utf8.csv";
+    std::string report;
+    Run("HOI030_4.0_kana_like_utf8.csv", out, report);
+    EXPECT_EQ(report.find("UTF-8"), std::string::npos) << report;
+    EXPECT_NE(report.find("column 6 相手先名称（氏名）: \"ﾎｼﾐｶ\" → \"ホシミカ\""),
+              std::string::npos)
+        << report;
+    const std::optional<std::string> copy = QuarvelCheckText::FromWindows31j(ReadBytes(out));
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(copy->find("μ"), std::string::npos) << *copy;
+    EXPECT_NE(copy->find(",ホシミカ,"), std::string::npos) << *copy;
+}
+
+TEST_F(Fix, FileMixingEncodingsIsRefusedNamingALineOfEach) {
+    const fs::path out = m_out / "HOI010_4.0_mixed_encodings.csv";
+    std::string report;
+    EXPECT_EQ(Run("HOI010_4.0_mixed_encodings.csv", out, report), 1);
+    EXPECT_NE(report.find("mixes two encodings: line 1 is Windows-31J, line 2 is UTF-8"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("; nothing written"), std::string::npos) << report;
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(Fix, SoundMarkOnWaAndWoStaysAMarkOfItsOwnAndTheFileIsWritten) {
+    // ﾜﾞ and ｦﾞ would join into ヷ and ヺ, which Windows-31J has no form for.
+    const fs::path out = m_out / "HOI030_4.0_wa_wo_sound_marks.csv";
+    std::string report;
+    Run("HOI030_4.0_wa_wo_sound_marks.csv", out, report);
+    EXPECT_NE(report.find("\"ﾜﾞｲﾝｦﾞｰﾙﾄﾞ\" → \"ワ゛インヲ゛ールド\""), std::string::npos) << report;
+    EXPECT_EQ(report.find("nothing written"), std::string::npos) << report;
+    const std::optional<std::string> copy = QuarvelCheckText::FromWindows31j(ReadBytes(out));
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_NE(copy->find(",ワ゛インヲ゛ールド,"), std::string::npos) << *copy;
+}
+
 TEST_F(Fix, ExistingOutputIsRefusedAndKept) {
     const fs::path out = m_out / "HOI010_4.0_utf8_lf.csv";
     std::ofstream(out) << "mine";
@@ -176,6 +215,11 @@ TEST(FixCell, EachColumnKindGetsOnlyItsOwnLosslessChanges) {
     for (int i = 0; i < 50000; ++i) {
         longGrouped += ",000";
     }
+    // Each conversion is one pass: a million full-width digits once took most of a minute.
+    std::string manyFullwidthDigits;
+    for (int i = 0; i < 1000000; ++i) {
+        manyFullwidthDigits += "７";
+    }
     const struct {
         const QuarvelCheckColumn& column;
         std::string value;
@@ -183,6 +227,8 @@ TEST(FixCell, EachColumnKindGetsOnlyItsOwnLosslessChanges) {
     } cases[] = {
         {fullWidth, "ｶﾞｽ ﾊﾟｰｸ｡", "ガス パーク。"},
         {fullWidth, "ﾞ", "゛"},  // a sound mark with nothing to join
+        // ヷ and ヺ have no Windows-31J form: the kana and a mark of its own
+        {fullWidth, "ﾜﾞｦﾞｳﾞ", "ワ゛ヲ゛ヴ"},
         {fullWidth, "1,000", "1,000"},
         {text, "ｶﾞｽ", "ｶﾞｽ"},
         {amount, "1,234,567", "1234567"},
@@ -192,6 +238,11 @@ TEST(FixCell, EachColumnKindGetsOnlyItsOwnLosslessChanges) {
         {amount, "12,34,567", "12,34,567"},
         {amount, "2800000円", "2800000円"},
         {amount, "1.5", "1.5"},
+        // a first group of 0 groups nothing: a decimal comma or a list
+        {amount, "0,750", "0,750"},
+        {amount, "-0,750,000", "-0,750,000"},
+        {decimal, "0,750", "0,750"},
+        {amount, manyFullwidthDigits, std::string(1000000, '7')},
         // far longer than any amount: left alone (the pattern's matcher recurses once per group
         // and overflowed the stack on this)
         {amount, longGrouped, longGrouped},

@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"HOB800_16.0.csv", Kind::kReturnSchedule, "HOB800", "16.0", ""},
         NameCase{"HOE099_12.0_寄附金.csv", Kind::kReturnSchedule, "HOE099", "12.0", ""},
         NameCase{"HOT010_3.0_BS.csv", Kind::kStatements, "HOT010", "3.0", ""},
+        // the free text may hold line breaks, as the library's name rule allows
+        NameCase{"HOI020_4.0_受取\r\n手形.csv", Kind::kBreakdown, "HOI020", "4.0", ""},
         NameCase{"HOT010_3.0_BS_old.txt", Kind::kStatements, "HOT010", "3.0", ""},
         // first generation: only with the explicit command and its version
         NameCase{"HOI020_1.1.csv", Kind::kFirstGeneration, "HOI020", "1.1",

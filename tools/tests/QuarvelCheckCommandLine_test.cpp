@@ -1,0 +1,81 @@
+// quarvel-check's one command-line reader: commands, checking by names, and the words that could
+// be either.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QuarvelCheckCommandLine.h"
+
+namespace {
+
+struct Case {
+    std::vector<std::string> arguments;
+    bool valid;
+    std::string command;
+    std::vector<std::string> words;
+};
+
+TEST(CommandLine, EachFormReadsItsCommandAndArguments) {
+    const Case cases[] = {
+        {{"detail2", "a.csv", "4.0"}, true, "detail2", {"a.csv", "4.0"}},
+        {{"--json", "detail2", "a.csv", "4.0"}, true, "detail2", {"a.csv", "4.0"}},
+        {{"a.csv", "b"}, true, "", {"a.csv", "b"}},
+        {{"fix", "in.csv"}, true, "fix", {"in.csv"}},
+        {{"fix", "in.csv", "out.csv"}, true, "fix", {"in.csv", "out.csv"}},
+        {{"--bundle", "B", "forms"}, true, "forms", {}},
+        // a PATH named like a command: after "--", or as ./NAME
+        {{"--", "write", "forms"}, true, "", {"write", "forms"}},
+        {{"./write"}, true, "", {"./write"}},
+        {{"--", "--json"}, true, "", {"--json"}},
+        // a command word after the first word is a PATH
+        {{"a.csv", "write"}, true, "", {"a.csv", "write"}},
+        {{"write", "out.csv", "--allow-empty"}, true, "write", {"out.csv"}},
+        // wrong command lines
+        {{}, false, "", {}},
+        {{"--json"}, false, "", {}},
+        {{"fix"}, false, "fix", {}},
+        {{"--json", "fix", "in.csv"}, false, "fix", {"in.csv"}},
+        {{"fix", "a", "b", "c"}, false, "fix", {"a", "b", "c"}},
+        {{"write"}, false, "write", {}},
+        {{"write", "a", "b"}, false, "write", {"a", "b"}},
+        {{"--allow-empty", "a.csv"}, false, "", {"a.csv"}},
+        {{"detail2", "a.csv"}, false, "detail2", {"a.csv"}},
+        {{"--bundle"}, false, "", {}},
+        {{"--help"}, false, "", {}},
+        {{"-x", "a.csv"}, false, "", {}},
+    };
+    for (const Case& c : cases) {
+        QuarvelCheckOptions options;
+        std::string line;
+        for (const std::string& a : c.arguments) {
+            line += a + " ";
+        }
+        EXPECT_EQ(ParseQuarvelCheckCommandLine(c.arguments, options), c.valid) << line;
+        EXPECT_EQ(options.strCommand, c.command) << line;
+        if (c.valid) {
+            EXPECT_EQ(options.vecArguments, c.words) << line;
+        }
+    }
+}
+
+TEST(CommandLine, PathArgumentsLeaveOutTheStyleVersions) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {{"detail2", " a.csv", "4.0 "}, {" a.csv"}},
+        {{"xbrl", "dir ", "3.0"}, {"dir "}},
+        {{"write", "keep.csv "}, {"keep.csv "}},
+        {{"fix", "in.csv", " out.csv"}, {"in.csv", " out.csv"}},
+        {{"a.csv", " b.csv"}, {"a.csv", " b.csv"}},
+        {{"forms"}, {}},
+    };
+    for (const auto& c : cases) {
+        QuarvelCheckOptions options;
+        ASSERT_TRUE(ParseQuarvelCheckCommandLine(c.arguments, options));
+        EXPECT_EQ(QuarvelCheckPathArguments(options), c.paths);
+    }
+}
+
+}  // namespace

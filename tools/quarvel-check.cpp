@@ -235,11 +235,11 @@ int main(int argc, char** argv) {
         return Run(options);
     } catch (const std::bad_alloc&) {
         std::cout << std::flush;
-        std::cerr << "\nquarvel-check: out of memory; the check was not finished\n";
+        std::cerr << "\nquarvel-check: out of memory; the command did not finish\n";
     } catch (const std::exception& error) {
         std::cout << std::flush;
         std::cerr << "\nquarvel-check: unexpected failure (" << error.what()
-                  << "); the check was not finished\n";
+                  << "); the command did not finish\n";
     }
     return kExitFailed;
 }

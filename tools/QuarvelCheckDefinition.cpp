@@ -4,68 +4,42 @@
 #include <filesystem>
 #include <memory>
 
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/sax/HandlerBase.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/TransService.hpp>
-#include <xercesc/util/XMLString.hpp>
-
-using namespace xercesc;
+#include "CLCDOMParser.h"
+#include "DetailAccountTitle/CLCDatValidator.h"
+#include "DetailAccountTitle/CLCDatXMLDefDate.h"
+#include "DetailAccountTitle/CLCDatXMLDefKubun.h"
 
 namespace {
-
-// Xerces counts its initialisations, so this pairs with whatever the library does.
-class XercesUse {
-public:
-    XercesUse() { XMLPlatformUtils::Initialize(); }
-    ~XercesUse() { XMLPlatformUtils::Terminate(); }
-    XercesUse(const XercesUse&) = delete;
-    XercesUse& operator=(const XercesUse&) = delete;
-};
-
-std::string Utf8(const XMLCh* text) {
-    if (text == nullptr) {
-        return {};
-    }
-    TranscodeToStr utf8(text, "UTF-8");
-    return std::string(reinterpret_cast<const char*>(utf8.str()), utf8.length());
-}
-
-std::string Attribute(const DOMElement* element, const char* name) {
-    XMLCh* key = XMLString::transcode(name);
-    const std::string value = Utf8(element->getAttribute(key));
-    XMLString::release(&key);
-    return value;
-}
-
-std::string NameOfElement(const DOMElement* element) {
-    return Utf8(element->getTagName());
-}
-
-std::vector<const DOMElement*> ChildElements(const DOMNode* parent, const char* name) {
-    std::vector<const DOMElement*> children;
-    for (const DOMNode* child = parent->getFirstChild(); child != nullptr;
-         child = child->getNextSibling()) {
-        if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
-            const auto* element = static_cast<const DOMElement*>(child);
-            if (NameOfElement(element) == name) {
-                children.push_back(element);
-            }
-        }
-    }
-    return children;
-}
-
-// A positive decimal column from 1, or 0.
-std::size_t ColumnOf(const std::string& text) {
-    const long long column = std::atoll(text.c_str());
-    return column > 0 ? static_cast<std::size_t>(column) : 0;
-}
 
 bool AllDigits(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
+
+// The library's columns count from 0, -1 for none; the checker's from 1, 0 for none.
+std::size_t FromOne(int64_t column) {
+    return column >= 0 ? static_cast<std::size_t>(column) + 1 : 0;
+}
+
+const std::vector<std::unique_ptr<CLCDatValidItem>>& ChecksOf(const CLCDatXMLDefineNode& item) {
+    static const std::vector<std::unique_ptr<CLCDatValidItem>> kNone;
+    const CLCDatValidator* validator = item.GetValidator();
+    return validator != nullptr ? validator->GetItems() : kNone;
+}
+
+// Ends the parser's use of the XML platform however Load leaves.
+class ParserUse {
+public:
+    ParserUse() { m_bStarted = m_parser.Initialize(); }
+    ~ParserUse() { m_parser.Terminate(); }
+    ParserUse(const ParserUse&) = delete;
+    ParserUse& operator=(const ParserUse&) = delete;
+    bool Started() const { return m_bStarted; }
+    CLCDOMParser& Get() { return m_parser; }
+
+private:
+    CLCDOMParser m_parser;
+    bool m_bStarted = false;
+};
 
 }  // namespace
 
@@ -80,47 +54,37 @@ std::string QuarvelCheckDefinition::FileFor(const std::string& bundlePath,
 bool QuarvelCheckDefinition::Load(const std::string& file, const std::string& version,
                                   std::string& error) {
     m_vecReports.clear();
-    XercesUse xerces;
-    XercesDOMParser parser;
-    parser.setValidationScheme(XercesDOMParser::Val_Never);
-    parser.setDoNamespaces(false);
-    parser.setLoadExternalDTD(false);
-    parser.setDisableDefaultEntityResolution(true);
-    HandlerBase errors;
-    parser.setErrorHandler(&errors);
-    try {
-        parser.parse(file.c_str());
-    } catch (...) {
-        error = "the definition " + file + " cannot be read";
+    error = "the definition " + file + " cannot be read";
+    ParserUse use;
+    CLCDOMParser& parser = use.Get();
+    if (!use.Started() || !parser.Parse(file) || parser.MoveRoot() != 0 ||
+        parser.MoveFirstChild() != 0) {
         return false;
     }
-    const DOMDocument* document = parser.getDocument();
-    if (document == nullptr || document->getDocumentElement() == nullptr) {
-        error = "the definition " + file + " cannot be read";
-        return false;
-    }
-    for (const DOMElement* reportElement :
-         ChildElements(document->getDocumentElement(), "report")) {
-        if (Attribute(reportElement, "reportVR") != version) {
+    do {
+        if (parser.GetNodeName() != "report" || parser.GetAttribute("reportVR") != version) {
             continue;
         }
-        Report report{Attribute(reportElement, "id"), {}};
-        for (const DOMElement* itemElement : ChildElements(reportElement, "item")) {
-            Item item{Attribute(itemElement, "id"),
-                      Attribute(itemElement, "type"),
-                      Attribute(itemElement, "meisaiGoukei"),
-                      ColumnOf(Attribute(itemElement, "column")),
-                      {}};
-            for (const DOMElement* validElement : ChildElements(itemElement, "valid")) {
-                const std::size_t column = ColumnOf(Attribute(validElement, "column"));
-                item.vecValids.push_back(
-                    {Attribute(validElement, "id"), Attribute(validElement, "value"),
-                     Attribute(validElement, "max"), column != 0 ? column : item.nColumn});
-            }
-            report.vecItems.push_back(std::move(item));
+        Report report{parser.GetAttribute("id"), {}};
+        if (parser.MoveFirstChild() == 0) {
+            do {
+                if (parser.GetNodeName() != "item") {
+                    continue;
+                }
+                // An item the library cannot build breaks the definition for the library too.
+                std::unique_ptr<CLCDatXMLDefineNode> item =
+                    CLCDatXMLDefineNode::CreateNode(&parser);
+                if (!item) {
+                    m_vecReports.clear();
+                    return false;
+                }
+                report.vecItems.push_back(std::move(item));
+            } while (parser.MoveNextSibling() == 0);
+            parser.MoveParent();
         }
         m_vecReports.push_back(std::move(report));
-    }
+    } while (parser.MoveNextSibling() == 0);
+    error.clear();
     return true;
 }
 
@@ -138,22 +102,23 @@ const QuarvelCheckDefinition::Report* QuarvelCheckDefinition::FindReport(
 std::string QuarvelCheckDefinition::NameOf(const Report& report, const std::string& rowKind,
                                            std::size_t column) {
     const auto applies = [&](const Item& item) {
-        return rowKind.empty() || item.strRowKind.empty() || item.strRowKind == rowKind;
+        return rowKind.empty() || item.GetMeisaiGoukei().empty() ||
+               item.GetMeisaiGoukei() == rowKind;
     };
     // The item that owns the column names it best, on the record's own row kind first: a total
     // row's "must be empty" item covers many columns that detail rows name one by one.
     for (const bool sameRowKind : {true, false}) {
-        for (const Item& item : report.vecItems) {
-            if (item.nColumn == column && (!sameRowKind || applies(item))) {
-                return item.strName;
+        for (const auto& item : report.vecItems) {
+            if (FromOne(item->GetColumn()) == column && (!sameRowKind || applies(*item))) {
+                return item->GetName();
             }
         }
     }
     // Then an item that checks the column as a part of itself (the year of a date).
-    for (const Item& item : report.vecItems) {
-        for (const Valid& valid : item.vecValids) {
-            if (valid.nColumn == column && applies(item)) {
-                return item.strName;
+    for (const auto& item : report.vecItems) {
+        for (const auto& check : ChecksOf(*item)) {
+            if (FromOne(check->GetColumn()) == column && applies(*item)) {
+                return item->GetName();
             }
         }
     }
@@ -164,25 +129,27 @@ void QuarvelCheckDefinition::AddWants(const Item& item, std::size_t column,
                                       QuarvelCheckColumn& wants) {
     bool digitsOnly = false;
     std::size_t fixedLength = 0;
-    for (const Valid& valid : item.vecValids) {
-        if (valid.nColumn != column) {
+    for (const auto& check : ChecksOf(item)) {
+        if (FromOne(check->GetColumn()) != column) {
             continue;
         }
-        if (valid.strId == "multibyte") {
+        const std::string& id = check->GetId();
+        if (id == "multibyte") {
             wants.bFullWidth = true;
-        } else if (valid.strId == "number" || valid.strId == "range" || valid.strId == "range2") {
+        } else if (id == "number" || id == "range" || id == "range2") {
             wants.bAmount = true;
-        } else if (valid.strId == "decimal") {
+        } else if (id == "decimal") {
             wants.bDecimal = true;
-        } else if (valid.strId == "alnum") {
+        } else if (id == "alnum") {
             digitsOnly = true;
-        } else if (valid.strId == "length" && AllDigits(valid.strValue)) {
-            fixedLength = static_cast<std::size_t>(std::atoll(valid.strValue.c_str()));
+        } else if (id == "length" && AllDigits(check->GetValue())) {
+            fixedLength = static_cast<std::size_t>(std::atoll(check->GetValue().c_str()));
         }
     }
     // Only codes and the parts of dates are padded: a registration or corporate number that is
     // short has lost a digit somewhere, not a leading zero.
-    const bool code = item.strType == "Kubun" || item.strType == "Date";
+    const bool code = dynamic_cast<const CLCDatXMLDefKubun*>(&item) != nullptr ||
+                      dynamic_cast<const CLCDatXMLDefDate*>(&item) != nullptr;
     if (code && digitsOnly && fixedLength > 0) {
         wants.nCodeWidth = fixedLength;
     }
@@ -205,9 +172,10 @@ QuarvelCheckColumn QuarvelCheckDefinition::Column(const std::string& formatKind,
     if (wants.strName.empty()) {
         wants.strName = NameOf(*report, rowKind, column);
     }
-    for (const Item& item : report->vecItems) {
-        if (rowKind.empty() || item.strRowKind.empty() || item.strRowKind == rowKind) {
-            AddWants(item, column, wants);
+    for (const auto& item : report->vecItems) {
+        const std::string& itemRowKind = item->GetMeisaiGoukei();
+        if (rowKind.empty() || itemRowKind.empty() || itemRowKind == rowKind) {
+            AddWants(*item, column, wants);
         }
     }
     return wants;

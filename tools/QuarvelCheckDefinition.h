@@ -1,11 +1,15 @@
 // quarvel-check: what a shipped definition file says about each column - the item's name and
-// what the column wants (full-width text, an amount, a number, a fixed-width code) - read with
-// Xerces from the same file the library checks with.
+// what the column wants (full-width text, an amount, a number, a fixed-width code) - read by the
+// library's own definition reader into its own model, from the same file the library checks
+// with.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "DetailAccountTitle/CLCDatXMLDefineNode.h"
 
 struct QuarvelCheckColumn {
     std::string strName;         // the item's name, empty when no item names the column
@@ -35,23 +39,11 @@ public:
     bool HasReports() const { return !m_vecReports.empty(); }
 
 private:
-    struct Valid {
-        std::string strId;
-        std::string strValue;
-        std::string strMax;
-        std::size_t nColumn = 0;  // from 1
-    };
-    struct Item {
-        std::string strName;
-        std::string strType;
-        std::string strRowKind;
-        std::size_t nColumn = 0;  // from 1; 0 none
-        std::vector<Valid> vecValids;
-    };
     struct Report {
         std::string strId;
-        std::vector<Item> vecItems;
+        std::vector<std::unique_ptr<CLCDatXMLDefineNode>> vecItems;
     };
+    using Item = CLCDatXMLDefineNode;
 
     const Report* FindReport(const std::string& formatKind) const;
     static std::string NameOf(const Report& report, const std::string& rowKind, std::size_t column);

@@ -54,6 +54,17 @@ std::unique_ptr<CLCDatValidItem> CLCDatValidItem::CreateItem(int64_t column, con
                                                              const std::string& min,
                                                              const std::string& max,
                                                              CLCDatMessage_t message) {
+    std::unique_ptr<CLCDatValidItem> item = CreateItemOfId(column, id, value, min, max, message);
+    if (item) {
+        item->m_strId = id;
+        item->m_strValue = value;
+    }
+    return item;
+}
+
+std::unique_ptr<CLCDatValidItem> CLCDatValidItem::CreateItemOfId(
+    int64_t column, const std::string& id, const std::string& value, const std::string& min,
+    const std::string& max, CLCDatMessage_t message) {
     if (id == "alnum")
         return std::make_unique<CLCDatValidAlnum>(column, message);
     if (id == "alnum2")

@@ -97,6 +97,10 @@ public:
 
     int64_t GetColumn() const { return m_nColumn; }
     CLCDatMessage_t GetMessage() const { return m_nMessage; }
+    // The validator id and "value" parameter it was created from (CreateItem), for readers of a
+    // definition such as the command-line checker.
+    const std::string& GetId() const { return m_strId; }
+    const std::string& GetValue() const { return m_strValue; }
 
 protected:
     bool IsSilent() const { return m_bSilent; }
@@ -117,6 +121,15 @@ protected:
     bool m_bOwnCsvCheck = false;  // set by checks that override ValidateCsv
 
 private:
+    std::string m_strId;
+    std::string m_strValue;
+
+    static std::unique_ptr<CLCDatValidItem> CreateItemOfId(int64_t column, const std::string& id,
+                                                           const std::string& value,
+                                                           const std::string& min,
+                                                           const std::string& max,
+                                                           CLCDatMessage_t message);
+
     // The common way of checking the cell, conditions and update included.
     int CheckCell(CLCDatCsvFile* csv, int64_t row);
     // Adds the entry of a failed cell; -1.

@@ -41,6 +41,7 @@ public:
 
     void Clear() { m_vecItems.clear(); }
     bool IsEmpty() const { return m_vecItems.empty(); }
+    const std::vector<std::unique_ptr<CLCDatValidItem>>& GetItems() const { return m_vecItems; }
 
 private:
     std::vector<std::unique_ptr<CLCDatValidItem>> m_vecItems;

@@ -37,6 +37,8 @@ public:
     const std::string& GetId() const { return m_strId; }
     int64_t GetColumn() const { return m_nColumn; }
     const std::string& GetMeisaiGoukei() const { return m_strMeisaiGoukei; }
+    // The node's checks; null when it has none.
+    const CLCDatValidator* GetValidator() const { return m_pValidator.get(); }
     const std::vector<std::unique_ptr<CLCDatXMLDefineNode>>& GetChildren() const {
         return m_vecChildren;
     }

@@ -85,11 +85,6 @@ std::string describe(const CLStoreError& error) {
     return text + "}";
 }
 
-// Lines of a step that some cycles log with the operation's name and others without it.
-#define CL_LOG_STEP(operation, format, ...)                                         \
-    ((operation) != nullptr ? CL_LOG_OP("[%s] " format, (operation), ##__VA_ARGS__) \
-                            : CL_LOG(format, ##__VA_ARGS__))
-
 using StepError = std::optional<CLStoreError>;
 
 CLStoreError orStoreError(const std::optional<CLStoreError>& error) {
@@ -107,8 +102,12 @@ StepError openStore(const std::string& uid, Folder folder,
     if (store) {
         return std::nullopt;
     }
-    CL_LOG_STEP(operation, "AppGroupインスタンス生成失敗(%s)",
-                describe(orStoreError(error)).c_str());
+    const std::string text = describe(orStoreError(error));
+    if (operation != nullptr) {
+        CL_LOG_OP("[%s] AppGroupインスタンス生成失敗(%s)", operation, text.c_str());
+    } else {
+        CL_LOG("AppGroupインスタンス生成失敗(%s)", text.c_str());
+    }
     return orStoreError(error);
 }
 

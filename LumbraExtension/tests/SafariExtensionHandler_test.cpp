@@ -322,6 +322,29 @@ TEST_F(SafariExtensionHandlerTest, FolderAnswerWaitsForTheHostsResultAndKeepsPar
               (Json{{"bookmark", partial["bookmark"]}}));
 }
 
+// While the dialog is open only the folder request's own retry and the end request go through;
+// the end closes the folder request with the visit, so its retries are refused after it.
+TEST_F(SafariExtensionHandlerTest, EndGoesThroughWhileTheFolderDialogIsOpen) {
+    writeText(fake / "linger", "10");  // the host stays in its dialog
+    auto extension = launchWithFakeHost();
+    startVisit(*extension, "visit1");
+    const Json retry = {{"callingId", "GetFolderPath"}, {"uid", "visit1"}};
+    ASSERT_TRUE(extension->send("GetFolderPath", {{"uid", "visit1"}}));
+    EXPECT_EQ(extension->read(kQuick), reply("RecvGetFolderPathRetry", retry));
+    ASSERT_TRUE(extension->send("GetFolderPathRetry",
+                                {{"callingId", "GetFolderPath"}, {"uid", "otherVisit"}}));
+    EXPECT_EQ(extension->read(kQuick), reply("RecvGetFolderPath", kStoreErrorReply));
+    ASSERT_TRUE(extension->send("GetFolderPathRetry", retry));
+    EXPECT_EQ(extension->read(kQuick), reply("RecvGetFolderPathRetry", retry));
+
+    ASSERT_TRUE(extension->send("CsvConvEndProcess", {{"uid", "visit1"}}));
+    ASSERT_TRUE(extension->send("GetFolderPathRetry", retry));
+    EXPECT_EQ(extension->read(kQuick), reply("RecvGetFolderPath", kStoreErrorReply));
+    EXPECT_FALSE(fs::exists(uidFolder("visit1")));
+    EXPECT_EQ(fakeUrls(), (std::vector<std::string>{"Lumbra://GetFolderPath?uid=visit1",
+                                                    "Lumbra://CsvConvEndProcess?uid=visit1"}));
+}
+
 TEST_F(SafariExtensionHandlerTest, FolderRetryAnswersUnderTheNameOfTheFirstRequest) {
     fakeAnswer(
         {{"folderPath", "/d/"}, {"fileName", ""}, {"detailErrorInfo", ""}, {"result", "S_OK"}});

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <typeinfo>
 
@@ -13,6 +14,7 @@
 #include "CLHostLauncher.h"
 #include "CLInitializationExit.h"
 #include "CLPlatformLog.h"
+#include "CLRequestSteps.h"
 
 // Lines of one operation carry its name right after the line number: "%s[%d][%@] ...".
 #define CL_LOG_OP(format, ...) \
@@ -83,54 +85,62 @@ std::string describe(const CLStoreError& error) {
     return text + "}";
 }
 
-// Opens the shared store of the visit; when it cannot be opened the failure is logged and kept
-// in `recorded`.
-std::unique_ptr<CLAppGroupsOperation> openStore(const std::string& uid,
-                                                std::optional<CLStoreError>& recorded) {
-    std::optional<CLStoreError> error;
-    auto store = CLAppGroupsOperation::init(uid, &error);
-    if (!store) {
-        CL_LOG("AppGroupインスタンス生成失敗(%s)",
-               describe(error.value_or(CLStoreError::make())).c_str());
-        recorded = error.value_or(CLStoreError::make());
-    }
-    return store;
+using StepError = std::optional<CLStoreError>;
+
+CLStoreError orStoreError(const std::optional<CLStoreError>& error) {
+    return error.value_or(CLStoreError::make());
 }
 
-// The four keys of a folder answer; when they cannot be read the failure is logged and kept in
-// `recorded`.
-std::optional<Json> readFolderReply(CLAppGroupsOperation& store,
-                                    std::optional<CLStoreError>& recorded) {
+// Opens the store of the visit. Only the start makes its uid folder; every later request
+// needs the folder that the start made and never makes it again.
+enum class Folder { Make, Existing };
+StepError openStore(const std::string& uid, Folder folder,
+                    std::unique_ptr<CLAppGroupsOperation>& store, const char* operation) {
+    std::optional<CLStoreError> error;
+    store = folder == Folder::Make ? CLAppGroupsOperation::init(uid, &error)
+                                   : CLAppGroupsOperation::initExisting(uid, &error);
+    if (store) {
+        return std::nullopt;
+    }
+    const std::string text = describe(orStoreError(error));
+    if (operation != nullptr) {
+        CL_LOG_OP("[%s] AppGroupインスタンス生成失敗(%s)", operation, text.c_str());
+    } else {
+        CL_LOG("AppGroupインスタンス生成失敗(%s)", text.c_str());
+    }
+    return orStoreError(error);
+}
+
+// The four keys of a folder answer into reply.
+StepError readFolderReply(CLAppGroupsOperation& store, Json& reply) {
     std::optional<CLStoreError> error;
     const auto values =
         store.getAppGroup(Keys(std::begin(kFolderKeys), std::end(kFolderKeys)), &error);
     if (error || !values) {
-        CL_LOG("AppGroupからの結果取得失敗(%s)",
-               describe(error.value_or(CLStoreError::make())).c_str());
-        recorded = error.value_or(CLStoreError::make());
-        return std::nullopt;
+        CL_LOG("AppGroupからの結果取得失敗(%s)", describe(orStoreError(error)).c_str());
+        return orStoreError(error);
     }
-    return *values;
+    reply = *values;
+    return std::nullopt;
 }
 
 // The folder dialog may be answered any moment: before answering "ask again", wait a while for
-// the host's "result", woken as soon as the host stores it. The page asks again at once.
-std::optional<Json> readFolderReplyWaiting(CLAppGroupsOperation& store,
-                                           std::optional<CLStoreError>& recorded) {
-    const auto reply = readFolderReply(store, recorded);
-    if (!reply || reply->contains("result")) {
-        return reply;
+// the host's "result", woken as soon as the host stores it. The page asks again at once. The
+// wait ends with the store error once the host has ended without storing "result" (hostEnded).
+StepError readFolderReplyWaiting(CLAppGroupsOperation& store, Json& reply,
+                                 std::function<bool()> hostEnded) {
+    if (auto failed = readFolderReply(store, reply); failed || reply.contains("result")) {
+        return failed;
     }
+    store.setWaitAbandonCheck(std::move(hostEnded));
     std::optional<CLStoreError> error;
     if (store.waitForResult(kFolderAnswerWaitMs, &error)) {
-        return readFolderReply(store, recorded);
+        return readFolderReply(store, reply);
     }
     if (error) {
-        CL_LOG("AppGroupからの結果取得失敗(%s)", describe(*error).c_str());
-        recorded = error;
-        return std::nullopt;
+        CL_LOG("コンテインアプリ応答受信失敗(%s)", describe(*error).c_str());
     }
-    return reply;
+    return error;
 }
 
 // Empties the shared store after an answer, which does not wait for it (the next message is
@@ -259,6 +269,41 @@ bool isFolderOperation(const std::string& name) {
     return name == "GetFolderPath" || name == "GetFolderPath2";
 }
 
+// The unique id of the message as the cycles take it; the store error for an unusable one.
+StepError takeUid(const Json& userInfo, std::string& uid) {
+    const auto checked = checkedUid(userInfo);
+    if (!checked) {
+        return CLStoreError::make();
+    }
+    uid = *checked;
+    return std::nullopt;
+}
+
+// Stores the message's arguments under the operation's keys: added to the data file (the start),
+// or replacing the previous request's keys in the same rewrite (every other request).
+enum class Arguments { Added, ReplacingTheRequest };
+StepError storeArguments(CLAppGroupsOperation& store, const Json& userInfo, const Keys& keys,
+                         const std::string& name, Arguments how) {
+    std::optional<CLStoreError> refused;
+    const auto arguments = argumentsOf(userInfo, keys, name, refused);
+    if (!arguments) {
+        return refused;
+    }
+    if (how == Arguments::Added && arguments->empty()) {
+        return std::nullopt;
+    }
+    std::optional<CLStoreError> error;
+    if (how == Arguments::Added) {
+        store.setAppGroupValues(*arguments, &error);
+    } else {
+        store.replaceAppGroup(*arguments, &error);
+    }
+    if (error) {
+        CL_LOG_OP("[%s] AppGroup引数登録失敗(%s)", name.c_str(), describe(*error).c_str());
+    }
+    return error;
+}
+
 }  // namespace
 
 SafariExtensionHandler::SafariExtensionHandler(CLExtensionSettings settings)
@@ -266,13 +311,17 @@ SafariExtensionHandler::SafariExtensionHandler(CLExtensionSettings settings)
 
 void SafariExtensionHandler::messageReceivedWithName(const std::string& messageName,
                                                      CLExtensionPage& page, const Json& userInfo) {
-    // The polling message does nothing, not even the log set-up that would make a uid folder.
-    if (messageName != "CsvConvPollingProcess") {
+    const auto refusal = refusalOf(messageName, userInfo);
+    // The log set-up makes the uid folder when it is missing: only the start and the requests of
+    // the live visit have it. The polling message does nothing at all.
+    if (messageName != "CsvConvPollingProcess" && !refusal) {
         try {
-            const auto uid = userInfo.find("uid");
-            if (uid != userInfo.end() && uid->is_string() && !uid->get<std::string>().empty() &&
-                CLAppGroupsOperation::isAcceptableUid(uid->get<std::string>())) {
-                CLInitializationExit().setLogFile(uid->get<std::string>());
+            const std::string uid = textOf(userInfo, "uid");
+            CLInitializationExit housekeeping;
+            if (!uid.empty() && CLAppGroupsOperation::isAcceptableUid(uid) &&
+                (messageName == "CsvConvStartProcess" ||
+                 (uid == m_strLiveVisit && housekeeping.isAppGroupsUidDir(uid)))) {
+                housekeeping.setLogFile(uid);
             }
         } catch (const std::exception& exception) {
             CL_LOG("ログ出力設定例外発生(%s:%s)", exceptionName(exception).c_str(),
@@ -285,7 +334,10 @@ void SafariExtensionHandler::messageReceivedWithName(const std::string& messageN
         messageName.c_str(), page.url().c_str(),
         loggedValue(userInfo).dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
 
-    if (isFolderOperation(messageName)) {
+    if (refusal) {
+        CL_LOG("要求を拒否(%s: %s)", messageName.c_str(), refusal->c_str());
+        answerWithErrorReply(messageName, page, userInfo);
+    } else if (isFolderOperation(messageName)) {
         csvConvGetFolderPath(page, userInfo, messageName);
     } else if (messageName == "GetFolderPathRetry") {
         csvConvGetFolderPathRetry(page, userInfo);
@@ -305,7 +357,46 @@ void SafariExtensionHandler::messageReceivedWithName(const std::string& messageN
     }
 }
 
+std::optional<std::string> SafariExtensionHandler::refusalOf(const std::string& messageName,
+                                                             const Json& userInfo) const {
+    const bool retry = messageName == "GetFolderPathRetry";
+    const bool end = messageName == "CsvConvEndProcess";
+    if (!retry && !end && findOperation(messageName) == nullptr) {
+        return std::nullopt;  // the polling message and unknown names are no requests
+    }
+    const std::string uid = textOf(userInfo, "uid");
+    // While the folder dialog is open the host takes no other request of the page: its answer
+    // would be read as the folder's, and the folder's as its own. Only the end goes through.
+    if (m_openFolderRequest && !end) {
+        if (!retry) {
+            return "フォルダ参照ダイアログの結果待ち";
+        }
+        if (uid != m_openFolderRequest->uid ||
+            textOf(userInfo, "callingId") != m_openFolderRequest->callingId) {
+            return "結果待ちのフォルダ参照と異なる再取得";
+        }
+        return std::nullopt;
+    }
+    if (messageName == "CsvConvStartProcess") {
+        return std::nullopt;
+    }
+    // A uid folder that this process did not make with a start is no visit of this page: an
+    // ended visit replayed, or someone else's folder.
+    if (!m_strLiveVisit || uid != *m_strLiveVisit) {
+        return "このプロセスが開始した訪問のユニークIDでない";
+    }
+    if (retry) {
+        return "結果待ちのフォルダ参照がない";
+    }
+    return std::nullopt;
+}
+
 void SafariExtensionHandler::answerRefusedMessage(const std::string& messageName,
+                                                  CLExtensionPage& page, const Json& userInfo) {
+    answerWithErrorReply(messageName, page, userInfo);
+}
+
+void SafariExtensionHandler::answerWithErrorReply(const std::string& messageName,
                                                   CLExtensionPage& page, const Json& userInfo) {
     try {
         std::string operation = messageName;
@@ -332,65 +423,66 @@ void SafariExtensionHandler::answerRefusedMessage(const std::string& messageName
 
 void SafariExtensionHandler::csvConvStartProcess(CLExtensionPage& page, const Json& userInfo,
                                                  const std::string& transmissionId) {
-    std::optional<CLStoreError> recorded;
-    std::optional<CLStoreError> error;
+    CLRequestSteps steps([](const std::exception& exception) {
+        CL_LOG("初期処理例外発生(%s:%s)", exceptionName(exception).c_str(), exception.what());
+    });
     std::unique_ptr<CLAppGroupsOperation> store;
+    std::optional<Keys> keys;
+    std::string uid;
     std::string versionNo;
-    try {
-        const auto keys = getSendArgument(transmissionId);
-        const auto uid = checkedUid(userInfo);
-        if (!uid) {
-            recorded = CLStoreError::make();
-        }
-        if (!recorded) {
+    steps
+        .run([&] {
+            keys = getSendArgument(transmissionId);
+            return takeUid(userInfo, uid);
+        })
+        .run([&] {
+            // Emptying the container ends whatever visit this process had.
+            m_strLiveVisit.reset();
+            std::optional<CLStoreError> error;
             CLInitializationExit().deleteAppGroups(&error);
             if (error) {
                 CL_LOG("AppGroup領域内一次ファイル削除失敗(%s)", describe(*error).c_str());
-                recorded = error;
             }
-        }
-        if (!recorded) {
-            store = openStore(*uid, recorded);
-        }
-        if (!recorded) {
-            const auto arguments =
-                argumentsOf(userInfo, keys.value_or(Keys{}), transmissionId, recorded);
-            if (arguments && !arguments->empty()) {
-                store->setAppGroupValues(*arguments, &error);
-                if (error) {
-                    CL_LOG_OP("[%s] AppGroup引数登録失敗(%s)", transmissionId.c_str(),
-                              describe(*error).c_str());
-                    recorded = error;
-                }
+            return error;
+        })
+        .run([&] {
+            auto failed = openStore(uid, Folder::Make, store, nullptr);
+            if (!failed) {
+                m_strLiveVisit = uid;  // this process made the folder: the visit is its own
             }
-        }
-        if (!recorded && !requestContainApplication("CsvConvStartProcess", *uid)) {
+            return failed;
+        })
+        .run([&] {
+            return storeArguments(*store, userInfo, keys.value_or(Keys{}), transmissionId,
+                                  Arguments::Added);
+        })
+        .run([&]() -> StepError {
+            if (requestContainApplication("CsvConvStartProcess", uid)) {
+                return std::nullopt;
+            }
             CL_LOG("コンテインアプリに初期処理要求失敗");
-            recorded = CLStoreError::make();
-        }
-        if (!recorded) {
-            waitForResult(*store, false, &error);
-            if (error) {
-                CL_LOG("コンテインアプリ応答受信失敗(%s)", describe(*error).c_str());
-                recorded = error;
+            return CLStoreError::make();
+        })
+        .run([&] {
+            auto failed = waitForResult(*store, false);
+            if (failed) {
+                CL_LOG("コンテインアプリ応答受信失敗(%s)", describe(*failed).c_str());
             }
-        }
-        if (!recorded) {
+            return failed;
+        })
+        .run([&] {
+            std::optional<CLStoreError> error;
             const auto version = store->getAppGroupForSingle("versionNo", &error);
             if (error) {
                 CL_LOG("AppGroupからの結果取得失敗(%s)", describe(*error).c_str());
-                recorded = error;
             } else if (version && version->is_string()) {
                 versionNo = version->get<std::string>();
             }
-        }
-    } catch (const std::exception& exception) {
-        CL_LOG("初期処理例外発生(%s:%s)", exceptionName(exception).c_str(), exception.what());
-        recorded = CLStoreError::make();
-    }
+            return error;
+        });
     try {
         page.dispatchMessageToScriptWithName("RecvCsvConvStartProcess",
-                                             {{"versionNo", recorded ? "" : versionNo}});
+                                             {{"versionNo", steps.failed() ? "" : versionNo}});
         if (store) {
             clearAfterAnswer(*store);
         }
@@ -405,8 +497,28 @@ void SafariExtensionHandler::csvConvEndProcess(CLExtensionPage& /*page*/, const 
     if (!uid) {
         return;  // nothing to end: no host URL and no folder for an id we cannot trust
     }
+    endVisit(*uid);
+}
+
+void SafariExtensionHandler::portClosed() {
+    if (!m_strLiveVisit) {
+        return;
+    }
+    CL_LOG("ブラウザとの接続終了のため訪問を終了(%s)", m_strLiveVisit->c_str());
+    endVisit(*m_strLiveVisit);
+}
+
+void SafariExtensionHandler::endVisit(const std::string& uid) {
+    m_strLiveVisit.reset();
+    m_openFolderRequest.reset();
     try {
-        if (!requestContainApplication("CsvConvEndProcess", *uid)) {
+        // Its folder is gone when another visit's start emptied the container: that visit may
+        // have the host now, and an end request would stop it.
+        if (!CLInitializationExit().isAppGroupsUidDir(uid)) {
+            CL_LOG("uid(%s)フォルダが存在しないため終了処理なし", uid.c_str());
+            return;
+        }
+        if (!requestContainApplication("CsvConvEndProcess", uid)) {
             CL_LOG("コンテインアプリに終了処理を要求失敗");
         }
     } catch (const std::exception& exception) {
@@ -415,14 +527,14 @@ void SafariExtensionHandler::csvConvEndProcess(CLExtensionPage& /*page*/, const 
     std::optional<CLStoreError> pollingError;
     try {
         std::optional<CLStoreError> error;
-        auto store = CLAppGroupsOperation::init(*uid, &error);
+        auto store = CLAppGroupsOperation::initExisting(uid, &error);
         if (store) {
-            waitForResult(*store, true, &pollingError);
+            pollingError = waitForResult(*store, true);
         }
     } catch (const std::exception& exception) {
         CL_LOG("終了処理例外発生(%s:%s)", exceptionName(exception).c_str(), exception.what());
     }
-    CLInitializationExit().exit(*uid);
+    CLInitializationExit().exit(uid);
     if (pollingError) {
         CL_LOG("コンテインアプリ応答受信失敗(%s)", describe(*pollingError).c_str());
     }
@@ -430,51 +542,39 @@ void SafariExtensionHandler::csvConvEndProcess(CLExtensionPage& /*page*/, const 
 
 void SafariExtensionHandler::csvConvGetFolderPath(CLExtensionPage& page, const Json& userInfo,
                                                   const std::string& transmissionId) {
-    std::optional<CLStoreError> recorded;
-    std::optional<CLStoreError> error;
+    CLRequestSteps steps([](const std::exception& exception) {
+        CL_LOG("ディレクトリ参照ダイアログ処理例外発生(%s:%s)", exceptionName(exception).c_str(),
+               exception.what());
+    });
     std::unique_ptr<CLAppGroupsOperation> store;
     std::optional<std::string> replyName;
     std::string uid;
     Json reply = Json::object();
-    try {
-        replyName = getReceivingId(transmissionId);
-        const auto checked = checkedUid(userInfo);
-        if (!checked || !replyName) {
-            recorded = CLStoreError::make();
-        } else {
-            uid = *checked;
-        }
-        if (!recorded) {
-            store = openStore(uid, recorded);
-        }
-        if (!recorded) {
+    steps
+        .run([&]() -> StepError {
+            replyName = getReceivingId(transmissionId);
+            return replyName ? takeUid(userInfo, uid) : CLStoreError::make();
+        })
+        .run([&] { return openStore(uid, Folder::Existing, store, nullptr); })
+        .run([&] {
+            std::optional<CLStoreError> error;
             store->clearAppGroup(&error);
             if (error) {
                 CL_LOG("AppGroup領域クリア失敗(%s)", describe(*error).c_str());
-                recorded = error;
             }
-        }
-        if (!recorded && !requestContainApplication(transmissionId, uid)) {
+            return error;
+        })
+        .run([&]() -> StepError {
+            if (requestContainApplication(transmissionId, uid)) {
+                return std::nullopt;
+            }
             CL_LOG("コンテインアプリにディレクトリ参照ダイアログ要求失敗");
-            recorded = CLStoreError::make();
-        }
-        if (!recorded) {
-            reply = readFolderReplyWaiting(*store, recorded).value_or(reply);
-        }
-    } catch (const std::exception& exception) {
-        CL_LOG("ディレクトリ参照ダイアログ処理例外発生(%s:%s)", exceptionName(exception).c_str(),
-               exception.what());
-        recorded = CLStoreError::make();
-    }
+            return CLStoreError::make();
+        })
+        .run([&] { return readFolderReplyWaiting(*store, reply, hostEndedCheck()); });
     try {
-        // The host stores its keys together with "result": until "result" is there the host
-        // has not answered, and the file is left alone for the next retry.
-        const bool complete = reply.contains("result");
         answerFolder(page, replyName.value_or("Recv" + transmissionId), transmissionId, uid, reply,
-                     recorded);
-        if (store && (complete || recorded)) {
-            clearAfterAnswer(*store);
-        }
+                     steps.recorded(), store.get());
     } catch (const std::exception& exception) {
         CL_LOG("ディレクトリ参照ダイアログ後処理例外発生(%s:%s)", exceptionName(exception).c_str(),
                exception.what());
@@ -482,44 +582,30 @@ void SafariExtensionHandler::csvConvGetFolderPath(CLExtensionPage& page, const J
 }
 
 void SafariExtensionHandler::csvConvGetFolderPathRetry(CLExtensionPage& page, const Json& uerInfo) {
-    std::optional<CLStoreError> recorded;
+    CLRequestSteps steps([](const std::exception& exception) {
+        CL_LOG("フォルダ参照ダイアログ結果再取得処理例外発生(%s:%s)",
+               exceptionName(exception).c_str(), exception.what());
+    });
     std::unique_ptr<CLAppGroupsOperation> store;
     const std::string callingId = textOf(uerInfo, "callingId");
     std::string replyName = "Recv" + callingId;
     std::string uid;
     Json reply = Json::object();
-    try {
-        const auto checked = checkedUid(uerInfo);
-        // Only a folder request can be asked again; any other name would read another
-        // operation's keys under its reply name.
-        if (!isFolderOperation(callingId)) {
-            logUnexpectedKind(callingId);
-            recorded = CLStoreError::make();
-        } else {
+    steps
+        .run([&]() -> StepError {
+            // Only a folder request can be asked again; any other name would read another
+            // operation's keys under its reply name.
+            if (!isFolderOperation(callingId)) {
+                logUnexpectedKind(callingId);
+                return CLStoreError::make();
+            }
             replyName = getReceivingId(callingId).value_or(replyName);
-        }
-        if (!checked) {
-            recorded = CLStoreError::make();
-        } else {
-            uid = *checked;
-        }
-        if (!recorded) {
-            store = openStore(uid, recorded);
-        }
-        if (!recorded) {
-            reply = readFolderReplyWaiting(*store, recorded).value_or(reply);
-        }
-    } catch (const std::exception& exception) {
-        CL_LOG("フォルダ参照ダイアログ結果再取得処理例外発生(%s:%s)",
-               exceptionName(exception).c_str(), exception.what());
-        recorded = CLStoreError::make();
-    }
+            return takeUid(uerInfo, uid);
+        })
+        .run([&] { return openStore(uid, Folder::Existing, store, nullptr); })
+        .run([&] { return readFolderReplyWaiting(*store, reply, hostEndedCheck()); });
     try {
-        const bool complete = reply.contains("result");
-        answerFolder(page, replyName, callingId, uid, reply, recorded);
-        if (store && (complete || recorded)) {
-            clearAfterAnswer(*store);
-        }
+        answerFolder(page, replyName, callingId, uid, reply, steps.recorded(), store.get());
     } catch (const std::exception& exception) {
         CL_LOG("フォルダ参照ダイアログ結果再取得後処理例外発生(%s:%s)",
                exceptionName(exception).c_str(), exception.what());
@@ -529,14 +615,26 @@ void SafariExtensionHandler::csvConvGetFolderPathRetry(CLExtensionPage& page, co
 void SafariExtensionHandler::answerFolder(CLExtensionPage& page, const std::string& replyName,
                                           const std::string& callingId, const std::string& uid,
                                           const Json& reply,
-                                          const std::optional<CLStoreError>& recorded) {
+                                          const std::optional<CLStoreError>& recorded,
+                                          CLAppGroupsOperation* store) {
+    // The host stores its keys together with "result": until "result" is there the host has not
+    // answered, the request stays open, and the file is left alone for the next retry.
+    const bool complete = recorded || reply.contains("result");
+    if (complete) {
+        m_openFolderRequest.reset();
+    } else {
+        m_openFolderRequest = FolderRequest{uid, callingId};
+    }
     if (recorded) {
         page.dispatchMessageToScriptWithName(replyName, createErrorInformation(*recorded));
-    } else if (!reply.contains("result")) {
+    } else if (!complete) {
         page.dispatchMessageToScriptWithName("RecvGetFolderPathRetry",
                                              {{"callingId", callingId}, {"uid", uid}});
     } else {
         page.dispatchMessageToScriptWithName(replyName, reply);
+    }
+    if (store != nullptr && complete) {
+        clearAfterAnswer(*store);
     }
 }
 
@@ -546,73 +644,66 @@ void SafariExtensionHandler::csvConvPollingProcess(CLExtensionPage& /*page*/,
 void SafariExtensionHandler::csvConvFunction(CLExtensionPage& page, const Json& userInfo,
                                              const std::string& transmissionId) {
     const char* name = transmissionId.c_str();
-    std::optional<CLStoreError> recorded;
-    std::optional<CLStoreError> error;
+    CLRequestSteps steps([name](const std::exception& exception) {
+        CL_LOG_OP("[%s] 例外発生(%s:%s)", name, exceptionName(exception).c_str(), exception.what());
+    });
     std::unique_ptr<CLAppGroupsOperation> store;
     std::optional<std::string> replyName;
+    std::optional<Keys> sendKeys;
+    std::optional<Keys> receiveKeys;
+    std::string uid;
     Json reply = Json::object();
-    try {
-        replyName = getReceivingId(transmissionId);
-        const auto sendKeys = getSendArgument(transmissionId);
-        const auto receiveKeys = getReceiveArgument(transmissionId);
-        const auto uid = checkedUid(userInfo);
-        if (!uid || !replyName) {
-            recorded = CLStoreError::make();
-        }
-        if (!recorded) {
-            store = CLAppGroupsOperation::init(*uid, &error);
-            if (!store) {
-                CL_LOG_OP("[%s] AppGroupインスタンス生成失敗(%s)", name,
-                          describe(error.value_or(CLStoreError::make())).c_str());
-                recorded = error.value_or(CLStoreError::make());
-            }
-        }
-        std::optional<Json> arguments;
-        if (!recorded) {
-            arguments = argumentsOf(userInfo, sendKeys.value_or(Keys{}), transmissionId, recorded);
-        }
-        if (!recorded) {
+    steps
+        .run([&]() -> StepError {
+            replyName = getReceivingId(transmissionId);
+            sendKeys = getSendArgument(transmissionId);
+            receiveKeys = getReceiveArgument(transmissionId);
+            return replyName ? takeUid(userInfo, uid) : CLStoreError::make();
+        })
+        .run([&] { return openStore(uid, Folder::Existing, store, name); })
+        .run([&] {
             // The previous request's keys go and the arguments come in one rewrite.
-            store->replaceAppGroup(*arguments, &error);
-            if (error) {
-                CL_LOG_OP("[%s] AppGroup引数登録失敗(%s)", name, describe(*error).c_str());
-                recorded = error;
+            return storeArguments(*store, userInfo, sendKeys.value_or(Keys{}), transmissionId,
+                                  Arguments::ReplacingTheRequest);
+        })
+        .run([&]() -> StepError {
+            if (requestContainApplication(transmissionId, uid)) {
+                return std::nullopt;
             }
-        }
-        if (!recorded && !requestContainApplication(transmissionId, *uid)) {
             CL_LOG_OP("[%s] コンテインアプリに要求失敗", name);
-            recorded = CLStoreError::make();
-        }
-        if (!recorded) {
-            waitForResult(*store, false, &error);
-            if (error) {
-                CL_LOG_OP("[%s] コンテインアプリ応答受信失敗(%s)", name, describe(*error).c_str());
-                recorded = error;
+            return CLStoreError::make();
+        })
+        .run([&] {
+            auto failed = waitForResult(*store, false);
+            if (failed) {
+                CL_LOG_OP("[%s] コンテインアプリ応答受信失敗(%s)", name, describe(*failed).c_str());
             }
-        }
-        if (!recorded) {
+            return failed;
+        })
+        .run([&]() -> StepError {
+            std::optional<CLStoreError> error;
             const auto values = store->getAppGroup(receiveKeys, &error);
             if (error || !values) {
                 CL_LOG_OP("[%s] AppGroupからの結果取得失敗(%s)", name,
-                          describe(error.value_or(CLStoreError::make())).c_str());
-                recorded = error.value_or(CLStoreError::make());
-            } else {
-                reply = *values;
+                          describe(orStoreError(error)).c_str());
+                return orStoreError(error);
             }
-        }
-        if (!recorded && replyName == "RecvCsvCheckToXbrl2") {
-            readNumberedKeys(*store, transmissionId, reply, recorded);
-        }
-    } catch (const std::exception& exception) {
-        CL_LOG_OP("[%s] 例外発生(%s:%s)", name, exceptionName(exception).c_str(), exception.what());
-        recorded = CLStoreError::make();
-    }
-    if (recorded) {
-        reply = createErrorInformation(*recorded);
+            reply = *values;
+            return std::nullopt;
+        })
+        .run([&]() -> StepError {
+            if (replyName != "RecvCsvCheckToXbrl2") {
+                return std::nullopt;
+            }
+            return readNumberedKeys(*store, transmissionId, reply);
+        });
+    if (steps.failed()) {
+        reply = createErrorInformation(*steps.recorded());
     }
     page.dispatchMessageToScriptWithName(replyName.value_or("Recv" + transmissionId), reply);
     // After the answer, which does not wait for it: the next message is handled only after it.
     if (store) {
+        std::optional<CLStoreError> error;
         store->clearAppGroup(&error);
         if (error) {
             CL_LOG_OP("[%s] AppGroup領域クリア失敗(%s)", name, describe(*error).c_str());
@@ -620,11 +711,12 @@ void SafariExtensionHandler::csvConvFunction(CLExtensionPage& page, const Json& 
     }
 }
 
-void SafariExtensionHandler::readNumberedKeys(CLAppGroupsOperation& store, const std::string& name,
-                                              Json& reply, std::optional<CLStoreError>& recorded) {
+std::optional<CLStoreError> SafariExtensionHandler::readNumberedKeys(CLAppGroupsOperation& store,
+                                                                     const std::string& name,
+                                                                     Json& reply) {
     const auto count = reply.find("xbrlCsvFileCount");
     if (count == reply.end() || !count->is_string() || count->get<std::string>().empty()) {
-        return;
+        return std::nullopt;
     }
     const long long files = integerValue(count->get<std::string>());
     for (long long file = 1; file <= files; ++file) {
@@ -636,26 +728,33 @@ void SafariExtensionHandler::readNumberedKeys(CLAppGroupsOperation& store, const
         const auto values = store.getAppGroup(keys, &error);
         if (error || !values) {
             CL_LOG_OP("[%s] AppGroupからの結果取得失敗(%s)", name.c_str(),
-                      describe(error.value_or(CLStoreError::make())).c_str());
-            recorded = error.value_or(CLStoreError::make());
-            return;
+                      describe(orStoreError(error)).c_str());
+            return orStoreError(error);
         }
         for (const auto& [key, value] : values->items()) {
             reply[key] = value;
         }
     }
+    return std::nullopt;
 }
 
-void SafariExtensionHandler::waitForResult(CLAppGroupsOperation& store, bool endOfVisit,
-                                           CLErrorOut error) {
-    if (m_hostWatch) {
-        store.setWaitAbandonCheck([this] { return m_hostWatch->hostEnded(); });
+std::function<bool()> SafariExtensionHandler::hostEndedCheck() {
+    if (!m_hostWatch) {
+        return {};
     }
+    return [this] { return m_hostWatch && m_hostWatch->hostEnded(); };
+}
+
+std::optional<CLStoreError> SafariExtensionHandler::waitForResult(CLAppGroupsOperation& store,
+                                                                  bool endOfVisit) {
+    store.setWaitAbandonCheck(hostEndedCheck());
+    std::optional<CLStoreError> error;
     if (endOfVisit) {
-        store.checkResponse(m_settings.endPollingInterval, m_settings.endPollingRetry, error);
+        store.checkResponse(m_settings.endPollingInterval, m_settings.endPollingRetry, &error);
     } else {
-        store.checkResponse(m_settings.pollingInterval, m_settings.pollingRetry, error);
+        store.checkResponse(m_settings.pollingInterval, m_settings.pollingRetry, &error);
     }
+    return error;
 }
 
 bool SafariExtensionHandler::requestContainApplication(const std::string& operation,

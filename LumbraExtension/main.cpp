@@ -51,6 +51,12 @@ int main(int argc, char** argv) {
             if (!incoming.reason.empty()) {
                 CL_LOG("受信フレーム破損のため終了(%s)", incoming.reason.c_str());
             }
+            // The page will send nothing more: a visit it did not end ends here.
+            try {
+                handler.portClosed();
+            } catch (const std::exception& exception) {
+                CL_LOG("訪問終了処理例外発生(%s)", exception.what());
+            }
             break;
         }
         CLNativeMessagingPage page(port, incoming.message.url);

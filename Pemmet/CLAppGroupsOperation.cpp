@@ -267,9 +267,10 @@ void CLAppGroupsOperation::sleepMilliseconds(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// The monotonic clock: a wall clock set back or forward must not move a wait's deadline.
 int64_t CLAppGroupsOperation::nowMilliseconds() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // The data file is only ever replaced whole (rename) by the store, or closed after writing by

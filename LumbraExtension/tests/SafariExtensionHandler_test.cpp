@@ -59,6 +59,47 @@ protected:
         return known ? peer.pid : -1;
     }
 
+    // Starts the visit with the stand-in host, as the page does before any request: only the
+    // visit this process started is served. The stand-in's records of the start are removed and
+    // an answer prepared for the next request is kept.
+    void startVisit(ExtensionProcess& extension, const std::string& uid) {
+        const fs::path prepared = fake / "answer.plist";
+        const fs::path kept = fake / "answer.kept";
+        const bool hadAnswer = fs::exists(prepared);
+        if (hadAnswer) {
+            fs::rename(prepared, kept);
+        }
+        fakeAnswer({{"versionNo", "4.0.2"}, {"result", "S_OK"}});
+        ASSERT_TRUE(
+            extension.send("CsvConvStartProcess", {{"uid", uid}, {"iniFile", "Lumbra.ini"}}));
+        EXPECT_EQ(extension.read(kQuick),
+                  reply("RecvCsvConvStartProcess", {{"versionNo", "4.0.2"}}));
+        EXPECT_EQ(dataFileAfterAnswer(uid), Json::object());
+        fs::remove(prepared);
+        if (hadAnswer) {
+            fs::rename(kept, prepared);
+        }
+        fs::remove(fake / "urls");
+        fs::remove(fake / "request.plist");
+    }
+
+    // Sends the retries of an open folder request, as the page script does, until another
+    // answer comes or timeoutMs has passed; that answer, or none.
+    static std::optional<Json> retryFolderFor(ExtensionProcess& extension, const Json& retry,
+                                              int timeoutMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < deadline) {
+            if (!extension.send("GetFolderPathRetry", retry)) {
+                return std::nullopt;
+            }
+            const auto answer = extension.read(kHostWork);
+            if (!answer || (*answer)["name"] != "RecvGetFolderPathRetry") {
+                return answer;
+            }
+        }
+        return std::nullopt;
+    }
+
     // Asks for a folder and repeats the retry as the page script does, until a result comes.
     static Json chooseFolder(ExtensionProcess& extension, const std::string& name,
                              const std::string& uid) {
@@ -79,6 +120,7 @@ protected:
 TEST_F(SafariExtensionHandlerTest, StoresTheArgumentsAndWakesTheHostWithItsUrl) {
     fakeAnswer({{"result", "S_OK"}});
     auto extension = launchWithFakeHost();
+    startVisit(*extension, "visit1");
     ASSERT_TRUE(extension->send("CsvWrite", {{"uid", "visit1"}, {"defaultFileName", "a.csv"}}));
     // The host stored only "result": the answer carries only "result".
     EXPECT_EQ(extension->read(kQuick), reply("RecvCsvWrite", {{"result", "S_OK"}}));
@@ -96,6 +138,7 @@ TEST_F(SafariExtensionHandlerTest, StoresTheArgumentsAndWakesTheHostWithItsUrl) 
 TEST_F(SafariExtensionHandlerTest, FileContentsStayOutOfTheLog) {
     fakeAnswer({{"result", "S_OK"}});
     auto extension = launchWithFakeHost();
+    startVisit(*extension, "visit1");
     const std::string contents = "1,secret-company,100\n";
     ASSERT_TRUE(extension->send(
         "CsvWrite", {{"uid", "visit1"}, {"defaultFileName", "a.csv"}, {"writeData", contents}}));
@@ -122,6 +165,7 @@ TEST_F(SafariExtensionHandlerTest, ArgumentsAreStoredAsTexts) {
                 {"calcResult2", "0"},
                 {"unrelated", "x"}});
     auto extension = launchWithFakeHost();
+    startVisit(*extension, "visit1");
     Json arguments = {{"uid", "visit1"},     {"filePath", "/f.csv"}, {"csvDistKey", 3},
                       {"teishutsuKbn", "1"}, {"nenbun", 2026},       {"nengetsu", "202612"},
                       {"keisanFrom", 2.5},   {"keisanTo", nullptr},  {"loadedNumber", true},
@@ -180,6 +224,7 @@ TEST_F(SafariExtensionHandlerTest, FinancialStatementAnswerCarriesTheNumberedKey
         answer.erase("genericCSV2");
         fakeAnswer(answer);
         auto extension = launchWithFakeHost();
+        startVisit(*extension, "visit1");
         ASSERT_TRUE(extension->send(
             "CsvCheckToXbrl2", {{"uid", "visit1"}, {"folderPath", "/d"}, {"styleVersion", "3.0"}}));
         const auto got = extension->read(kQuick);
@@ -201,6 +246,10 @@ TEST_F(SafariExtensionHandlerTest, FinancialStatementAnswerCarriesTheNumberedKey
 
 TEST_F(SafariExtensionHandlerTest, HostThatCannotBeStartedGetsTheErrorAnswerAtOnce) {
     auto extension = launch(extensionInfo((root / "no-such-host").string(), Waiting{}));
+    // The start fails, but its uid folder was made: the visit is this process's.
+    ASSERT_TRUE(
+        extension->send("CsvConvStartProcess", {{"uid", "visit1"}, {"iniFile", "Lumbra.ini"}}));
+    EXPECT_EQ(extension->read(kQuick), reply("RecvCsvConvStartProcess", {{"versionNo", ""}}));
     for (const std::string name : {"CsvWrite", "HSCsvCheck2", "CsvCheckToDetailAccountTitle",
                                    "CsvCheckToDetailAccountTitle2", "CsvCheckToAppendedTable",
                                    "CsvCheckToXbrl2", "GetFolderPath", "GetFolderPath2"}) {
@@ -210,9 +259,6 @@ TEST_F(SafariExtensionHandlerTest, HostThatCannotBeStartedGetsTheErrorAnswerAtOn
         EXPECT_EQ(extension->read(kQuick), reply("Recv" + name, kStoreErrorReply));
         EXPECT_LT(Clock::now() - started, std::chrono::seconds(3));
     }
-    ASSERT_TRUE(
-        extension->send("CsvConvStartProcess", {{"uid", "visit1"}, {"iniFile", "Lumbra.ini"}}));
-    EXPECT_EQ(extension->read(kQuick), reply("RecvCsvConvStartProcess", {{"versionNo", ""}}));
     EXPECT_TRUE(std::regex_search(
         extension->log(),
         std::regex(R"(SafariExtensionHandler\.cpp\[\d+\] コンテインアプリに初期処理要求失敗\n)")));
@@ -227,6 +273,7 @@ TEST_F(SafariExtensionHandlerTest, HostThatNeverStoresResultTimesOutAfterTheConf
     // work meanwhile.
     writeText(fake / "linger", "5");
     auto extension = launchWithFakeHost({50, 10, 50, 4});
+    startVisit(*extension, "visit1");
     const auto started = Clock::now();
     ASSERT_TRUE(extension->send("CsvWrite", {{"uid", "visit1"}, {"writeData", "1,2"}}));
     EXPECT_EQ(extension->read(kQuick), reply("RecvCsvWrite", kStoreErrorReply));
@@ -241,7 +288,9 @@ TEST_F(SafariExtensionHandlerTest, HostThatNeverStoresResultTimesOutAfterTheConf
 }
 
 TEST_F(SafariExtensionHandlerTest, FolderAnswerWaitsForTheHostsResultAndKeepsPartialKeys) {
+    writeText(fake / "linger", "10");  // the host stays in its dialog
     auto extension = launchWithFakeHost();
+    startVisit(*extension, "visit1");
     ASSERT_TRUE(extension->send("GetFolderPath", {{"uid", "visit1"}}));
     EXPECT_EQ(extension->read(kQuick),
               reply("RecvGetFolderPathRetry", {{"callingId", "GetFolderPath"}, {"uid", "visit1"}}));
@@ -273,10 +322,34 @@ TEST_F(SafariExtensionHandlerTest, FolderAnswerWaitsForTheHostsResultAndKeepsPar
               (Json{{"bookmark", partial["bookmark"]}}));
 }
 
+// While the dialog is open only the folder request's own retry and the end request go through;
+// the end closes the folder request with the visit, so its retries are refused after it.
+TEST_F(SafariExtensionHandlerTest, EndGoesThroughWhileTheFolderDialogIsOpen) {
+    writeText(fake / "linger", "10");  // the host stays in its dialog
+    auto extension = launchWithFakeHost();
+    startVisit(*extension, "visit1");
+    const Json retry = {{"callingId", "GetFolderPath"}, {"uid", "visit1"}};
+    ASSERT_TRUE(extension->send("GetFolderPath", {{"uid", "visit1"}}));
+    EXPECT_EQ(extension->read(kQuick), reply("RecvGetFolderPathRetry", retry));
+    ASSERT_TRUE(extension->send("GetFolderPathRetry",
+                                {{"callingId", "GetFolderPath"}, {"uid", "otherVisit"}}));
+    EXPECT_EQ(extension->read(kQuick), reply("RecvGetFolderPath", kStoreErrorReply));
+    ASSERT_TRUE(extension->send("GetFolderPathRetry", retry));
+    EXPECT_EQ(extension->read(kQuick), reply("RecvGetFolderPathRetry", retry));
+
+    ASSERT_TRUE(extension->send("CsvConvEndProcess", {{"uid", "visit1"}}));
+    ASSERT_TRUE(extension->send("GetFolderPathRetry", retry));
+    EXPECT_EQ(extension->read(kQuick), reply("RecvGetFolderPath", kStoreErrorReply));
+    EXPECT_FALSE(fs::exists(uidFolder("visit1")));
+    EXPECT_EQ(fakeUrls(), (std::vector<std::string>{"Lumbra://GetFolderPath?uid=visit1",
+                                                    "Lumbra://CsvConvEndProcess?uid=visit1"}));
+}
+
 TEST_F(SafariExtensionHandlerTest, FolderRetryAnswersUnderTheNameOfTheFirstRequest) {
     fakeAnswer(
         {{"folderPath", "/d/"}, {"fileName", ""}, {"detailErrorInfo", ""}, {"result", "S_OK"}});
     auto extension = launchWithFakeHost();
+    startVisit(*extension, "visit1");
     // The stand-in answers at once, but the first read may come before it: retry as a page would.
     ASSERT_TRUE(extension->send("GetFolderPath2", {{"uid", "visit1"}}));
     auto answer = extension->read(kQuick);
@@ -294,8 +367,9 @@ TEST_F(SafariExtensionHandlerTest, FolderRetryAnswersUnderTheNameOfTheFirstReque
 }
 
 TEST_F(SafariExtensionHandlerTest, FolderRetryForAnotherOperationIsRefusedAndReadsNothing) {
-    storeKeys("visit1", {{"result", "S_OK"}, {"detailErrorInfo", ""}});
     auto extension = launchWithFakeHost();
+    startVisit(*extension, "visit1");
+    storeKeys("visit1", {{"result", "S_OK"}, {"detailErrorInfo", ""}});
     ASSERT_TRUE(
         extension->send("GetFolderPathRetry", {{"callingId", "CsvWrite"}, {"uid", "visit1"}}));
     EXPECT_EQ(extension->read(kQuick), reply("RecvCsvWrite", kStoreErrorReply));
@@ -303,9 +377,10 @@ TEST_F(SafariExtensionHandlerTest, FolderRetryForAnotherOperationIsRefusedAndRea
 }
 
 TEST_F(SafariExtensionHandlerTest, EndRemovesTheUidFolderEvenWhenTheHostDoesNotAnswer) {
+    auto extension = launchWithFakeHost({50, 10, 50, 4});
+    startVisit(*extension, "visit1");
     storeKeys("visit1", {{"bookmark", Json::object()}});
     storeKeys("other", Json::object());
-    auto extension = launchWithFakeHost({50, 10, 50, 4});
     ASSERT_TRUE(extension->send("CsvConvEndProcess", {{"uid", "visit1"}}));
     expectNothingBefore(*extension);
     EXPECT_FALSE(fs::exists(uidFolder("visit1")));
@@ -357,6 +432,37 @@ TEST_F(SafariExtensionHandlerTest, UnusableUniqueIdsGetTheErrorAnswerAndTouchNot
     EXPECT_EQ(containerEntries(), before);
     EXPECT_TRUE(fs::exists(appGroups / "outside"));
     EXPECT_FALSE(fs::exists(fake / "urls"));
+}
+
+// Only the visit that this process started and has not ended is served: a replayed uid of an
+// ended visit, or a uid folder that someone else made, gets the error answer; no folder is made
+// again, no host is woken, nothing of the folder is read or changed.
+TEST_F(SafariExtensionHandlerTest, RequestsForAUidThatIsNoLiveVisitAreRefusedAndTouchNothing) {
+    fakeAnswer({{"result", "S_OK"}, {"detailErrorInfo", ""}});
+    auto extension = launchWithFakeHost();
+    startVisit(*extension, "visit1");
+    ASSERT_TRUE(extension->send("CsvConvEndProcess", {{"uid", "visit1"}}));
+    expectNothingBefore(*extension);
+    ASSERT_FALSE(fs::exists(uidFolder("visit1")));
+    const Json foreign = {{"bookmark", {{"/home/u/a.csv", "x"}}}, {"result", "S_OK"}};
+    storeKeys("foreign", foreign);
+
+    for (const std::string uid : {"visit1", "foreign", "neverStarted"}) {
+        SCOPED_TRACE(uid);
+        for (const std::string name :
+             {"CsvWrite", "CsvCheckToXbrl2", "HSCsvCheck2", "GetFolderPath", "GetFolderPath2"}) {
+            ASSERT_TRUE(extension->send(name, {{"uid", uid}, {"writeData", "1,2"}}));
+            EXPECT_EQ(extension->read(kQuick), reply("Recv" + name, kStoreErrorReply)) << name;
+        }
+        ASSERT_TRUE(
+            extension->send("GetFolderPathRetry", {{"callingId", "GetFolderPath"}, {"uid", uid}}));
+        EXPECT_EQ(extension->read(kQuick), reply("RecvGetFolderPath", kStoreErrorReply));
+        ASSERT_TRUE(extension->send("CsvConvEndProcess", {{"uid", uid}}));
+    }
+    expectNothingBefore(*extension);
+    EXPECT_EQ(containerEntries(), std::set<std::string>{"foreign"});
+    EXPECT_EQ(dataFile("foreign"), foreign);
+    EXPECT_EQ(fakeUrls(), std::vector<std::string>{"Lumbra://CsvConvEndProcess?uid=visit1"});
 }
 
 // --- the real host program ---------------------------------------------------------------
@@ -443,6 +549,112 @@ TEST_F(SafariExtensionHandlerTest, HostThatExitsAtOnceIsAnsweredWithinASecond) {
     EXPECT_EQ(extension->read(kQuick), reply("RecvCsvCheckToAppendedTable", kStoreErrorReply));
     EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(2500));
     EXPECT_FALSE(dataFile("visit1").contains("result"));
+
+    // The folder request too: no "ask again" for a host that is not there.
+    for (const std::string name : {"GetFolderPath", "GetFolderPath2"}) {
+        SCOPED_TRACE(name);
+        started = Clock::now();
+        ASSERT_TRUE(extension->send(name, {{"uid", "visit1"}}));
+        auto answer = extension->read(kQuick);
+        if (answer && (*answer)["name"] == "RecvGetFolderPathRetry") {
+            answer = retryFolderFor(*extension, (*answer)["userInfo"], 3000);
+        }
+        EXPECT_EQ(answer, reply("Recv" + name, kStoreErrorReply));
+        EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(2500));
+    }
+}
+
+// The host is killed while its folder dialog is open: the page's retries end with the error
+// answer within about a second, instead of "ask again" for ever.
+TEST_F(SafariExtensionHandlerTest, FolderRequestWhoseHostWasKilledGetsTheErrorAnswer) {
+    auto extension = launch();
+    ASSERT_TRUE(
+        extension->send("CsvConvStartProcess", {{"uid", "visit1"}, {"iniFile", "Lumbra.ini"}}));
+    EXPECT_EQ(extension->read(kHostWork),
+              reply("RecvCsvConvStartProcess", {{"versionNo", "4.0.2"}}));
+    ASSERT_EQ(mkfifo((root / "dialogs.txt").c_str(), 0600), 0);
+    ASSERT_TRUE(extension->send("GetFolderPath", {{"uid", "visit1"}}));
+    const Json retry = {{"callingId", "GetFolderPath"}, {"uid", "visit1"}};
+    EXPECT_EQ(extension->read(kHostWork), reply("RecvGetFolderPathRetry", retry));
+    const int dialog = waitForReader(root / "dialogs.txt");
+    ASSERT_GE(dialog, 0);
+    const pid_t host = instancePid();
+    ASSERT_GT(host, 0);
+    ASSERT_EQ(kill(host, SIGKILL), 0);
+    const auto killed = Clock::now();
+    EXPECT_EQ(retryFolderFor(*extension, retry, 10000),
+              reply("RecvGetFolderPath", kStoreErrorReply));
+    EXPECT_LT(Clock::now() - killed, std::chrono::milliseconds(2500));
+    close(dialog);
+}
+
+// Requests of the page while its folder dialog is open are refused with their error answers:
+// before, a check took the folder's result (S_OK without conformity) and the folder request
+// the check's. The folder request then gets its own answer, and the next check its own.
+TEST_F(SafariExtensionHandlerTest, RequestsWhileTheFolderDialogIsOpenAreRefused) {
+    fs::copy_file(fs::path(kSourceDir) / "samples/detail/HOI010_4.0.csv",
+                  detail / "HOI010_4.0.csv");
+    auto extension = launch();
+    ASSERT_TRUE(
+        extension->send("CsvConvStartProcess", {{"uid", "visit1"}, {"iniFile", "Lumbra.ini"}}));
+    EXPECT_EQ(extension->read(kHostWork),
+              reply("RecvCsvConvStartProcess", {{"versionNo", "4.0.2"}}));
+    ASSERT_EQ(mkfifo((root / "dialogs.txt").c_str(), 0600), 0);
+    ASSERT_TRUE(extension->send("GetFolderPath", {{"uid", "visit1"}}));
+    const Json retry = {{"callingId", "GetFolderPath"}, {"uid", "visit1"}};
+    EXPECT_EQ(extension->read(kHostWork), reply("RecvGetFolderPathRetry", retry));
+    const int dialog = waitForReader(root / "dialogs.txt");
+    ASSERT_GE(dialog, 0);
+
+    const std::string file = (detail / "HOI010_4.0.csv").string();
+    const Json check = {{"uid", "visit1"}, {"filePath", file}, {"styleVersion", "4.0"}};
+    ASSERT_TRUE(extension->send("CsvCheckToDetailAccountTitle2", check));
+    ASSERT_TRUE(extension->send("GetFolderPath2", {{"uid", "visit1"}}));
+    ASSERT_TRUE(extension->send("GetFolderPathRetry",
+                                {{"callingId", "GetFolderPath2"}, {"uid", "visit1"}}));
+    ASSERT_TRUE(
+        extension->send("CsvConvStartProcess", {{"uid", "visit2"}, {"iniFile", "Lumbra.ini"}}));
+    // The user chooses the folder only now.
+    const std::string choice = "folder " + detail.string() + "\n";
+    EXPECT_EQ(write(dialog, choice.data(), choice.size()), static_cast<ssize_t>(choice.size()));
+    close(dialog);
+    EXPECT_EQ(extension->read(kHostWork),
+              reply("RecvCsvCheckToDetailAccountTitle2", kStoreErrorReply));
+    EXPECT_EQ(extension->read(kHostWork), reply("RecvGetFolderPath2", kStoreErrorReply));
+    EXPECT_EQ(extension->read(kHostWork), reply("RecvGetFolderPath2", kStoreErrorReply));
+    EXPECT_EQ(extension->read(kHostWork), reply("RecvCsvConvStartProcess", {{"versionNo", ""}}));
+
+    const auto folder = retryFolderFor(*extension, retry, kHostWork);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ((*folder)["name"], "RecvGetFolderPath");
+    EXPECT_EQ((*folder)["userInfo"]["result"], "S_OK");
+    EXPECT_NE((*folder)["userInfo"].value("fileName", "").find("HOI010_4.0.csv"),
+              std::string::npos);
+    EXPECT_EQ(containerEntries(), std::set<std::string>{"visit1"});
+
+    ASSERT_TRUE(extension->send("CsvCheckToDetailAccountTitle2", check));
+    EXPECT_EQ(extension->read(kHostWork),
+              reply("RecvCsvCheckToDetailAccountTitle2",
+                    {{"result", "S_OK"}, {"detailErrorInfo", ""}, {"conformity", "1"}}));
+}
+
+// The browser closes the port without an end request (the tab was closed): the visit ends as
+// an end request would end it: its uid folder with the copies in Temp goes, and so does the host.
+TEST_F(SafariExtensionHandlerTest, ClosedInputEndsTheVisit) {
+    auto extension = launch();
+    ASSERT_TRUE(
+        extension->send("CsvConvStartProcess", {{"uid", "visit1"}, {"iniFile", "Lumbra.ini"}}));
+    EXPECT_EQ(extension->read(kHostWork),
+              reply("RecvCsvConvStartProcess", {{"versionNo", "4.0.2"}}));
+    writeText(uidFolder("visit1") / "Temp" / "BS.csv", "1,現金,100\n");
+    ASSERT_GT(instancePid(), 0);
+    EXPECT_EQ(extension->finish(kQuick), 0);
+    EXPECT_FALSE(fs::exists(uidFolder("visit1")));
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (instancePid() > 0 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(instancePid(), -1);
 }
 
 // Frames from the browser may be far larger than the 1 MB of the answers: a CSV write of a

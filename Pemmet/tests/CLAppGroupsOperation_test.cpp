@@ -3,6 +3,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -664,6 +665,25 @@ TEST_F(AppGroupsStoreTest, WithoutNotificationTheTimerStillFindsTheResult) {
     EXPECT_GE(store->reads, 3) << "found by the reads on the timer";
     EXPECT_EQ(occurrences(log.text(), kFallbackLine), 1u);
     EXPECT_NE(log.text().find("No space left on device"), std::string::npos);
+}
+
+// Deadlines and timer reads count on the monotonic clock: a wall clock stepped back would leave
+// a wait that never ends, one stepped forward would end it at once. The simulated-clock tests
+// above show the waits keep their time on this clock alone.
+TEST(AppGroupsStoreClockTest, WaitsCountOnTheMonotonicClock) {
+    struct ClockOfTheStore : CLAppGroupsOperation {
+        using CLAppGroupsOperation::nowMilliseconds;
+    } store;
+    const auto monotonicNow = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    };
+    const int64_t before = monotonicNow();
+    const int64_t read = store.nowMilliseconds();
+    const int64_t after = monotonicNow();
+    EXPECT_GE(read, before);
+    EXPECT_LE(read, after);
 }
 
 TEST_F(AppGroupsStoreTest, FileDataGoesToTheFileTheTableNames) {

@@ -137,7 +137,7 @@ public:
     std::optional<std::string> encode(const std::string& utf8) { return run(m_encoder, utf8); }
 
 private:
-    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(static_cast<intptr_t>(-1));
 
     static std::optional<std::string> run(iconv_t cd, std::string input) {
         std::string output(input.size() * 4 + 4, '\0');

@@ -106,21 +106,25 @@ Converter OpenStrictSJIS() {
     return U_SUCCESS(status) ? std::move(converter) : nullptr;
 }
 
-std::optional<std::string> EncodeUnicodeToSJIS(const icu::UnicodeString& text);
+using SJISMapping = CLCMacOSNative::SJISMapping;
 
-// Which Windows-31J byte sequences count as text, and what they decode to: a sequence is text
-// when the strict converter decodes it to one character that encodes back to the very same
-// bytes. ICU always decodes one-way mappings (for example the NEC-selected IBM extensions
-// 0xED40.. and the duplicates in row 0x87), so those are refused here. Built once from the
-// converter itself, which stays the authority: the table only caches, for every single byte and
-// every lead/trail pair, the UTF-8 form of its character.
-class SJISRoundTripTable {
+// What every Windows-31J byte sequence decodes to, and the one byte form each character is
+// written with. Built once from the converter, which stays the authority, with one correction:
+// every ASCII byte is its own character (the converter's table swaps 1A, 1C and 7F, which no
+// Windows-31J text means). A sequence decodes when the converter maps it to one character, also
+// one way only (the NEC-selected IBM extensions 0xED40.., the duplicates in row 0x87 and among
+// the IBM extensions): whether its character is allowed is for the character check to say, per
+// cell. A character is encoded only with the bytes that decode back to it (round trip), so each
+// character has one byte form and a character without one (a default-ignorable character, which
+// the converter would skip silently) is refused, never dropped.
+class SJISCodeTable {
 public:
     // One character's UTF-8 form, padded so that it can always be stored as four bytes; length
     // 0 for a sequence that is not text.
     struct Entry {
         char utf8[4] = {};
-        uint32_t length = 0;
+        uint8_t length = 0;
+        SJISMapping source = SJISMapping::None;
     };
 
     // How far decoding a piece of bytes got.
@@ -140,13 +144,14 @@ public:
     static constexpr std::size_t kBytesOut = 4;
     static constexpr std::size_t kSlack = 8;
 
-    static const SJISRoundTripTable& instance() {
-        static const SJISRoundTripTable table;
+    static const SJISCodeTable& instance() {
+        static const SJISCodeTable table;
         return table;
     }
 
     bool built() const { return m_built; }
     bool isLead(uint8_t byte) const { return m_leadRow[byte] >= 0; }
+    const Entry& single(uint8_t byte) const { return m_single[byte]; }
     const Entry& pair(uint8_t lead, uint8_t trail) const {
         return m_pairs[static_cast<std::size_t>(m_leadRow[lead]) * 256 + trail];
     }
@@ -162,7 +167,8 @@ public:
                             static_cast<std::size_t>(out - outBegin), stop};
         };
         while (in < end) {
-            if (m_asciiIsIdentity && end - in >= 8) {
+            // ASCII bytes are their own characters.
+            if (end - in >= 8) {
                 uint64_t eight;
                 std::memcpy(&eight, in, 8);
                 if ((eight & 0x8080808080808080u) == 0) {
@@ -172,10 +178,10 @@ public:
                     continue;
                 }
             }
-            const Entry& single = m_single[*in];
-            if (single.length != 0) {
-                std::memcpy(out, single.utf8, 4);
-                out += single.length;
+            const Entry& one = m_single[*in];
+            if (one.length != 0) {
+                std::memcpy(out, one.utf8, 4);
+                out += one.length;
                 ++in;
                 continue;
             }
@@ -196,8 +202,40 @@ public:
         return progress(Stop::End);
     }
 
+    // The Windows-31J bytes of a UTF-8 text; none for ill-formed UTF-8 or a character without
+    // a round-trip form.
+    std::optional<std::string> encode(std::string_view utf8) const {
+        if (!m_built || utf8.size() > static_cast<std::size_t>(INT32_MAX)) {
+            return std::nullopt;
+        }
+        // A character takes no more Windows-31J bytes than UTF-8 bytes.
+        std::string bytes;
+        bytes.reserve(utf8.size());
+        const auto* text = reinterpret_cast<const uint8_t*>(utf8.data());
+        const auto length = static_cast<int32_t>(utf8.size());
+        int32_t i = 0;
+        while (i < length) {
+            if (text[i] < 0x80) {
+                bytes.push_back(static_cast<char>(text[i++]));
+                continue;
+            }
+            UChar32 c;
+            U8_NEXT(text, i, length, c);
+            const uint16_t code =
+                c >= 0x80 && c <= 0xFFFF ? m_encoded[static_cast<uint16_t>(c)] : 0;
+            if (code == 0) {
+                return std::nullopt;
+            }
+            if (code > 0xFF) {
+                bytes.push_back(static_cast<char>(code >> 8));
+            }
+            bytes.push_back(static_cast<char>(code & 0xFF));
+        }
+        return bytes;
+    }
+
 private:
-    SJISRoundTripTable() {
+    SJISCodeTable() : m_encoded(0x10000, 0) {
         m_leadRow.fill(-1);
         Converter converter = OpenStrictSJIS();
         if (!converter) {
@@ -207,49 +245,44 @@ private:
         for (int first = 0; first < 256; ++first) {
             const char byte = static_cast<char>(first);
             UErrorCode status = U_ZERO_ERROR;
-            m_single[first] = roundTrip(converter.get(), std::string_view(&byte, 1), status);
+            Entry entry = fromConverter(converter.get(), std::string_view(&byte, 1), status);
             if (status == U_TRUNCATED_CHAR_FOUND) {
                 m_leadRow[first] = static_cast<int16_t>(leads.size());
                 leads.push_back(static_cast<uint8_t>(first));
             }
+            if (first < 0x80 && !(entry.length == 1 && entry.utf8[0] == byte)) {
+                entry = Entry{{byte}, 1, SJISMapping::AsciiIdentity};
+            }
+            m_single[first] = entry;
+            remember(entry, static_cast<uint16_t>(first));
         }
         m_pairs.resize(leads.size() * 256);
         for (const uint8_t first : leads) {
             for (int second = 0; second < 256; ++second) {
                 const char bytes[2] = {static_cast<char>(first), static_cast<char>(second)};
                 UErrorCode status = U_ZERO_ERROR;
-                m_pairs[static_cast<std::size_t>(m_leadRow[first]) * 256 + second] =
-                    roundTrip(converter.get(), std::string_view(bytes, 2), status);
+                const Entry entry =
+                    fromConverter(converter.get(), std::string_view(bytes, 2), status);
+                m_pairs[static_cast<std::size_t>(m_leadRow[first]) * 256 + second] = entry;
+                remember(entry, static_cast<uint16_t>(first << 8 | second));
             }
-        }
-        m_asciiIsIdentity = true;
-        for (int byte = 0; byte < 0x80; ++byte) {
-            const Entry& entry = m_single[byte];
-            m_asciiIsIdentity = m_asciiIsIdentity && entry.length == 1 && entry.utf8[0] == byte;
         }
         m_built = true;
     }
 
-    // The UTF-8 form of the one character the bytes decode to when it encodes back to them; an
-    // empty entry otherwise (status tells why decoding failed).
-    static Entry roundTrip(UConverter* converter, std::string_view bytes, UErrorCode& status) {
+    // The UTF-8 form of the one character the converter decodes the bytes to, marked round trip
+    // when it encodes back to the same bytes; an empty entry when the bytes are not one character
+    // (status tells why decoding failed).
+    static Entry fromConverter(UConverter* converter, std::string_view bytes, UErrorCode& status) {
         UChar decoded[4];
         ucnv_reset(converter);
         const int32_t units = ucnv_toUChars(converter, decoded, 4, bytes.data(),
                                             static_cast<int32_t>(bytes.size()), &status);
-        if (U_FAILURE(status) || units <= 0 || units > 2) {
+        if (U_FAILURE(status) || units <= 0 || units != U16_LENGTH(CodePointOf(decoded))) {
             return {};
         }
-        char encoded[8];
-        UErrorCode encodeStatus = U_ZERO_ERROR;
-        ucnv_reset(converter);
-        const int32_t length =
-            ucnv_fromUChars(converter, encoded, sizeof encoded, decoded, units, &encodeStatus);
-        if (U_FAILURE(encodeStatus) || std::string_view(encoded, length) != bytes) {
-            return {};
-        }
-        // One or two UTF-16 units are one character (or an unpaired surrogate, which strict
-        // UTF-8 refuses): at most four UTF-8 bytes.
+        // One character (an unpaired surrogate, which strict UTF-8 refuses, aside): at most four
+        // UTF-8 bytes.
         Entry entry;
         int32_t utf8Length = 0;
         UErrorCode utf8Status = U_ZERO_ERROR;
@@ -257,16 +290,48 @@ private:
         if (U_FAILURE(utf8Status) || utf8Length <= 0) {
             return {};
         }
-        entry.length = static_cast<uint32_t>(utf8Length);
+        entry.length = static_cast<uint8_t>(utf8Length);
+        char encoded[8];
+        UErrorCode encodeStatus = U_ZERO_ERROR;
+        ucnv_reset(converter);
+        const int32_t length =
+            ucnv_fromUChars(converter, encoded, sizeof encoded, decoded, units, &encodeStatus);
+        const bool roundTrip =
+            U_SUCCESS(encodeStatus) && std::string_view(encoded, length) == bytes;
+        entry.source = roundTrip ? SJISMapping::RoundTrip : SJISMapping::DecodeOnly;
         return entry;
     }
 
+    static UChar32 CodePointOf(const UChar* units) {
+        return U16_IS_LEAD(units[0]) && U16_IS_TRAIL(units[1])
+                   ? U16_GET_SUPPLEMENTARY(units[0], units[1])
+                   : units[0];
+    }
+
+    // Keeps the bytes of a round-trip entry as its character's form. ASCII characters are
+    // written as themselves without the table; no Windows-31J character lies beyond the Basic
+    // Multilingual Plane.
+    void remember(const Entry& entry, uint16_t code) {
+        if (entry.source != SJISMapping::RoundTrip) {
+            return;
+        }
+        const auto* utf8 = reinterpret_cast<const uint8_t*>(entry.utf8);
+        int32_t i = 0;
+        UChar32 c;
+        U8_NEXT(utf8, i, static_cast<int32_t>(entry.length), c);
+        if (c >= 0x80 && c <= 0xFFFF) {
+            m_encoded[static_cast<uint16_t>(c)] = code;
+        }
+    }
+
     bool m_built = false;
-    bool m_asciiIsIdentity = false;
     std::array<Entry, 256> m_single{};
     // Row of each lead byte in m_pairs (256 entries per row, by trail byte), -1 for other bytes.
     std::array<int16_t, 256> m_leadRow{};
     std::vector<Entry> m_pairs;
+    // The bytes of each character from U+0080 on: one byte (up to 0xFF) or lead << 8 | trail;
+    // 0 for a character without a form.
+    std::vector<uint16_t> m_encoded;
 };
 
 // Asks for huge pages for a large buffer about to be written, so that filling it takes a few
@@ -290,7 +355,7 @@ public:
     static constexpr std::size_t kPiece = 256 * 1024;
 
     // expectedSize: the number of input bytes expected, to size the output once.
-    explicit SJISDecoder(std::size_t expectedSize) : m_table(SJISRoundTripTable::instance()) {
+    explicit SJISDecoder(std::size_t expectedSize) : m_table(SJISCodeTable::instance()) {
         m_failed = !m_table.built();
         // Japanese text mixes one-byte ASCII (1 byte out) with two-byte characters (3 bytes
         // out); the room one piece needs comes on top, but never more than the whole input can
@@ -316,13 +381,13 @@ public:
             }
             const std::string_view piece = bytes.substr(0, kPiece);
             makeRoom(piece.size());
-            const SJISRoundTripTable::Progress progress =
+            const SJISCodeTable::Progress progress =
                 m_table.decode(piece, m_text.data() + m_written);
             m_written += progress.written;
             bytes.remove_prefix(progress.consumed);
-            if (progress.stop == SJISRoundTripTable::Stop::NotText) {
+            if (progress.stop == SJISCodeTable::Stop::NotText) {
                 m_failed = true;
-            } else if (progress.stop == SJISRoundTripTable::Stop::LeadByte) {
+            } else if (progress.stop == SJISCodeTable::Stop::LeadByte) {
                 m_lead = static_cast<uint8_t>(bytes.front());
                 bytes.remove_prefix(1);
             }
@@ -347,7 +412,7 @@ public:
 
 private:
     static constexpr std::size_t roomFor(std::size_t inputBytes) {
-        return SJISRoundTripTable::kBytesOut * inputBytes + SJISRoundTripTable::kSlack;
+        return SJISCodeTable::kBytesOut * inputBytes + SJISCodeTable::kSlack;
     }
 
     // The text is sized ahead of the bytes written into it (resizing zero-fills only the part
@@ -360,7 +425,7 @@ private:
     }
 
     void decodeCarriedPair(uint8_t trail) {
-        const SJISRoundTripTable::Entry& entry = m_table.pair(static_cast<uint8_t>(m_lead), trail);
+        const SJISCodeTable::Entry& entry = m_table.pair(static_cast<uint8_t>(m_lead), trail);
         m_lead = -1;
         if (entry.length == 0) {
             m_failed = true;
@@ -371,7 +436,7 @@ private:
         m_written += entry.length;
     }
 
-    const SJISRoundTripTable& m_table;
+    const SJISCodeTable& m_table;
     std::string m_text;
     std::size_t m_written = 0;
     int m_lead = -1;  // a lead byte that ended the last piece
@@ -382,55 +447,6 @@ std::optional<std::string> DecodeSJISToUTF8(std::string_view bytes) {
     SJISDecoder decoder(bytes.size());
     decoder.append(bytes);
     return decoder.finish();
-}
-
-std::optional<icu::UnicodeString> DecodeSJISToUnicode(std::string_view bytes) {
-    const std::optional<std::string> utf8 = DecodeSJISToUTF8(bytes);
-    if (!utf8) {
-        return std::nullopt;
-    }
-    return icu::UnicodeString::fromUTF8(*utf8);
-}
-
-std::optional<std::string> EncodeUnicodeToSJIS(const icu::UnicodeString& text) {
-    Converter converter = OpenStrictSJIS();
-    if (!converter) {
-        return std::nullopt;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t needed = text.extract(nullptr, 0, converter.get(), status);
-    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    std::string bytes(static_cast<std::size_t>(needed), '\0');
-    status = U_ZERO_ERROR;
-    ucnv_reset(converter.get());
-    text.extract(bytes.data(), needed, converter.get(), status);
-    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-// Strict UTF-8 -> UTF-16: none for an ill-formed sequence (ICU would substitute U+FFFD) and for
-// a text longer than a UTF-16 string can hold.
-std::optional<icu::UnicodeString> DecodeUTF8(std::string_view text) {
-    if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
-        return std::nullopt;
-    }
-    icu::UnicodeString result;
-    std::size_t i = 0;
-    const std::size_t length = text.size();
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) {
-            return std::nullopt;
-        }
-        result.append(c);
-    }
-    return result;
 }
 
 std::string ToUTF8(const icu::UnicodeString& text) {
@@ -814,12 +830,12 @@ bool CLCMacOSNative::writeSJISFile(const std::string& path, const std::string& t
     if (!IsAccessible(path) || path.empty()) {
         return false;
     }
-    std::optional<icu::UnicodeString> decoded =
-        isUtf8 ? DecodeUTF8(text) : DecodeSJISToUnicode(text);
-    if (!decoded) {
+    // Windows-31J input is decoded and encoded again, so that only its canonical form is written.
+    std::optional<std::string> decoded;
+    if (!isUtf8 && !(decoded = DecodeSJISToUTF8(text))) {
         return false;
     }
-    const std::optional<std::string> bytes = EncodeUnicodeToSJIS(*decoded);
+    const std::optional<std::string> bytes = encodeSJIS(isUtf8 ? text : *decoded);
     if (!bytes) {
         return false;
     }
@@ -840,11 +856,19 @@ std::optional<std::string> CLCMacOSNative::decodeSJIS(std::string_view sjisBytes
 }
 
 std::optional<std::string> CLCMacOSNative::encodeSJIS(std::string_view utf8Text) {
-    std::optional<icu::UnicodeString> text = DecodeUTF8(utf8Text);
-    if (!text) {
-        return std::nullopt;
+    return SJISCodeTable::instance().encode(utf8Text);
+}
+
+CLCMacOSNative::SJISMapping CLCMacOSNative::sjisMappingOf(std::string_view sjisBytes) {
+    const SJISCodeTable& table = SJISCodeTable::instance();
+    const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(sjisBytes[i]); };
+    if (sjisBytes.size() == 1) {
+        return table.single(byte(0)).source;
     }
-    return EncodeUnicodeToSJIS(*text);
+    if (sjisBytes.size() == 2 && table.isLead(byte(0))) {
+        return table.pair(byte(0), byte(1)).source;
+    }
+    return SJISMapping::None;
 }
 
 std::string CLCMacOSNative::appendFilePath(const std::string& folder, const std::string& name) {

@@ -70,8 +70,22 @@ public:
     static void setWriteFunction(WriteFunction write);
 
     // Strict Windows-31J conversions (no substitution); none on any unmappable character.
+    // Every ASCII byte is its own character both ways. Decoding takes every byte sequence that
+    // the system's converter maps to a character, one-way mappings included (0xFA58 and 0x878D
+    // both read as U+3231); encoding writes each character with the one byte form that decodes
+    // back to it (U+3231 as 0x878D) and refuses a character without one, such as U+00A5 or a
+    // default-ignorable character like U+200B.
     static std::optional<std::string> decodeSJIS(std::string_view sjisBytes);
     static std::optional<std::string> encodeSJIS(std::string_view utf8Text);
+    // Where the conversion table took the character of one Windows-31J byte or lead/trail pair
+    // from.
+    enum class SJISMapping : uint8_t {
+        None,           // not a character (a lone lead byte, an unmapped byte or pair)
+        RoundTrip,      // the converter's mapping both ways: the character's own byte form
+        DecodeOnly,     // the converter's one-way mapping: read, written as its canonical form
+        AsciiIdentity,  // an ASCII byte read and written as itself where the converter differs
+    };
+    static SJISMapping sjisMappingOf(std::string_view sjisBytes);
 
     static std::string appendFilePath(const std::string& folder, const std::string& name);
     static std::string getLastPathComponent(const std::string& path, bool keepExtension);

@@ -1,5 +1,6 @@
 #include "CLICsvConvXML.h"
 
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -8,10 +9,24 @@
 #include "Xbrl/CLCXbrlResult.h"
 
 namespace {
-// The call frame shared by the five operations: a fresh record, one facade object for the call,
-// and nothing escaping. `call` runs the facade operation and copies its record.
+// One call at a time in the whole process: the library keeps its error list, records and reading
+// state process-wide, so a call from any other thread waits here for the running one to end.
+std::mutex& CallLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// The call frame shared by the five operations: the process-wide lock, a fresh record, one
+// facade object for the call, and nothing escaping. `call` runs the facade operation and copies
+// its record.
 template <typename Record, typename Call>
 std::unique_ptr<Record> RunInFrame(Call call) {
+    std::unique_lock<std::mutex> hold(CallLock(), std::defer_lock);
+    try {
+        hold.lock();
+    } catch (...) {
+        return nullptr;
+    }
     std::unique_ptr<Record> record;
     try {
         record = std::make_unique<Record>();

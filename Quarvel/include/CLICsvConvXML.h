@@ -1,8 +1,12 @@
 // The public interface of the conversion library: five synchronous operations, each returning a
 // new result record that the caller owns. No exception leaves any of them.
 //
-// Texts are UTF-8. A null pointer stands for a missing argument. Calls must not overlap: the
-// library keeps its error list and shared records process-wide.
+// Texts are UTF-8. A null pointer stands for a missing argument.
+//
+// Threads: every call may be made from any thread, on the same object or on different ones. The
+// library runs one call at a time in the whole process (one process-wide lock around each
+// call, as it keeps its error list and shared records process-wide), so a call made while another
+// is running waits for it to end. The records returned belong to the caller and need no lock.
 #pragma once
 
 #include <memory>

@@ -129,7 +129,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "7.1", "E_FAIL", "0000-00000-HCL9250E", 0},
         CheckCase{"schedule", Entry::Appended,
                   std::string(LUMBRA_SOURCE_DIR) + "/samples/forms/HOB016_6.0.csv", nullptr, "6.0",
-                  "S_OK", "", 1}),
+                  "S_OK", "", 1},
+        // A character written with a one-way code is judged like the same character written
+        // with its own code: ㈱ is accepted, ℡ refused at its line and column.
+        CheckCase{"㈱ as 878A", Entry::Detail2, Fixture("one_way_codes/878A/HOI010_4.0.csv"),
+                  nullptr, "4.0", "S_OK", "", 1},
+        CheckCase{"㈱ as FA58", Entry::Detail2, Fixture("one_way_codes/FA58/HOI010_4.0.csv"),
+                  nullptr, "4.0", "S_OK", "", 1},
+        CheckCase{"℡ as 8784", Entry::Detail2, Fixture("one_way_codes/8784/HOI010_4.0.csv"),
+                  nullptr, "4.0", "E_FAIL", "1-00003-HCL8230E", 0},
+        CheckCase{"℡ as FA5A", Entry::Detail2, Fixture("one_way_codes/FA5A/HOI010_4.0.csv"),
+                  nullptr, "4.0", "E_FAIL", "1-00003-HCL8230E", 0}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(LibraryTest, FirstGenerationCheckSetsNoConformity) {
@@ -201,6 +211,8 @@ TEST_P(WriteTest, WritesWindows31JOrRefuses) {
         EXPECT_EQ(ReadBytes(m_dir.str() + "/" + c.writtenAs),
                   CLCMacOSNative::encodeSJIS(c.text).value())
             << c.name;
+    } else if (!path.empty()) {
+        EXPECT_FALSE(fs::exists(path)) << c.name << ": nothing is written";
     }
 }
 
@@ -215,14 +227,23 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"missing folder", "no/such/out.csv", "x", "E_FAIL", "0000-00000-HCL9240E", ""},
         WriteCase{"not encodable", "emoji.csv", "\xF0\x9F\x98\x80", "E_FAIL", "0000-00000-HCL9560E",
                   ""},
-        WriteCase{"null text", "null.csv", nullptr, "E_FAIL", "0000-00000-HCL9560E", ""}),
+        WriteCase{"null text", "null.csv", nullptr, "E_FAIL", "0000-00000-HCL9560E", ""},
+        // Characters without a byte form of their own, which a converter would drop silently.
+        WriteCase{"soft hyphen", "shy.csv", "a\u00adb", "E_FAIL", "0000-00000-HCL9560E", ""},
+        WriteCase{"zero-width space", "zwsp.csv", "a\u200bb", "E_FAIL", "0000-00000-HCL9560E", ""},
+        WriteCase{"right-to-left override", "rlo.csv", "a\u202eb", "E_FAIL", "0000-00000-HCL9560E",
+                  ""},
+        WriteCase{"byte-order mark", "bom.csv", "\ufeffa", "E_FAIL", "0000-00000-HCL9560E", ""},
+        WriteCase{"variation selector", "vs.csv", "髙\ufe00", "E_FAIL", "0000-00000-HCL9560E", ""},
+        WriteCase{"ASCII controls", "controls.csv", "\x1a\x1c\x7f", "S_OK", "", "controls.csv"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(LibraryTest, WriteReplacesALongerFileAndCreatesNothingOnRefusal) {
     const std::string path = m_dir.write("out.csv", std::string(100, 'z'));
-    auto record = m_library.CsvWrite(path.c_str(), "\\~ｱ");
+    // Every ASCII byte, control characters included, is written as itself.
+    auto record = m_library.CsvWrite(path.c_str(), "\\~ｱ\x1A\x1C\x7F");
     EXPECT_EQ(record->Result, "S_OK");
-    EXPECT_EQ(ReadBytes(path), "\x5C\x7E\xB1");
+    EXPECT_EQ(ReadBytes(path), "\x5C\x7E\xB1\x1A\x1C\x7F");
 
     const std::string refused = m_dir.str() + "/refused.csv";
     record = m_library.CsvWrite(refused.c_str(), "a\xF0\x9F\x98\x80");

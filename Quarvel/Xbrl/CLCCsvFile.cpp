@@ -5,9 +5,9 @@
 #include <new>
 #include <stdexcept>
 
+#include "CLCCsvTokenizer.h"
 #include "CLCLog.h"
 #include "CLCMacOSNative.h"
-#include "CLCPublicFunction.h"
 #include "CLCUtility.h"
 #include "CLCXbrlDefine.h"
 
@@ -193,12 +193,9 @@ void CLCCsvFile::ParseAvailable(bool final) {
                 ++s.read;
                 continue;
             }
-            // A quote closes the field only where a separator, a line end or the end of the text
-            // follows, or where the byte after the next one is a line feed.
-            const size_t next = s.read + 1;
-            const bool closes = next >= size || text[next] == ',' || text[next] == '\r' ||
-                                text[next] == '\n' || (next + 1 < size && text[next + 1] == '\n');
-            if (closes) {
+            // The library's one quote rule (the parse stops two bytes short of an unfinished
+            // piece, so the bytes it looks at are there).
+            if (CLCCsvTokenizer::QuoteCloses(std::string_view(text, size), s.read)) {
                 s.quoted = false;
             } else {
                 keep(c);
@@ -235,8 +232,9 @@ void CLCCsvFile::ParseAvailable(bool final) {
         return;
     }
     // The end of the text ends an open field; nothing is stored for a text that ends right
-    // after a line end (or a quoted field left empty there).
-    if (s.quoted || s.rowFields != 0 || s.write != s.fieldWrite) {
+    // after a line end (or a quoted field left empty there, closed or not), as the tokenizer
+    // reads it.
+    if (s.rowFields != 0 || s.write != s.fieldWrite) {
         StoreDataWithinBuffers(true);
     }
     s.quoted = false;
@@ -246,7 +244,7 @@ bool CLCCsvFile::StoreDataWithinBuffers(bool endOfRow) {
     ParseState& s = m_state;
     char* const text = m_strCsvData.data();
     const std::string_view field(text + s.fieldWrite, s.write - s.fieldWrite);
-    const std::string_view trimmed = CLCPublicFunction::StringTrimView(field);
+    const std::string_view trimmed = CLCCsvTokenizer::Trim(field);
     if (trimmed.data() != field.data()) {
         std::memmove(text + s.fieldWrite, trimmed.data(), trimmed.size());
     }

@@ -10,11 +10,10 @@
 
 // Reads a Windows-31J CSV file into rows of trimmed UTF-8 field texts.
 //
-// The parser follows the filing service's own reading of CSV: a quote opens a quoted field only
-// at the start of a field, and a quote inside a quoted field closes it only before a separator,
-// a line end or the end of the text (a doubled quote is not an escape and stays two quotes).
-// A NUL byte is a character like any other (the character check refuses it); the text ends
-// only where the file does.
+// The parser reads CSV as CLCCsvTokenizer does (the filing service's own reading: its quote
+// rule, line ends and trimming are the tokenizer's), a piece at a time, and the shared table of
+// cases pins the two to the same records. A NUL byte is a character like any other (the
+// character check refuses it); the text ends only where the file does.
 //
 // The fields are kept as views of one text: the file is decoded and parsed a piece at a time,
 // and each field's trimmed text is moved down to follow the field before it, so the kept text

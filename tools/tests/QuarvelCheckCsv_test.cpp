@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "CLCCsvTokenizer.h"
 #include "QuarvelCheckCsv.h"
 #include "QuarvelCheckText.h"
+#include "tests/CsvTokenCases.h"
 
 namespace {
 
@@ -14,7 +16,7 @@ std::vector<std::vector<std::string>> Values(const QuarvelCheckCsv& csv) {
     for (const auto& record : csv.GetRecords()) {
         rows.emplace_back();
         for (const auto& field : record.vecFields) {
-            rows.back().push_back(field.strValue);
+            rows.back().emplace_back(field.strValue);
         }
     }
     return rows;
@@ -40,6 +42,60 @@ TEST(CsvSplit, LastLineWithoutLineEndAndBlankLinesAreRecords) {
     const std::vector<std::vector<std::string>> expected = {{"a"}, {""}, {"b"}};
     EXPECT_EQ(Values(csv), expected);
     EXPECT_EQ(csv.GetRecords()[2].strLineEnd, "");
+}
+
+// The shared table of every CSV reader; the checker shows values untrimmed.
+class SharedCases : public testing::TestWithParam<csvcases::TokenCase> {};
+
+TEST_P(SharedCases, SplitsRecordsAndFields) {
+    QuarvelCheckCsv csv;
+    csv.Parse(GetParam().text);
+    auto values = Values(csv);
+    for (auto& row : values) {
+        for (auto& value : row) {
+            value = std::string(CLCCsvTokenizer::Trim(value));
+        }
+    }
+    EXPECT_EQ(values, GetParam().records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Csv, SharedCases, testing::ValuesIn(csvcases::Cases()),
+                         [](const auto& info) { return csvcases::TestName(info.param); });
+
+// A closing quote before a space and LF ends the field there: the next line is a record of its
+// own, and the quote is no part of any value.
+TEST(CsvSplit, ClosingQuoteBeforeSpaceAndLineFeedEndsTheField) {
+    QuarvelCheckCsv csv;
+    csv.Parse("A1,0,\"x\" \nA1,0,y\n");
+    ASSERT_EQ(csv.GetRecords().size(), 2u);
+    EXPECT_EQ(csv.GetRecords()[0].vecFields[2].strValue, "x ");
+    EXPECT_EQ(csv.GetRecords()[0].vecFields[2].strRaw, "\"x\" ");
+    EXPECT_EQ(csv.GetRecords()[1].nLine, 2u);
+}
+
+// The library reads the text without its leading white space and line ends: its entry on line 1
+// names the first record with something in it.
+TEST(CsvSplit, EntriesAreNumberedAsTheLibraryNumbersRecords) {
+    QuarvelCheckCsv csv;
+    csv.Parse("\r\n \r\nA1,0,a\r\nA1,\"b\r\nc\",d\r\nA1,2,e\r\n");
+    ASSERT_EQ(csv.GetRecords().size(), 5u);
+    EXPECT_EQ(csv.Value(1, 3), "a");
+    EXPECT_EQ(csv.Value(2, 3), "d");
+    EXPECT_EQ(csv.Value(3, 3), "e");
+    EXPECT_EQ(csv.Value(4, 1), "");
+    EXPECT_EQ(csv.RecordForEntry(3)->nLine, 6u);
+    EXPECT_EQ(csv.GetRecords()[0].nEntryLine, 0u);
+    EXPECT_EQ(csv.GetRecords()[4].nEntryLine, 3u);
+}
+
+// One line of commas costs no field beyond the limit: the record is refused.
+TEST(CsvSplit, ARecordWithMoreFieldsThanAnyFormIsRefused) {
+    QuarvelCheckCsv csv;
+    std::string error;
+    EXPECT_FALSE(csv.Parse("A1,0,x\r\n" + std::string(1000000, ','), error));
+    EXPECT_EQ(error, "has more than 256 fields on line 2");
+    EXPECT_TRUE(csv.GetRecords().empty());
+    EXPECT_TRUE(csv.Parse(std::string(QuarvelCheckCsv::kMaxFields - 1, ','), error));
 }
 
 TEST(CsvDecode, EncodingIsTakenFromTheBytes) {

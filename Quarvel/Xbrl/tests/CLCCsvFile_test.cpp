@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "XbrlTestSupport.h"
+#include "tests/CsvTokenCases.h"
 
 using namespace xbrltest;
 
@@ -37,6 +38,18 @@ TEST(CsvFileParse, FollowsTheServicesReadingOfQuotesAndLineEnds) {
         EXPECT_EQ(RowsOf(csv), c.rows) << c.what;
     }
 }
+
+class SharedCases : public testing::TestWithParam<csvcases::TokenCase> {};
+
+// The shared table of every CSV reader, through the piece-wise parse.
+TEST_P(SharedCases, SplitsRecordsAndFields) {
+    CLCCsvFile csv;
+    ASSERT_TRUE(csv.ParseCsvData(std::string_view(GetParam().text)));
+    EXPECT_EQ(RowsOf(csv), GetParam().records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Csv, SharedCases, testing::ValuesIn(csvcases::Cases()),
+                         [](const auto& info) { return csvcases::TestName(info.param); });
 
 TEST(CsvFileRead, DecodesWindows31J) {
     TempFolder folder;

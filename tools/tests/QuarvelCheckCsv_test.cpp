@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CLCCsvTokenizer.h"
+#include "CLICsvConvXML.h"
 #include "QuarvelCheckCsv.h"
 #include "QuarvelCheckText.h"
 #include "tests/CsvTokenCases.h"
@@ -86,6 +87,21 @@ TEST(CsvSplit, EntriesAreNumberedAsTheLibraryNumbersRecords) {
     EXPECT_EQ(csv.RecordForEntry(3)->nLine, 6u);
     EXPECT_EQ(csv.GetRecords()[0].nEntryLine, 0u);
     EXPECT_EQ(csv.GetRecords()[4].nEntryLine, 3u);
+}
+
+// End to end: the library's entry for a refused character, on a file that begins with an empty
+// line, names the record the value shown comes from.
+TEST(CsvSplit, TheValueShownIsTheOneTheLibrarysEntryNames) {
+    const std::string path =
+        std::string(LUMBRA_TEST_FIXTURES) + "/leading-empty-line/HOI020_4.0.csv";
+    const auto result = CLICsvConvXML().CsvCheckToDetailAccountTitle2(path.c_str(), "4.0");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->DetailErrorInfo, "2-00005-HCL8230E");
+    QuarvelCheckCsv csv;
+    std::string error;
+    ASSERT_TRUE(csv.Load(path, error)) << error;
+    EXPECT_EQ(csv.Value(2, 5), "株式会社南風物産\uFF71");
+    EXPECT_EQ(csv.RecordForEntry(2)->nLine, 3u);
 }
 
 // One line of commas costs no field beyond the limit: the record is refused.

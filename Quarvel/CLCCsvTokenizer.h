@@ -9,7 +9,10 @@
 // - the end of the text ends a record that has begun, unless all it holds is an empty value
 //   (the text ends right after a line end, or after an empty quoted field there).
 // Fields are views of the text, never copies. What differs between callers (trimming, how many
-// fields a record may have) is the Policy.
+// fields a record may have) is the Policy. A reader that gets its text a piece at a time
+// tokenizes what it has with `final` false (fields whose end is not yet certain are left for the
+// next piece) and starts the next tokenizer where this one stopped, saying how many fields of
+// the record it had read.
 #pragma once
 
 #include <cstddef>
@@ -40,13 +43,24 @@ public:
         std::size_t nColumn = 0;   // from 1
     };
 
-    enum class Step { Field, End, TooManyFields };
+    enum class Step { Field, End, TooManyFields, NeedMore };
 
     CLCCsvTokenizer(std::string_view text, Policy policy) : m_text(text), m_policy(policy) {}
+    // A piece of a longer text: unless `final`, the text goes on after the view; `fieldsRead`
+    // fields of the record at its start were read before it.
+    CLCCsvTokenizer(std::string_view text, Policy policy, bool final, std::size_t fieldsRead)
+        : m_text(text),
+          m_policy(policy),
+          m_nColumn(fieldsRead),
+          m_bAfterSeparator(fieldsRead != 0),
+          m_bFinal(final) {}
 
-    // The next field, End once the text is used up, or TooManyFields (and End thereafter) when
-    // the current record has more fields than the policy allows.
+    // The next field, End once the text is used up, TooManyFields (and End thereafter) when the
+    // current record has more fields than the policy allows, or NeedMore (not final) when the
+    // next field may go on past the view: Position() is then where it begins.
     Step Next(Field& field);
+    // Where the text not yet tokenized begins.
+    std::size_t Position() const { return m_nPos; }
 
     // The physical line (from 1) on which the record of the last field began, and where in the
     // text it began.
@@ -92,6 +106,7 @@ private:
     std::size_t m_nRecords = 0;
     bool m_bAfterSeparator = false;  // the last field ended at a separator
     bool m_bRefused = false;
+    bool m_bFinal = true;
 };
 
 inline CLCCsvTokenizer::Step CLCCsvTokenizer::Next(Field& field) {
@@ -127,12 +142,18 @@ inline CLCCsvTokenizer::Step CLCCsvTokenizer::Next(Field& field) {
             }
         }
         field.value = m_text.substr(begin + 1, quote - begin - 1);
-        CountLines(field.value);
         i = quote < size ? quote + 1 : size;
     }
     const std::size_t restBegin = i;
     while (i < size && (!Special(data[i]) || data[i] == '"')) {
         ++i;
+    }
+    // Two bytes past the field's end settle it: its last quote and a CR LF.
+    if (!m_bFinal && i + 2 >= size) {
+        return Step::NeedMore;
+    }
+    if (field.bQuoted) {
+        CountLines(field.value);
     }
     if (field.bQuoted) {
         field.rest = m_text.substr(restBegin, i - restBegin);

@@ -114,9 +114,13 @@ bool QuarvelCheckCsv::Parse(std::string text, std::string& error) {
         }
         Field field{token.raw, token.value, token.bQuoted};
         if (!token.rest.empty()) {
-            // Text after a closing quote joins the value; only then is it a text of its own.
-            field.strValue =
+            // Text after a closing quote joins the value; only then is it a text of its own. Such
+            // a quote closes only before a line feed, so the field is written quoted whole, which
+            // reads the same before CR LF.
+            const std::string& value =
                 m_dequeReplaced.emplace_back(std::string(token.value) + std::string(token.rest));
+            field.strValue = value;
+            field.strRaw = m_dequeReplaced.emplace_back('"' + value + '"');
         }
         record.vecFields.push_back(field);
         if (!token.bLastOfRecord) {

@@ -15,7 +15,10 @@ public:
 
     // A field as views of the decoded text (or of a value put in its place): never a copy.
     struct Field {
-        std::string_view strRaw;    // the field as it stands in the file, quotes included
+        // The field as it stands in the file, quotes included; a field with text after its
+        // closing quote ("x" + space before LF) quoted whole instead ("x "), so that it reads the
+        // same whatever line end follows it.
+        std::string_view strRaw;
         std::string_view strValue;  // its value: without the enclosing quotes, not trimmed
         bool bQuoted = false;
     };

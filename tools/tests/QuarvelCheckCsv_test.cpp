@@ -70,8 +70,14 @@ TEST(CsvSplit, ClosingQuoteBeforeSpaceAndLineFeedEndsTheField) {
     csv.Parse("A1,0,\"x\" \nA1,0,y\n");
     ASSERT_EQ(csv.GetRecords().size(), 2u);
     EXPECT_EQ(csv.GetRecords()[0].vecFields[2].strValue, "x ");
-    EXPECT_EQ(csv.GetRecords()[0].vecFields[2].strRaw, "\"x\" ");
     EXPECT_EQ(csv.GetRecords()[1].nLine, 2u);
+    // Written back before CR LF (as fix writes it) the field still ends there.
+    const std::string raw(csv.GetRecords()[0].vecFields[2].strRaw);
+    EXPECT_EQ(raw, "\"x \"");
+    QuarvelCheckCsv again;
+    again.Parse("A1,0," + raw + "\r\nA1,0,y\r\n");
+    ASSERT_EQ(again.GetRecords().size(), 2u);
+    EXPECT_EQ(again.GetRecords()[0].vecFields[2].strValue, "x ");
 }
 
 // The library reads the text without its leading white space and line ends: its entry on line 1

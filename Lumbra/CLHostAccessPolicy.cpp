@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "CLCMacOSNative.h"
+#include <quarvel/CLIAccessPolicy.h>
+
 #include "CLGrantedFiles.h"
 #include "CLICsvConvKdxHs.h"
 
@@ -22,7 +23,7 @@ bool holdsGrantedFile(const std::string& path) {
 }  // namespace
 
 void CLHostAccessPolicy::install() {
-    CLCMacOSNative::setAccessPolicy(&CLHostAccessPolicy::allows);
+    CLIAccessPolicy::setAccessPolicy(&CLHostAccessPolicy::allows);
     CLICsvConvKdxHs::setAccessPolicy(&CLHostAccessPolicy::allows);
 }
 

@@ -5,13 +5,14 @@
 #include <optional>
 #include <vector>
 
+#include <quarvel/CLICsvConvXML.h>
+
 #include "CLAppGroupsOperation.h"
 #include "CLDirectoryRefer.h"
 #include "CLFileRefer.h"
 #include "CLFileUrl.h"
 #include "CLGrantedFiles.h"
 #include "CLHostValues.h"
-#include "CLICsvConvXML.h"
 #include "CLPlatformLog.h"
 #include "CLResultWriteBack.h"
 

@@ -5,11 +5,12 @@
 #include <optional>
 #include <vector>
 
+#include <quarvel/CLICsvConvXML.h>
+
 #include "CLAppGroupsOperation.h"
 #include "CLFileAccess.h"
 #include "CLHostAccessPolicy.h"
 #include "CLHostValues.h"
-#include "CLICsvConvXML.h"
 #include "CLPlatformLog.h"
 #include "CLResultWriteBack.h"
 

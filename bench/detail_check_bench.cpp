@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "CLICsvConvXML.h"
+#include <quarvel/CLICsvConvXML.h>
 
 namespace {
 

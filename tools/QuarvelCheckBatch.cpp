@@ -108,7 +108,8 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
             return std::string();
         }
         const auto field = [&](std::size_t i) {
-            return i < row->vecFields.size() ? row->vecFields[i].strValue : std::string();
+            return i < row->vecFields.size() ? std::string(row->vecFields[i].strValue)
+                                             : std::string();
         };
         return definition.Column(field(0), breakdown ? field(1) : std::string(), column).strName;
     };

@@ -23,7 +23,8 @@ bool ParseEntry(const std::string& text, QuarvelCheckEntry& entry) {
 }
 
 std::string FieldOf(const QuarvelCheckCsv::Record& record, std::size_t index) {
-    return index < record.vecFields.size() ? record.vecFields[index].strValue : std::string();
+    return index < record.vecFields.size() ? std::string(record.vecFields[index].strValue)
+                                           : std::string();
 }
 
 }  // namespace
@@ -57,10 +58,9 @@ std::vector<QuarvelCheckEntry> QuarvelCheckEntries::Describe(const std::string& 
             entry.strCode = text;
         }
         entry.strMessage = MessageFor(entry.strCode);
-        static const std::vector<QuarvelCheckCsv::Record> kNoRecords;
-        const auto& records = csv != nullptr ? csv->GetRecords() : kNoRecords;
+        // The record as the library numbers them.
         const QuarvelCheckCsv::Record* record =
-            entry.nLine >= 1 && entry.nLine <= records.size() ? &records[entry.nLine - 1] : nullptr;
+            csv != nullptr ? csv->RecordForEntry(entry.nLine) : nullptr;
         if (entry.nColumn > 0) {
             if (namer) {
                 entry.strColumnName = namer(record, entry.nColumn);

@@ -67,7 +67,8 @@ std::string RawFor(const QuarvelCheckCsv::Field& field, const std::string& value
 }
 
 std::string FieldValue(const QuarvelCheckCsv::Record& record, std::size_t index) {
-    return index < record.vecFields.size() ? record.vecFields[index].strValue : std::string();
+    return index < record.vecFields.size() ? std::string(record.vecFields[index].strValue)
+                                           : std::string();
 }
 
 void PrintLineEndChanges(const std::vector<std::size_t>& lines, std::ostream& report) {
@@ -197,17 +198,19 @@ bool QuarvelCheckFixer::Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* 
             // The kinds of the record pick the definition's report; they are never changed.
             if (definition != nullptr && column > (rowKinds ? 2u : 1u)) {
                 const QuarvelCheckColumn wants = definition->Column(formatKind, rowKind, column);
-                const std::string fixed = FixCell(wants, field.strValue);
-                if (fixed != field.strValue) {
-                    changes.push_back({record.nLine, column, wants.strName, field.strValue, fixed});
-                    field.strRaw = RawFor(field, fixed);
-                    field.strValue = fixed;
+                const std::string value(field.strValue);
+                const std::string fixed = FixCell(wants, value);
+                if (fixed != value) {
+                    // Numbered as the library's entries number records.
+                    changes.push_back({record.nEntryLine, column, wants.strName, value, fixed});
+                    csv.SetField(field, RawFor(field, fixed), fixed);
                 }
             }
             const std::optional<std::string> encoded = QuarvelCheckText::ToWindows31j(field.strRaw);
             if (!encoded) {
-                error = "line " + std::to_string(record.nLine) + ", column " +
-                        std::to_string(column) + ": " +
+                error = "line " +
+                        std::to_string(record.nEntryLine != 0 ? record.nEntryLine : record.nLine) +
+                        ", column " + std::to_string(column) + ": " +
                         QuarvelCheckText::FirstCharacterWithoutWindows31j(field.strRaw) +
                         " has no Windows-31J form";
                 return false;

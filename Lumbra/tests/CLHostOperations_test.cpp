@@ -10,7 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "CLICsvConvXML.h"
+#include <quarvel/CLICsvConvXML.h>
+
 #include "LumbraHostFixture.h"
 
 namespace fs = std::filesystem;

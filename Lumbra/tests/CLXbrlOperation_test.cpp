@@ -9,8 +9,9 @@
 #include <iterator>
 #include <set>
 
+#include <quarvel/CLICsvConvXML.h>
+
 #include "CLFileUrl.h"
-#include "CLICsvConvXML.h"
 #include "LumbraHostFixture.h"
 
 namespace fs = std::filesystem;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "CLCCsvTokenizer.h"
 #include "CLCDOMParser.h"
 #include "CLCDatConvertInfo.h"
 #include "CLCDatFailure.h"
@@ -124,19 +125,6 @@ std::size_t CountCommas(std::string_view text) {
         count += text[i] == ',' ? 1 : 0;
     }
     return count;
-}
-
-// The bytes that end or quote a field.
-constexpr std::array<bool, 256> kSpecialBytes = [] {
-    std::array<bool, 256> special{};
-    for (const unsigned char c : {'\r', '\n', ',', '"'}) {
-        special[c] = true;
-    }
-    return special;
-}();
-
-bool IsSpecial(char c) {
-    return kSpecialBytes[static_cast<unsigned char>(c)];
 }
 
 // Plain printable ASCII (with tab, CR and LF) is always accepted by the service.
@@ -275,11 +263,11 @@ int CLCDatCsvFile::ReadFile(const std::string& path, CLCDOMParser* definition,
         m_strCells = decoded != nullptr ? std::move(*decoded) : CLCMacOSNative::readSJISFile(path);
         const std::string_view text = m_strCells;
         g_nRecordCount = GetRoughRecordCount(text);
-        ReserveRecords(text);
         const CLCDatITData* arguments = CLCDatConvertInfo::instance()->GetITData();
         m_nTypeCase = arguments->GetTypeCase();
         m_strStyleVersion = arguments->GetITData(ARGVALID_VR);
         LoadReportElements();
+        ReserveRecords(text);
         if (Parse(text) != 0) {
             return -1;
         }
@@ -316,36 +304,13 @@ int CLCDatCsvFile::Parse(std::string_view text) {
     // of the text: what follows it is read and checked like the rest.
     const std::size_t base = AdoptText(text);
     char* const buffer = m_strCells.data() + base;
-    const std::size_t size = text.size();
-    const std::string_view source(buffer, size);
-    // The byte at i, or none past the end.
-    const auto at = [&](std::size_t i) {
-        return i < size ? std::optional<char>(buffer[i]) : std::nullopt;
-    };
+    const std::string_view source(buffer, text.size());
+    // One field more than any report allows is enough to refuse the record, so a line of
+    // nothing but commas never costs more than that.
+    CLCCsvTokenizer tokenizer(source, {.bTrimValues = true, .nMaxFields = FieldLimit()});
 
-    // The cells stay where they are in the adopted text: a field is the bytes from its start to
-    // the comma or line end, less the quotes around it. Where a quote is left out in the middle
-    // of a field, the rest of the field moves down over it ("write" never passes "i").
     std::size_t recordFirstCell = m_vecCells.size();
-    std::size_t fieldStart = 0;
-    std::size_t cellBegin = 0;
-    std::size_t write = 0;
-    bool quoted = false;
     Fields fields;
-
-    const auto keep = [&](std::size_t from, std::size_t count) {
-        if (write != from) {
-            std::memmove(buffer + write, buffer + from, count);
-        }
-        write += count;
-    };
-    const auto endField = [&] {
-        const std::string_view cell(buffer + cellBegin, write - cellBegin);
-        const std::string_view trimmed = TrimmedFieldView(cell);
-        const auto begin = static_cast<uint32_t>(base + (trimmed.data() - buffer));
-        m_vecCells.push_back(CellSpan{begin, begin + static_cast<uint32_t>(trimmed.size())});
-    };
-    const auto startField = [&](std::size_t i) { fieldStart = cellBegin = write = i; };
     // Hands the record to the record check; false when it was rejected.
     const auto endRecord = [&] {
         fields.clear();
@@ -370,58 +335,46 @@ int CLCDatCsvFile::Parse(std::string_view text) {
         return accepted;
     };
 
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = buffer[i];
-        if (quoted) {
-            if (c != '"') {
-                // Everything up to the next quote belongs to the field.
-                const std::size_t quote = std::min(source.find('"', i), size);
-                keep(i, quote - i);
-                i = quote - 1;
-                continue;
-            }
-            const std::optional<char> next = at(i + 1);
-            const bool closes =
-                !next || next == ',' || next == '\r' || next == '\n' || at(i + 2) == '\n';
-            if (closes) {
-                quoted = false;
-            } else {
-                keep(i, 1);
-            }
-            continue;
+    CLCCsvTokenizer::Field field;
+    for (;;) {
+        const CLCCsvTokenizer::Step step = tokenizer.Next(field);
+        if (step == CLCCsvTokenizer::Step::End) {
+            break;
         }
-        if (c == '\r' || c == '\n') {
-            endField();
-            if (c == '\r' && at(i + 1) == '\n') {
-                ++i;
-            }
-            if (!endRecord()) {
-                return -1;
-            }
-            startField(i + 1);
-        } else if (c == ',') {
-            endField();
-            startField(i + 1);
-        } else if (c == '"' && i == fieldStart) {
-            quoted = true;
-            cellBegin = write = i + 1;
-        } else {
-            // Ordinary bytes up to the next one that matters.
-            std::size_t special = i + 1;
-            while (special < size && !IsSpecial(buffer[special])) {
-                ++special;
-            }
-            keep(i, special - i);
-            i = special - 1;
+        if (step == CLCCsvTokenizer::Step::TooManyFields) {
+            // Checked as far as it was read: its field count fits no report.
+            return endRecord() ? 0 : -1;
         }
-    }
-    if (m_vecCells.size() > recordFirstCell || write > cellBegin) {
-        endField();
-        if (!endRecord()) {
+        // The cell stays where it is in the adopted text; what follows a closing quote moves
+        // down over the quote.
+        char* const cell = buffer + (field.value.data() - source.data());
+        std::size_t length = field.value.size();
+        if (!field.rest.empty()) {
+            std::memmove(cell + length, field.rest.data(), field.rest.size());
+            length += field.rest.size();
+        }
+        const std::string_view trimmed = TrimmedFieldView(std::string_view(cell, length));
+        const auto begin = static_cast<uint32_t>(base + (trimmed.data() - buffer));
+        m_vecCells.push_back(CellSpan{begin, begin + static_cast<uint32_t>(trimmed.size())});
+        if (field.bLastOfRecord && !endRecord()) {
             return -1;
         }
     }
     return 0;
+}
+
+std::size_t CLCDatCsvFile::FieldLimit() const {
+    if (m_bSimpleMode || m_vecReports.empty()) {
+        return CLCCsvTokenizer::kNoLimit;
+    }
+    int64_t most = 1;
+    for (const ReportElement& report : m_vecReports) {
+        most = std::max(most, report.nColumnNum);
+        for (const int64_t extra : report.vecColumnNumEx) {
+            most = std::max(most, extra);
+        }
+    }
+    return static_cast<std::size_t>(most) + 1;
 }
 
 std::size_t CLCDatCsvFile::AdoptText(std::string_view text) {
@@ -448,9 +401,13 @@ void CLCDatCsvFile::RaiseWhenCellsOutgrowOffsets(const char* function) const {
 void CLCDatCsvFile::ReserveRecords(std::string_view text) {
     // At most one cell per comma and line, and no more text than the file's; growing the
     // tables record by record would copy them over and over.
+    // A record is refused at one field more than a report allows.
     const std::size_t separators = CountCommas(text);
     const auto lines = static_cast<std::size_t>(std::max<int64_t>(g_nRecordCount, 0));
-    m_vecCells.reserve(separators + lines + 1);
+    const std::size_t limit = FieldLimit();
+    const std::size_t cells = separators + lines + 1;
+    m_vecCells.reserve(limit == CLCCsvTokenizer::kNoLimit ? cells
+                                                          : std::min(cells, (lines + 1) * limit));
     CLCMacOSNative::adviseLargeBuffer(m_vecCells.data(), m_vecCells.capacity() * sizeof(CellSpan));
     m_vecRecordFirstCell.reserve(lines + 2);
 }

@@ -104,6 +104,9 @@ private:
     // `span` is the text from the record's first cell to its last.
     int CheckRecord(const Fields& record, std::string_view span);
     void ReserveRecords(std::string_view text);
+    // The most fields a record may have before it is refused unread (one more than any report
+    // of the definition allows), or no limit without a definition.
+    std::size_t FieldLimit() const;
     void StoreRecord(const Record& record);
     // Makes the text part of the kept text (unless it already is); where it starts there.
     std::size_t AdoptText(std::string_view text);

@@ -5,9 +5,9 @@
 #include <new>
 #include <stdexcept>
 
+#include "CLCCsvTokenizer.h"
 #include "CLCLog.h"
 #include "CLCMacOSNative.h"
-#include "CLCPublicFunction.h"
 #include "CLCUtility.h"
 #include "CLCXbrlDefine.h"
 
@@ -160,8 +160,15 @@ bool CLCCsvFile::ParsePiece(std::string_view piece) {
         m_bBeyondLimits = true;
         return false;
     }
+    // A field ends only at a separator or a line end, two bytes of which the tokenizer must see
+    // past it: text without one, behind the last two bytes already there, ends no field, and
+    // parsing it again would read a long field over and over, once per piece.
+    const size_t tail = std::max(m_strCsvData.size(), m_state.read + 2) - 2;
     m_strCsvData.append(piece);
-    ParseAvailable(false);
+    const std::string_view fresh = std::string_view(m_strCsvData).substr(tail);
+    if (fresh.find_first_of(",\r\n") != std::string_view::npos) {
+        ParseAvailable(false);
+    }
     return !RowLimitPassed();
 }
 
@@ -179,80 +186,31 @@ void CLCCsvFile::DropParsedText() {
 void CLCCsvFile::ParseAvailable(bool final) {
     ParseState& s = m_state;
     char* const text = m_strCsvData.data();
-    const size_t size = m_strCsvData.size();
-    const size_t stop = final ? size : (size >= 2 ? size - 2 : 0);
-    const auto keep = [&](char c) {
-        text[s.write++] = c;
-        s.atFieldStart = false;
-    };
-    while (s.read < stop && !RowLimitPassed()) {
-        const char c = text[s.read];
-        if (s.quoted) {
-            if (c != '"') {
-                keep(c);
-                ++s.read;
-                continue;
-            }
-            // A quote closes the field only where a separator, a line end or the end of the text
-            // follows, or where the byte after the next one is a line feed.
-            const size_t next = s.read + 1;
-            const bool closes = next >= size || text[next] == ',' || text[next] == '\r' ||
-                                text[next] == '\n' || (next + 1 < size && text[next + 1] == '\n');
-            if (closes) {
-                s.quoted = false;
-            } else {
-                keep(c);
-            }
-            ++s.read;
-            continue;
+    const std::string_view rest(text + s.read, m_strCsvData.size() - s.read);
+    // The tokenizer reads on from where the last piece stopped, in the middle of a row too.
+    CLCCsvTokenizer tokenizer(rest, {.bTrimValues = true}, final, s.rowFields);
+    CLCCsvTokenizer::Field field;
+    while (!RowLimitPassed() && tokenizer.Next(field) == CLCCsvTokenizer::Step::Field) {
+        // The field's value (and what follows a closing quote) moves down behind the kept text.
+        for (const std::string_view part : {field.value, field.rest}) {
+            std::memmove(text + s.write, part.data(), part.size());
+            s.write += part.size();
         }
-        switch (c) {
-            case '\r':
-            case '\n':
-                StoreDataWithinBuffers(true);
-                if (c == '\r' && s.read + 1 < size && text[s.read + 1] == '\n') {
-                    ++s.read;
-                }
-                break;
-            case ',':
-                StoreDataWithinBuffers(false);
-                break;
-            case '"':
-                if (s.atFieldStart) {
-                    s.quoted = true;
-                    s.atFieldStart = false;
-                } else {
-                    keep(c);
-                }
-                break;
-            default:
-                keep(c);
-                break;
-        }
-        ++s.read;
+        s.read = (rest.data() - text) + tokenizer.Position();
+        StoreDataWithinBuffers(field.bLastOfRecord);
     }
-    if (!final || RowLimitPassed()) {
-        return;
-    }
-    // The end of the text ends an open field; nothing is stored for a text that ends right
-    // after a line end (or a quoted field left empty there).
-    if (s.quoted || s.rowFields != 0 || s.write != s.fieldWrite) {
-        StoreDataWithinBuffers(true);
-    }
-    s.quoted = false;
 }
 
 bool CLCCsvFile::StoreDataWithinBuffers(bool endOfRow) {
     ParseState& s = m_state;
     char* const text = m_strCsvData.data();
     const std::string_view field(text + s.fieldWrite, s.write - s.fieldWrite);
-    const std::string_view trimmed = CLCPublicFunction::StringTrimView(field);
+    const std::string_view trimmed = CLCCsvTokenizer::Trim(field);
     if (trimmed.data() != field.data()) {
         std::memmove(text + s.fieldWrite, trimmed.data(), trimmed.size());
     }
     s.write = s.fieldWrite + trimmed.size();
     s.fieldWrite = s.write;
-    s.atFieldStart = true;
     m_vecFieldEnds.push_back(static_cast<uint32_t>(s.write));
     ++s.rowFields;
     if (endOfRow) {

@@ -10,11 +10,9 @@
 
 // Reads a Windows-31J CSV file into rows of trimmed UTF-8 field texts.
 //
-// The parser follows the filing service's own reading of CSV: a quote opens a quoted field only
-// at the start of a field, and a quote inside a quoted field closes it only before a separator,
-// a line end or the end of the text (a doubled quote is not an escape and stays two quotes).
-// A NUL byte is a character like any other (the character check refuses it); the text ends
-// only where the file does.
+// The file is split by the library's CSV tokenizer (CLCCsvTokenizer: the filing service's own
+// reading of quotes and line ends), a piece at a time. A NUL byte is a character like any other
+// (the character check refuses it); the text ends only where the file does.
 //
 // The fields are kept as views of one text: the file is decoded and parsed a piece at a time,
 // and each field's trimmed text is moved down to follow the field before it, so the kept text
@@ -154,15 +152,14 @@ protected:
         size_t write = 0;
         size_t fieldWrite = 0;
         size_t rowFields = 0;
-        bool quoted = false;
-        bool atFieldStart = true;
     };
 
     // Appends the decoded piece and parses what can be parsed of it; false once the row limit
     // is passed.
     bool ParsePiece(std::string_view piece);
-    // Parses the text after m_state.read; at the end of the text (final) everything, otherwise up
-    // to the last two bytes (the quote rule looks two bytes ahead).
+    // Parses the text after m_state.read with the tokenizer; at the end of the text (final)
+    // everything, otherwise the fields whose end is certain (the quote rule looks two bytes
+    // ahead); the rest waits for the next piece.
     void ParseAvailable(bool final);
     // Trims the field, moves it down behind the kept text and, on endOfRow, ends the row.
     bool StoreDataWithinBuffers(bool endOfRow);

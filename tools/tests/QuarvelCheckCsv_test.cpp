@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "CLCCsvTokenizer.h"
+#include "CLICsvConvXML.h"
 #include "QuarvelCheckCsv.h"
 #include "QuarvelCheckText.h"
+#include "tests/CsvTokenCases.h"
 
 namespace {
 
@@ -14,7 +17,7 @@ std::vector<std::vector<std::string>> Values(const QuarvelCheckCsv& csv) {
     for (const auto& record : csv.GetRecords()) {
         rows.emplace_back();
         for (const auto& field : record.vecFields) {
-            rows.back().push_back(field.strValue);
+            rows.back().emplace_back(field.strValue);
         }
     }
     return rows;
@@ -40,6 +43,81 @@ TEST(CsvSplit, LastLineWithoutLineEndAndBlankLinesAreRecords) {
     const std::vector<std::vector<std::string>> expected = {{"a"}, {""}, {"b"}};
     EXPECT_EQ(Values(csv), expected);
     EXPECT_EQ(csv.GetRecords()[2].strLineEnd, "");
+}
+
+// The shared table of every CSV reader; the checker shows values untrimmed.
+class SharedCases : public testing::TestWithParam<csvcases::TokenCase> {};
+
+TEST_P(SharedCases, SplitsRecordsAndFields) {
+    QuarvelCheckCsv csv;
+    csv.Parse(GetParam().text);
+    auto values = Values(csv);
+    for (auto& row : values) {
+        for (auto& value : row) {
+            value = std::string(CLCCsvTokenizer::Trim(value));
+        }
+    }
+    EXPECT_EQ(values, GetParam().records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Csv, SharedCases, testing::ValuesIn(csvcases::Cases()),
+                         [](const auto& info) { return csvcases::TestName(info.param); });
+
+// A closing quote before a space and LF ends the field there: the next line is a record of its
+// own, and the quote is no part of any value.
+TEST(CsvSplit, ClosingQuoteBeforeSpaceAndLineFeedEndsTheField) {
+    QuarvelCheckCsv csv;
+    csv.Parse("A1,0,\"x\" \nA1,0,y\n");
+    ASSERT_EQ(csv.GetRecords().size(), 2u);
+    EXPECT_EQ(csv.GetRecords()[0].vecFields[2].strValue, "x ");
+    EXPECT_EQ(csv.GetRecords()[1].nLine, 2u);
+    // Written back before CR LF (as fix writes it) the field still ends there.
+    const std::string raw(csv.GetRecords()[0].vecFields[2].strRaw);
+    EXPECT_EQ(raw, "\"x \"");
+    QuarvelCheckCsv again;
+    again.Parse("A1,0," + raw + "\r\nA1,0,y\r\n");
+    ASSERT_EQ(again.GetRecords().size(), 2u);
+    EXPECT_EQ(again.GetRecords()[0].vecFields[2].strValue, "x ");
+}
+
+// The library reads the text without its leading white space and line ends: its entry on line 1
+// names the first record with something in it.
+TEST(CsvSplit, EntriesAreNumberedAsTheLibraryNumbersRecords) {
+    QuarvelCheckCsv csv;
+    csv.Parse("\r\n \r\nA1,0,a\r\nA1,\"b\r\nc\",d\r\nA1,2,e\r\n");
+    ASSERT_EQ(csv.GetRecords().size(), 5u);
+    EXPECT_EQ(csv.Value(1, 3), "a");
+    EXPECT_EQ(csv.Value(2, 3), "d");
+    EXPECT_EQ(csv.Value(3, 3), "e");
+    EXPECT_EQ(csv.Value(4, 1), "");
+    EXPECT_EQ(csv.RecordForEntry(3)->nLine, 6u);
+    EXPECT_EQ(csv.GetRecords()[0].nEntryLine, 0u);
+    EXPECT_EQ(csv.GetRecords()[4].nEntryLine, 3u);
+}
+
+// End to end: the library's entry for a refused character, on a file that begins with an empty
+// line, names the record the value shown comes from.
+TEST(CsvSplit, TheValueShownIsTheOneTheLibrarysEntryNames) {
+    const std::string path =
+        std::string(LUMBRA_TEST_FIXTURES) + "/leading-empty-line/HOI020_4.0.csv";
+    const auto result = CLICsvConvXML().CsvCheckToDetailAccountTitle2(path.c_str(), "4.0");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->DetailErrorInfo, "2-00005-HCL8230E");
+    QuarvelCheckCsv csv;
+    std::string error;
+    ASSERT_TRUE(csv.Load(path, error)) << error;
+    EXPECT_EQ(csv.Value(2, 5), "株式会社南風物産\uFF71");
+    EXPECT_EQ(csv.RecordForEntry(2)->nLine, 3u);
+}
+
+// One line of commas costs no field beyond the limit: the record is refused.
+TEST(CsvSplit, ARecordWithMoreFieldsThanAnyFormIsRefused) {
+    QuarvelCheckCsv csv;
+    std::string error;
+    EXPECT_FALSE(csv.Parse("A1,0,x\r\n" + std::string(1000000, ','), error));
+    EXPECT_EQ(error, "has more than 256 fields on line 2");
+    EXPECT_TRUE(csv.GetRecords().empty());
+    EXPECT_TRUE(csv.Parse(std::string(QuarvelCheckCsv::kMaxFields - 1, ','), error));
 }
 
 TEST(CsvDecode, EncodingIsTakenFromTheBytes) {

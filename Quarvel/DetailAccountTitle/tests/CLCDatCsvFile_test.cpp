@@ -10,6 +10,7 @@
 #include "DatTestSupport.h"
 #include "DetailAccountTitle/CLCDatCsvFile.h"
 #include "DetailAccountTitle/CLCDatFailure.h"
+#include "tests/CsvTokenCases.h"
 
 namespace {
 
@@ -30,45 +31,23 @@ Records RecordsOf(const CLCDatCsvFile& csv) {
     return records;
 }
 
-struct TokenCase {
-    const char* name;
-    std::string text;
-    Records expected;  // trailing empty fields are not compared
-};
+class TokeniserTest : public EngineTest, public testing::WithParamInterface<csvcases::TokenCase> {};
 
-class TokeniserTest : public EngineTest, public testing::WithParamInterface<TokenCase> {};
-
+// The shared table of every CSV reader (trailing empty fields are not compared). The verdict of
+// the character scan is no concern here: a NUL byte is refused, and its record still kept.
 TEST_P(TokeniserTest, SplitsRecordsAndFields) {
     CLCDatCsvFile csv;
-    ASSERT_EQ(csv.ParseSimply(GetParam().text), 0);
-    EXPECT_EQ(RecordsOf(csv), GetParam().expected) << GetParam().name;
+    csv.ParseSimply(GetParam().text);
+    Records expected = GetParam().records;
+    for (auto& fields : expected) {
+        while (!fields.empty() && fields.back().empty())
+            fields.pop_back();
+    }
+    EXPECT_EQ(RecordsOf(csv), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TokeniserTest,
-    testing::Values(TokenCase{"crlf", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
-                    TokenCase{"no final line end", "a,b", {{"a", "b"}}},
-                    TokenCase{"lone cr and lf", "a\rb\nc", {{"a"}, {"b"}, {"c"}}},
-                    TokenCase{"doubled quotes kept", "\"a\"\"b\",c\r\n", {{"a\"\"b", "c"}}},
-                    TokenCase{
-                        "comma and line end inside quotes", "\"x,\r\ny\",z\n", {{"x,\r\ny", "z"}}},
-                    TokenCase{"quote inside a field is a character", "a\"b,c\n", {{"a\"b", "c"}}},
-                    // The quote two bytes before a line end closes the field; the byte after it
-                    // still belongs to the field.
-                    TokenCase{"text after a closing quote joins the field",
-                              "1,\"ab\"c\n\"d\"e\n2,f\n",
-                              {{"1", "abc"}, {"de"}, {"2", "f"}}},
-                    TokenCase{"fields trimmed",
-                              " a ,\xE3\x80\x80"
-                              "b\xE3\x80\x80\n",
-                              {{"a", "b"}}},
-                    TokenCase{"tab is not trimmed", "\ta\t,b\n", {{"\ta\t", "b"}}}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Csv, TokeniserTest, testing::ValuesIn(csvcases::Cases()),
+                         [](const auto& info) { return csvcases::TestName(info.param); });
 
 TEST_F(EngineTest, SimpleModeReportsTheFirstRefusedCellWithItsPosition) {
     CLCDatCsvFile csv;

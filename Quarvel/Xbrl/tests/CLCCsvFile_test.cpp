@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "XbrlTestSupport.h"
+#include "tests/CsvTokenCases.h"
 
 using namespace xbrltest;
 
@@ -36,6 +37,45 @@ TEST(CsvFileParse, FollowsTheServicesReadingOfQuotesAndLineEnds) {
         ASSERT_TRUE(csv.ParseCsvData(c.text.c_str())) << c.what;
         EXPECT_EQ(RowsOf(csv), c.rows) << c.what;
     }
+}
+
+class SharedCases : public testing::TestWithParam<csvcases::TokenCase> {};
+
+// The shared table of every CSV reader, through the piece-wise parse.
+TEST_P(SharedCases, SplitsRecordsAndFields) {
+    CLCCsvFile csv;
+    ASSERT_TRUE(csv.ParseCsvData(std::string_view(GetParam().text)));
+    EXPECT_EQ(RowsOf(csv), GetParam().records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Csv, SharedCases, testing::ValuesIn(csvcases::Cases()),
+                         [](const auto& info) { return csvcases::TestName(info.param); });
+
+// The file's text arrives a piece at a time: wherever the pieces break, and byte by byte, the
+// rows are those of the whole text.
+class PieceReader : public CLCCsvFile {
+public:
+    Rows Read(const std::vector<std::string_view>& pieces) {
+        for (const std::string_view piece : pieces) {
+            ParsePiece(piece);
+        }
+        ParseAvailable(true);
+        m_strCsvData.resize(m_state.write);
+        return RowsOf(*this);
+    }
+};
+
+TEST_P(SharedCases, SplitsTheSameWhereverThePiecesBreak) {
+    const std::string_view text = GetParam().text;
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+        EXPECT_EQ(PieceReader().Read({text.substr(0, cut), text.substr(cut)}), GetParam().records)
+            << "cut at " << cut;
+    }
+    std::vector<std::string_view> bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bytes.push_back(text.substr(i, 1));
+    }
+    EXPECT_EQ(PieceReader().Read(bytes), GetParam().records);
 }
 
 TEST(CsvFileRead, DecodesWindows31J) {

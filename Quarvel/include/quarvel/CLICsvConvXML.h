@@ -13,8 +13,9 @@
 
 #include "CLICsvConvResultXML.h"
 #include "CLICsvConvXbrlResultXML.h"
+#include "QuarvelExport.h"
 
-class CLICsvConvXML {
+class QUARVEL_EXPORT CLICsvConvXML {
 public:
     // First-generation breakdown statement. Conformity stays 0.
     std::unique_ptr<CLICsvConvResultXML> CsvCheckToDetailAccountTitle(const char* csvPath,

@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "QuarvelExport.h"
+
 // The result texts of every operation.
 inline constexpr const char* PROCESS_OK = "S_OK";
 inline constexpr const char* PROCESS_FAIL = "E_FAIL";
 inline constexpr const char* EMPTY_CONST_CHAR = "";
 
 // Returned by the three single-file checks and by the CSV write. The caller owns the record.
-class CLICsvConvResultXML {
+class QUARVEL_EXPORT CLICsvConvResultXML {
 public:
     CLICsvConvResultXML() = default;
     virtual ~CLICsvConvResultXML() = default;

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "CLICsvConvResultXML.h"
+#include "QuarvelExport.h"
 
 // Element i of every array belongs to the same file; all nine arrays hold XbrlCsvFileCount
 // elements after an operation. The caller owns the record.
-class CLICsvConvXbrlResultXML {
+class QUARVEL_EXPORT CLICsvConvXbrlResultXML {
 public:
     CLICsvConvXbrlResultXML() = default;
     virtual ~CLICsvConvXbrlResultXML() = default;

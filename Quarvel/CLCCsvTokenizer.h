@@ -1,0 +1,190 @@
+// Splits CSV text into records and fields by the filing service's own reading of CSV, for every
+// reader of CSV text in the library and in the tools built on it:
+// - a field is quoted when its first byte is a quote; the quote that closes it is one followed
+//   by a separator, a line end or the end of the text, or one where the byte after the next is a
+//   line feed (`"a" ` + LF closes after `a`). Any other quote inside it is text, so a doubled
+//   quote is not an escape and stays two quotes; a quote in an unquoted field is text too;
+// - outside quotes CR LF, LF and CR end a record; inside quotes they are text;
+// - a NUL byte is a character like any other; the text ends only where the view does;
+// - the end of the text ends a record that has begun, unless all it holds is an empty value
+//   (the text ends right after a line end, or after an empty quoted field there).
+// Fields are views of the text, never copies. What differs between callers (trimming, how many
+// fields a record may have) is the Policy. A reader that gets its text a piece at a time
+// tokenizes what it has with `final` false (fields whose end is not yet certain are left for the
+// next piece) and starts the next tokenizer where this one stopped, saying how many fields of
+// the record it had read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+class CLCCsvTokenizer {
+public:
+    static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+    struct Policy {
+        // Values lose white space and line ends at both ends (the platform trim's set).
+        bool bTrimValues = true;
+        // A record with more fields than this is refused (Next answers TooManyFields).
+        std::size_t nMaxFields = kNoLimit;
+    };
+
+    struct Field {
+        std::string_view raw;    // as it stands, quotes included, without separator or line end
+        std::string_view value;  // up to the closing quote, without the opening one
+        std::string_view rest;   // what follows the closing quote (seldom anything)
+        bool bQuoted = false;
+        bool bLastOfRecord = false;
+        std::string_view lineEnd;  // after the last field: "\r\n", "\n", "\r", or "" at the end
+        std::size_t nColumn = 0;   // from 1
+    };
+
+    enum class Step { Field, End, TooManyFields, NeedMore };
+
+    CLCCsvTokenizer(std::string_view text, Policy policy) : m_text(text), m_policy(policy) {}
+    // A piece of a longer text: unless `final`, the text goes on after the view; `fieldsRead`
+    // fields of the record at its start were read before it.
+    CLCCsvTokenizer(std::string_view text, Policy policy, bool final, std::size_t fieldsRead)
+        : m_text(text),
+          m_policy(policy),
+          m_nColumn(fieldsRead),
+          m_bAfterSeparator(fieldsRead != 0),
+          m_bFinal(final) {}
+
+    // The next field, End once the text is used up, TooManyFields (and End thereafter) when the
+    // current record has more fields than the policy allows, or NeedMore (not final) when the
+    // next field may go on past the view: Position() is then where it begins.
+    Step Next(Field& field);
+    // Where the text not yet tokenized begins.
+    std::size_t Position() const { return m_nPos; }
+
+    // The physical line (from 1) on which the record of the last field began, and where in the
+    // text it began.
+    std::size_t RecordLine() const { return m_nRecordLine; }
+    std::size_t RecordOffset() const { return m_nRecordOffset; }
+    // The number of records ended so far.
+    std::size_t RecordCount() const { return m_nRecords; }
+
+    // The field's value in one piece: a view of the text when it is one already, else joined
+    // in `scratch`; trimmed when the policy says so.
+    std::string_view Value(const Field& field, std::string& scratch) const;
+
+    // Whether the quote at `quote` closes a quoted field.
+    static bool QuoteCloses(std::string_view text, std::size_t quote) {
+        const std::size_t next = quote + 1;
+        if (next >= text.size()) {
+            return true;
+        }
+        const char c = text[next];
+        return c == ',' || c == '\r' || c == '\n' ||
+               (next + 1 < text.size() && text[next + 1] == '\n');
+    }
+
+    // The text without white space and line ends at both ends (Unicode Z, U+000A-U+000D,
+    // U+0085).
+    static std::string_view Trim(std::string_view text);
+
+private:
+    static bool Special(char c) { return c == ',' || c == '\r' || c == '\n' || c == '"'; }
+    std::size_t LineEndLength(std::size_t at) const {
+        return m_text[at] == '\r' && at + 1 < m_text.size() && m_text[at + 1] == '\n' ? 2 : 1;
+    }
+    // Counts the line ends inside a quoted value, so the next record's line is right.
+    void CountLines(std::string_view text);
+
+    std::string_view m_text;
+    Policy m_policy;
+    std::size_t m_nPos = 0;
+    std::size_t m_nColumn = 0;  // fields of the current record so far
+    std::size_t m_nLine = 1;    // the physical line at m_nPos
+    std::size_t m_nRecordLine = 1;
+    std::size_t m_nRecordOffset = 0;
+    std::size_t m_nRecords = 0;
+    bool m_bAfterSeparator = false;  // the last field ended at a separator
+    bool m_bRefused = false;
+    bool m_bFinal = true;
+};
+
+inline CLCCsvTokenizer::Step CLCCsvTokenizer::Next(Field& field) {
+    const std::size_t size = m_text.size();
+    if (m_bRefused || (m_nPos >= size && !m_bAfterSeparator)) {
+        return Step::End;
+    }
+    if (m_nColumn == 0) {
+        m_nRecordLine = m_nLine;
+        m_nRecordOffset = m_nPos;
+    }
+    if (m_nColumn >= m_policy.nMaxFields) {
+        m_bRefused = true;
+        return Step::TooManyFields;
+    }
+    const char* const data = m_text.data();
+    const std::size_t begin = m_nPos;
+    std::size_t i = begin;
+    field.bQuoted = i < size && data[i] == '"';
+    field.rest = {};
+    if (field.bQuoted) {
+        // Up to the quote that closes the field, or the end of the text.
+        std::size_t quote = i;
+        for (;;) {
+            const void* found = std::memchr(data + quote + 1, '"', size - quote - 1);
+            if (found == nullptr) {
+                quote = size;
+                break;
+            }
+            quote = static_cast<const char*>(found) - data;
+            if (QuoteCloses(m_text, quote)) {
+                break;
+            }
+        }
+        field.value = m_text.substr(begin + 1, quote - begin - 1);
+        i = quote < size ? quote + 1 : size;
+    }
+    const std::size_t restBegin = i;
+    while (i < size && (!Special(data[i]) || data[i] == '"')) {
+        ++i;
+    }
+    // Two bytes past the field's end settle it: its last quote and a CR LF.
+    if (!m_bFinal && i + 2 >= size) {
+        return Step::NeedMore;
+    }
+    if (field.bQuoted) {
+        CountLines(field.value);
+    }
+    if (field.bQuoted) {
+        field.rest = m_text.substr(restBegin, i - restBegin);
+    } else {
+        field.value = m_text.substr(begin, i - begin);
+    }
+    field.raw = m_text.substr(begin, i - begin);
+    field.nColumn = ++m_nColumn;
+    m_bAfterSeparator = i < size && data[i] == ',';
+    if (m_bAfterSeparator) {
+        field.bLastOfRecord = false;
+        field.lineEnd = {};
+        m_nPos = i + 1;
+        return Step::Field;
+    }
+    field.bLastOfRecord = true;
+    if (i < size) {
+        const std::size_t length = LineEndLength(i);
+        field.lineEnd = m_text.substr(i, length);
+        m_nPos = i + length;
+        ++m_nLine;
+    } else {
+        field.lineEnd = {};
+        m_nPos = size;
+        // The end of the text after a line end: nothing more, unless something was read.
+        if (field.nColumn == 1 && field.value.empty() && field.rest.empty()) {
+            m_nColumn = 0;
+            return Step::End;
+        }
+    }
+    m_nColumn = 0;
+    ++m_nRecords;
+    return Step::Field;
+}

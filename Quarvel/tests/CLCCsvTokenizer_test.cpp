@@ -1,0 +1,86 @@
+// The library's CSV tokenizer: the shared table of cases, the physical lines records begin on,
+// and the field limit of a record.
+#include "CLCCsvTokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/CsvTokenCases.h"
+
+namespace {
+
+using csvcases::Records;
+
+struct Tokenized {
+    Records records;
+    std::vector<std::size_t> lines;  // the line each record begins on
+    bool refused = false;
+};
+
+Tokenized Tokenize(std::string_view text, CLCCsvTokenizer::Policy policy) {
+    Tokenized result;
+    CLCCsvTokenizer tokenizer(text, policy);
+    CLCCsvTokenizer::Field field;
+    std::string scratch;
+    std::vector<std::string> record;
+    for (;;) {
+        const CLCCsvTokenizer::Step step = tokenizer.Next(field);
+        if (step != CLCCsvTokenizer::Step::Field) {
+            result.refused = step == CLCCsvTokenizer::Step::TooManyFields;
+            return result;
+        }
+        record.emplace_back(tokenizer.Value(field, scratch));
+        if (field.bLastOfRecord) {
+            result.records.push_back(std::move(record));
+            result.lines.push_back(tokenizer.RecordLine());
+            record.clear();
+        }
+    }
+}
+
+class SharedCases : public testing::TestWithParam<csvcases::TokenCase> {};
+
+TEST_P(SharedCases, SplitsRecordsAndFields) {
+    EXPECT_EQ(Tokenize(GetParam().text, {}).records, GetParam().records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Csv, SharedCases, testing::ValuesIn(csvcases::Cases()),
+                         [](const auto& info) { return csvcases::TestName(info.param); });
+
+TEST(CsvTokenizer, RawFieldsKeepQuotesAndUntrimmedValuesKeepSpaces) {
+    CLCCsvTokenizer tokenizer(" \"a,b\" ,c\r\n", {.bTrimValues = false});
+    CLCCsvTokenizer::Field field;
+    std::string scratch;
+    ASSERT_EQ(tokenizer.Next(field), CLCCsvTokenizer::Step::Field);
+    // A quote that is not the field's first byte opens nothing.
+    EXPECT_FALSE(field.bQuoted);
+    EXPECT_EQ(field.raw, " \"a");
+    ASSERT_EQ(tokenizer.Next(field), CLCCsvTokenizer::Step::Field);
+    EXPECT_EQ(tokenizer.Value(field, scratch), "b\" ");
+    ASSERT_EQ(tokenizer.Next(field), CLCCsvTokenizer::Step::Field);
+    EXPECT_EQ(field.raw, "c");
+    EXPECT_TRUE(field.bLastOfRecord);
+    EXPECT_EQ(field.lineEnd, "\r\n");
+    EXPECT_EQ(field.nColumn, 3u);
+    EXPECT_EQ(tokenizer.Next(field), CLCCsvTokenizer::Step::End);
+}
+
+TEST(CsvTokenizer, RecordsKnowTheLineTheyBeginOnAfterLineEndsInsideQuotes) {
+    const Tokenized result = Tokenize("\n\"a\nb\r\nc\rd\",e\r\nf\n", {});
+    EXPECT_EQ(result.records, (Records{{""}, {"a\nb\r\nc\rd", "e"}, {"f"}}));
+    EXPECT_EQ(result.lines, (std::vector<std::size_t>{1, 2, 6}));
+}
+
+TEST(CsvTokenizer, ARecordWithMoreFieldsThanAllowedIsRefusedWithoutReadingOn) {
+    const std::string commas(1000000, ',');
+    const Tokenized wide = Tokenize("a,b\n" + commas + "\nc\n", {.nMaxFields = 3});
+    EXPECT_TRUE(wide.refused);
+    EXPECT_EQ(wide.records, (Records{{"a", "b"}}));
+    const Tokenized fits = Tokenize("a,b,c\n", {.nMaxFields = 3});
+    EXPECT_FALSE(fits.refused);
+    EXPECT_EQ(fits.records, (Records{{"a", "b", "c"}}));
+}
+
+}  // namespace

@@ -20,7 +20,7 @@ then
 fi
 
 check="$build/bin/quarvel-check"
-fixed="$(mktemp -d)"
+fixed="$(mktemp -d "${TMPDIR:-/tmp}/fixed.XXXXXX")"
 trap 'rm -rf "$fixed"' EXIT
 
 run() {
@@ -33,5 +33,5 @@ echo
 echo "quarvel-check checks CSV files for the Korin filing service before upload."
 echo "Shown: the samples checked by name, a spreadsheet's file fixed, statements."
 run samples/detail
-run fix samples/fix/HOI030_4.0_spreadsheet.csv "$fixed/HOI030_4.0_spreadsheet.csv"
+run fix samples/fix/HOI030_4.0.csv "$fixed/HOI030_4.0.csv"
 run samples/xbrl/faults

@@ -151,14 +151,19 @@ function statementGroups(userInfo, fields) {
     const entries = entriesOf(userInfo[`detailErrorInfo${n}`]);
     entries.forEach((entry) => perFile.add(`${entry.line}-${entry.column}-${entry.code}`));
     const facts = [CHECK_RESULTS[userInfo[`checkResult${n}`]] ?? `結果 ${userInfo[`checkResult${n}`] ?? ""}`];
-    if (userInfo[`xbrlType${n}`]) {
-      facts.push(`種別 ${userInfo[`xbrlType${n}`]}`);
+    // A file that was not read has none of these ("" or "-").
+    const given = (key) => {
+      const value = String(userInfo[`${key}${n}`] ?? "").trim();
+      return value === "-" ? "" : value;
+    };
+    if (given("xbrlType")) {
+      facts.push(`種別 ${given("xbrlType")}`);
     }
-    if (userInfo[`corporateName${n}`]) {
-      facts.push(userInfo[`corporateName${n}`]);
+    if (given("corporateName")) {
+      facts.push(given("corporateName"));
     }
-    if (userInfo[`fiscalYearFrom${n}`] || userInfo[`fiscalYearTo${n}`]) {
-      facts.push(`${userInfo[`fiscalYearFrom${n}`] ?? ""} 〜 ${userInfo[`fiscalYearTo${n}`] ?? ""}`);
+    if (given("fiscalYearFrom") || given("fiscalYearTo")) {
+      facts.push(`${given("fiscalYearFrom")} 〜 ${given("fiscalYearTo")}`);
     }
     groups.push(fileGroup(userInfo[`csvFileName${n}`] ?? `ファイル ${n}`, facts.join("、"), entries));
   }

@@ -8,8 +8,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
-import { HOST_NAME, TEST_MATCH, extensionToLoad, installed, makeWorld, outsideOrigin, prefix,
-         readJson, registerBuildHost, serveDemo, tearDown, wholeVisit } from "./visit.mjs";
+import { HOST_NAME, TEST_MATCH, extensionToLoad, installed, makeWorld, noNativeHost, outsideOrigin,
+         prefix, readJson, registerBuildHost, serveDemo, tearDown, wholeVisit } from "./visit.mjs";
 
 let world;
 let server;
@@ -29,6 +29,7 @@ function adapt(page) {
     click: (selector) => page.click(selector),
     evaluate: (fn, arg) => page.evaluate(fn, arg),
     waitForFunction: (fn, arg, timeout) => page.waitForFunction(fn, { timeout }, arg),
+    screenshot: (file) => page.screenshot({ path: file }),
     close: () => page.close(),
   };
 }
@@ -86,5 +87,12 @@ test("a whole visit through the extension, the native host and the host program"
 test("pages outside the configured origins get no content script", async () => {
   const page = await browser.newPage();
   await outsideOrigin(adapt(page), origin);
+  await page.close();
+});
+
+// Only the build's own registration is taken away for a while, never the package's.
+test("without a registered native host the page is told why", { skip: installed }, async () => {
+  const page = await browser.newPage();
+  await noNativeHost(adapt(page), origin, hostManifestPath());
   await page.close();
 });

@@ -10,14 +10,22 @@ jobs="${LUMBRA_JOBS:-$(nproc)}"
 build=build-demo
 
 scripts/setup.sh demo
-echo "demo: building the library and quarvel-check in $build/ (log: $build/build.log)"
+log="$build/build.log"
+echo "demo: building the checker in $build/ (log: $log)"
 mkdir -p "$build"
-if ! { cmake --preset demo && cmake --build --preset demo -j "$jobs"; } >"$build/build.log" 2>&1
-then
-  tail -n 30 "$build/build.log"
-  echo "demo: the build failed; the whole log is $build/build.log"
+{ cmake --preset demo && cmake --build --preset demo -j "$jobs"; } >"$log" 2>&1 &
+builder=$!
+# On a terminal, the build's progress on one line.
+while [ -t 1 ] && kill -0 "$builder" 2>/dev/null; do
+  printf '\rdemo: compiling %s ' "$(grep -o '^\[[0-9]*/[0-9]*\]' "$log" | tail -n 1)"
+  sleep 2
+done
+if ! wait "$builder"; then
+  tail -n 30 "$log"
+  echo "demo: the build failed; the whole log is $log"
   exit 1
 fi
+[ -t 1 ] && printf '\r%40s\r' ''
 
 check="$build/bin/quarvel-check"
 fixed="$(mktemp -d "${TMPDIR:-/tmp}/fixed.XXXXXX")"

@@ -8,14 +8,16 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
-import { HOST_NAME, TEST_MATCH, extensionToLoad, installed, makeWorld, noNativeHost, outsideOrigin,
-         prefix, readJson, registerBuildHost, serveDemo, tearDown, wholeVisit } from "./visit.mjs";
+import { HOST_NAME, TEST_MATCH, assertNamesDemoExtension, extensionToLoad, installed, makeWorld,
+         noNativeHost, outsideOrigin, prefix, readJson, registerBuildHost, serveDemo, tearDown,
+         wholeVisit } from "./visit.mjs";
 
 let world;
 let server;
 let origin;
 let browser;
 let extensionDir;
+let installOutput = "";
 
 function hostManifestPath() {
   return installed
@@ -38,7 +40,7 @@ before(async () => {
   world = makeWorld();
   extensionDir = extensionToLoad(world);
   if (!installed) {
-    registerBuildHost(world, ["--browser", "firefox"]);
+    installOutput = registerBuildHost(world, ["--browser", "firefox"]);
   }
   server = await serveDemo();
   origin = `http://127.0.0.1:${server.address().port}`;
@@ -72,6 +74,9 @@ test("the host manifest admits exactly the extension of the gecko id", () => {
   assert.deepEqual(hostManifest.allowed_extensions, [manifest.browser_specific_settings.gecko.id]);
   assert.equal(hostManifest.path, path.join(prefix, "bin", "lumbra-extension"));
   assert.ok(manifest.content_scripts[0].matches.includes(TEST_MATCH));
+  if (!installed) {
+    assertNamesDemoExtension(installOutput, extensionDir);
+  }
   if (installed) {
     assert.ok(!fs.existsSync(path.join(world.dirs.home, ".mozilla", "native-messaging-hosts", `${HOST_NAME}.json`)),
               "the test user must not have a host of their own");

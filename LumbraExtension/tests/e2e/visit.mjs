@@ -116,9 +116,20 @@ export function makeWorld() {
 }
 
 // The build's install script registers the host for this test's user (HOME) or profile only.
+// Returns what it printed.
 export function registerBuildHost(world, args) {
-  execFileSync(path.join(prefix, "share", "lumbra", "extension", "install-extension.sh"), args,
-               { env: world.hostEnv, stdio: "inherit" });
+  const output = execFileSync(path.join(prefix, "share", "lumbra", "extension", "install-extension.sh"),
+                              args, { env: world.hostEnv, encoding: "utf8" });
+  process.stdout.write(output);
+  return output;
+}
+
+// The install script names the extension folder that runs on the demo page: the test copy.
+export function assertNamesDemoExtension(output, extensionDir) {
+  const named = /for the demo page \(([^)]*)\):\n\s*(\S+)/.exec(output);
+  assert.ok(named, output);
+  assert.ok(named[1].split(",").includes(TEST_MATCH), output);
+  assert.equal(fs.realpathSync(named[2]), fs.realpathSync(extensionDir));
 }
 
 export async function serveDemo() {

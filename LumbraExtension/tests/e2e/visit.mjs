@@ -365,10 +365,12 @@ export async function noNativeHost(page, origin, hostManifest) {
   }
 }
 
-// A page outside the configured origins gets no content script, so its messages go nowhere.
+// A page outside the configured origins gets no content script, so its messages go nowhere; the
+// demo page then says which extension folder runs on it.
 export async function outsideOrigin(page, origin) {
   await page.goto(`${origin.replace("127.0.0.1", "localhost")}/index.html`);
   await page.click("#start");
-  await new Promise((resolve) => setTimeout(resolve, 2000));
+  await page.waitForFunction(() => !document.getElementById("noExtension").hidden, undefined, 20000);
+  assert.match(await fieldText(page, "#noExtension", "textContent"), /webextension-test/);
   assert.deepEqual(await replies(page), []);
 }

@@ -7,8 +7,10 @@
 #   install-extension.sh [--browser chromium|chrome|firefox|all] [--user-data-dir DIR] [--uninstall]
 #
 # --user-data-dir puts the Chromium manifest into DIR/NativeMessagingHosts (a profile started with
-# --user-data-dir=DIR reads it there). The extension itself is loaded from the "webextension"
-# folder beside this script (Chromium: chrome://extensions, "Load unpacked").
+# --user-data-dir=DIR reads it there). The extension itself is loaded in the browser
+# (Chromium: chrome://extensions, "Load unpacked"): for the service's pages the "webextension"
+# folder beside this script; for the demo page on http://127.0.0.1 the build's test copy,
+# BUILD/LumbraExtension/webextension-test (the other one does not run on that page).
 set -euo pipefail
 
 HOST_NAME="jp.vell.lumbra.extension"
@@ -23,7 +25,7 @@ while [ $# -gt 0 ]; do
     --browser) browser="${2:?--browser needs a value}"; shift 2 ;;
     --user-data-dir) user_data_dir="${2:?--user-data-dir needs a folder}"; shift 2 ;;
     --uninstall) uninstall=1; shift ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "install-extension: unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -79,5 +81,19 @@ for target in "${targets[@]}"; do
 done
 
 if [ "$uninstall" -eq 0 ]; then
-  echo "Load the extension from $here/webextension (Chromium: chrome://extensions, Load unpacked)."
+  # The pages each copy runs on, as its manifest lists them.
+  matches_of() {
+    tr -d '\n' <"$1/manifest.json" | sed -n 's/.*"matches": *\[\([^]]*\)\].*/\1/p' | tr -d '" '
+  }
+  echo "Then load the extension in the browser (Chromium: chrome://extensions, Load unpacked):"
+  echo "  for the service's pages ($(matches_of "$here/webextension")):"
+  echo "    $here/webextension"
+  test_copy="$(cd "$here/../../.." && pwd)/LumbraExtension/webextension-test"
+  if [ -f "$test_copy/manifest.json" ]; then
+    echo "  for the demo page ($(matches_of "$test_copy")):"
+    echo "    $test_copy"
+  else
+    echo "  the demo page on http://127.0.0.1 needs the test copy of a build tree"
+    echo "  (BUILD/LumbraExtension/webextension-test); this installation has none."
+  fi
 fi

@@ -1,21 +1,36 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running Lumbra needs.
-# Safe to run again: it installs only what is missing.
+# Installs the Debian packages that Lumbra needs. Safe to run again: it installs only what is
+# missing.
+#   scripts/setup.sh          everything for building, testing and packaging (scripts/test.sh)
+#   scripts/setup.sh demo     only what the conversion library and quarvel-check need
+#                             (scripts/demo.sh)
 set -euo pipefail
+profile="${1:-test}"
 
+# What the conversion library and the checker need to build and run.
 packages=(
-  build-essential cmake ninja-build pkg-config git
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libxerces-c-dev libicu-dev libplist-dev libgtk-3-dev nlohmann-json3-dev
-  clang-format xvfb xauth xdg-utils locales tzdata python3
-  chromium firefox-esr
-  dpkg-dev file lintian desktop-file-utils
-  clang libclang-rt-14-dev llvm
+  build-essential cmake ninja-build pkg-config
+  libxerces-c-dev libicu-dev nlohmann-json3-dev locales tzdata
 )
-# The browser test needs node and npm; a machine that has them from elsewhere keeps its own.
-if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
-  packages+=(nodejs npm)
-fi
+case "$profile" in
+  demo) ;;
+  test)
+    packages+=(
+      git libgtest-dev libgmock-dev googletest libbenchmark-dev
+      libplist-dev libgtk-3-dev
+      clang-format xvfb xauth xdg-utils python3
+      chromium firefox-esr
+      fonts-ipafont-gothic
+      dpkg-dev file lintian desktop-file-utils
+      clang libclang-rt-14-dev llvm
+    )
+    # The browser test needs node and npm; a machine that has them from elsewhere keeps its own.
+    if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+      packages+=(nodejs npm)
+    fi
+    ;;
+  *) echo "setup: unknown profile: $profile (demo or test)" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -43,6 +43,35 @@ const std::map<std::string, std::string> kFormNames = {
 
 constexpr uint16_t kFirstGeneration = 0x0100;
 
+// The fiscal years a breakdown-statement version is for. The layouts changed for fiscal years
+// ending on or after 2024-03-01 (登録番号 and 法人番号 added to the forms that name a
+// counterparty): the last group of the version table holds the new versions, the one before it
+// the versions they replaced and those of forms that kept their layout; older groups are for
+// earlier years.
+constexpr const char* kFiscalYearsBefore = "before 2024-03";
+constexpr const char* kFiscalYearsFrom = "from 2024-03";
+constexpr const char* kFiscalYearsBoth = "any current";
+constexpr const char* kFiscalYearsEarlier = "earlier years";
+
+std::string FiscalYears(std::size_t group, bool replacedIn2024) {
+    if (group == kDATCaRiVrGroups - 1) {
+        return kFiscalYearsFrom;
+    }
+    if (group == kDATCaRiVrGroups - 2) {
+        return replacedIn2024 ? kFiscalYearsBefore : kFiscalYearsBoth;
+    }
+    return kFiscalYearsEarlier;
+}
+
+bool InGroup(std::size_t group, const std::string& reportId) {
+    for (const DATReportVersion& pair : DATCaRiVr[group].pairs) {
+        if (pair.szReportId != nullptr && reportId == pair.szReportId) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string FormName(const std::string& reportId) {
     auto found = kFormNames.find(reportId);
     return found == kFormNames.end() ? std::string() : found->second;
@@ -68,24 +97,27 @@ bool VersionLess(const std::string& a, const std::string& b) {
 }
 
 void AddBreakdownStatements(const std::string& bundlePath, std::vector<QuarvelCheckForm>& forms) {
-    // report id -> (command, version), both generations together so a form's rows stay adjacent
-    std::map<std::string, std::vector<std::pair<std::string, std::string>>> byReportId;
-    for (const DATCaRiVrGroup& group : DATCaRiVr) {
-        const char* command = group.nMask == kFirstGeneration ? "detail" : "detail2";
-        for (const DATReportVersion& pair : group.pairs) {
-            if (pair.szReportId != nullptr) {
-                byReportId[pair.szReportId].emplace_back(command, pair.szVersion);
+    // report id -> its forms, both generations together so a form's rows stay adjacent
+    std::map<std::string, std::vector<QuarvelCheckForm>> byReportId;
+    for (std::size_t group = 0; group < kDATCaRiVrGroups; ++group) {
+        const char* command = DATCaRiVr[group].nMask == kFirstGeneration ? "detail" : "detail2";
+        for (const DATReportVersion& pair : DATCaRiVr[group].pairs) {
+            if (pair.szReportId == nullptr) {
+                continue;
             }
+            const std::string reportId = pair.szReportId;
+            const bool replaced = InGroup(kDATCaRiVrGroups - 1, reportId);
+            byReportId[reportId].push_back(
+                {reportId, pair.szVersion, command, FormName(reportId),
+                 HasDefinition(bundlePath, "AccountTitle", reportId, pair.szVersion),
+                 FiscalYears(group, replaced)});
         }
     }
     for (auto& [reportId, versions] : byReportId) {
         std::stable_sort(versions.begin(), versions.end(), [](const auto& a, const auto& b) {
-            return VersionLess(a.second, b.second);
+            return VersionLess(a.strVersion, b.strVersion);
         });
-        for (const auto& [command, version] : versions) {
-            forms.push_back({reportId, version, command, FormName(reportId),
-                             HasDefinition(bundlePath, "AccountTitle", reportId, version)});
-        }
+        forms.insert(forms.end(), versions.begin(), versions.end());
     }
 }
 
@@ -107,7 +139,7 @@ void AddReturnSchedules(const std::string& bundlePath, std::vector<QuarvelCheckF
         std::sort(sorted.begin(), sorted.end(), VersionLess);
         for (const std::string& version : sorted) {
             forms.push_back({reportId, version, "appended", FormName(reportId),
-                             HasDefinition(bundlePath, "AppendedTable", reportId, version)});
+                             HasDefinition(bundlePath, "AppendedTable", reportId, version), ""});
         }
     }
 }
@@ -135,23 +167,27 @@ int PrintQuarvelForms(const std::vector<QuarvelCheckForm>& forms, bool json) {
             object["command"] = form.strCommand;
             object["name"] = form.strName;
             object["definition"] = form.bDefinition;
+            object["fiscalYears"] = form.strFiscalYears;
             array.push_back(std::move(object));
         }
         std::cout << array.dump() << '\n';
         return 0;
     }
     std::size_t shipped = 0;
-    std::cout << "REPORT  VERSION  COMMAND   DEFINITION  FORM\n";
+    std::cout << "REPORT  VERSION  COMMAND   DEFINITION  FISCAL YEARS    FORM\n";
     for (const QuarvelCheckForm& form : forms) {
         shipped += form.bDefinition ? 1 : 0;
-        std::string line = Padded(form.strReportId, 8) + Padded(form.strVersion, 9) +
-                           Padded(form.strCommand, 10) +
-                           Padded(form.bDefinition ? "yes" : "no", 12) + form.strName;
+        const std::string years = form.strFiscalYears.empty() ? "-" : form.strFiscalYears;
+        std::string line =
+            Padded(form.strReportId, 8) + Padded(form.strVersion, 9) + Padded(form.strCommand, 10) +
+            Padded(form.bDefinition ? "yes" : "no", 12) + Padded(years, 16) + form.strName;
         line.erase(line.find_last_not_of(' ') + 1);
         std::cout << line << '\n';
     }
     std::cout << shipped << " of " << forms.size()
               << " report versions have a definition; checking one without gives "
-                 "0000-00000-HCL9250E.\n";
+                 "0000-00000-HCL9250E.\n"
+              << "FISCAL YEARS: the years a version is for, by the day they end; the layouts\n"
+                 "changed on 2024-03-01 (any current: the layout stayed; -: not known).\n";
     return 0;
 }

@@ -11,6 +11,7 @@ struct QuarvelCheckForm {
     std::string strCommand;  // the quarvel-check command that checks it: detail, detail2, appended
     std::string strName;     // the form's Japanese name, empty when not known
     bool bDefinition;        // a definition file for the pair is in the bundle
+    std::string strFiscalYears;  // fiscal years it is for, by their end ("from 2024-03"), or ""
 };
 
 // Every pair of the library's report id and version tables, each once: breakdown statements by

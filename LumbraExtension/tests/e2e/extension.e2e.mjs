@@ -7,14 +7,16 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { chromium } from "playwright-core";
-import { HOST_NAME, TEST_MATCH, extensionIdOf, extensionToLoad, installed, makeWorld, outsideOrigin,
-         prefix, readJson, registerBuildHost, serveDemo, tearDown, wholeVisit } from "./visit.mjs";
+import { HOST_NAME, TEST_MATCH, assertNamesDemoExtension, extensionIdOf, extensionToLoad, installed,
+         makeWorld, noNativeHost, outsideOrigin, prefix, readJson, registerBuildHost, serveDemo,
+         tearDown, wholeVisit } from "./visit.mjs";
 
 let world;
 let server;
 let origin;
 let context;
 let extensionDir;
+let installOutput = "";
 
 // The host manifest Chromium reads: the system-wide one of the package, or the profile's own.
 function hostManifestPath() {
@@ -29,6 +31,7 @@ function adapt(page) {
     click: (selector) => page.click(selector),
     evaluate: (fn, arg) => page.evaluate(fn, arg),
     waitForFunction: (fn, arg, timeout) => page.waitForFunction(fn, arg, { timeout }),
+    screenshot: (file) => page.screenshot({ path: file }),
     close: () => page.close(),
   };
 }
@@ -37,7 +40,7 @@ before(async () => {
   world = makeWorld();
   extensionDir = extensionToLoad(world);
   if (!installed) {
-    registerBuildHost(world, ["--user-data-dir", world.dirs.profile]);
+    installOutput = registerBuildHost(world, ["--user-data-dir", world.dirs.profile]);
   }
   server = await serveDemo();
   origin = `http://127.0.0.1:${server.address().port}`;
@@ -72,6 +75,9 @@ test("the host manifest admits exactly the extension that the key names", () => 
   assert.deepEqual(hostManifest.allowed_origins, [`chrome-extension://${extensionIdOf(manifest.key)}/`]);
   assert.equal(hostManifest.path, path.join(prefix, "bin", "lumbra-extension"));
   assert.ok(manifest.content_scripts[0].matches.includes(TEST_MATCH));
+  if (!installed) {
+    assertNamesDemoExtension(installOutput, extensionDir);
+  }
   if (installed) {
     assert.ok(!fs.existsSync(path.join(world.dirs.profile, "NativeMessagingHosts", `${HOST_NAME}.json`)),
               "the profile must not have a host of its own");
@@ -87,5 +93,12 @@ test("a whole visit through the extension, the native host and the host program"
 test("pages outside the configured origins get no content script", async () => {
   const page = await context.newPage();
   await outsideOrigin(adapt(page), origin);
+  await page.close();
+});
+
+// Only the build's own registration is taken away for a while, never the package's.
+test("without a registered native host the page is told why", { skip: installed }, async () => {
+  const page = await context.newPage();
+  await noNativeHost(adapt(page), origin, hostManifestPath());
   await page.close();
 });

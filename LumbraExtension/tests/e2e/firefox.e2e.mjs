@@ -8,14 +8,16 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
-import { HOST_NAME, TEST_MATCH, extensionToLoad, installed, makeWorld, outsideOrigin, prefix,
-         readJson, registerBuildHost, serveDemo, tearDown, wholeVisit } from "./visit.mjs";
+import { HOST_NAME, TEST_MATCH, assertNamesDemoExtension, extensionToLoad, installed, makeWorld,
+         noNativeHost, outsideOrigin, prefix, readJson, registerBuildHost, serveDemo, tearDown,
+         wholeVisit } from "./visit.mjs";
 
 let world;
 let server;
 let origin;
 let browser;
 let extensionDir;
+let installOutput = "";
 
 function hostManifestPath() {
   return installed
@@ -29,6 +31,7 @@ function adapt(page) {
     click: (selector) => page.click(selector),
     evaluate: (fn, arg) => page.evaluate(fn, arg),
     waitForFunction: (fn, arg, timeout) => page.waitForFunction(fn, { timeout }, arg),
+    screenshot: (file) => page.screenshot({ path: file }),
     close: () => page.close(),
   };
 }
@@ -37,7 +40,7 @@ before(async () => {
   world = makeWorld();
   extensionDir = extensionToLoad(world);
   if (!installed) {
-    registerBuildHost(world, ["--browser", "firefox"]);
+    installOutput = registerBuildHost(world, ["--browser", "firefox"]);
   }
   server = await serveDemo();
   origin = `http://127.0.0.1:${server.address().port}`;
@@ -71,6 +74,9 @@ test("the host manifest admits exactly the extension of the gecko id", () => {
   assert.deepEqual(hostManifest.allowed_extensions, [manifest.browser_specific_settings.gecko.id]);
   assert.equal(hostManifest.path, path.join(prefix, "bin", "lumbra-extension"));
   assert.ok(manifest.content_scripts[0].matches.includes(TEST_MATCH));
+  if (!installed) {
+    assertNamesDemoExtension(installOutput, extensionDir);
+  }
   if (installed) {
     assert.ok(!fs.existsSync(path.join(world.dirs.home, ".mozilla", "native-messaging-hosts", `${HOST_NAME}.json`)),
               "the test user must not have a host of their own");
@@ -86,5 +92,12 @@ test("a whole visit through the extension, the native host and the host program"
 test("pages outside the configured origins get no content script", async () => {
   const page = await browser.newPage();
   await outsideOrigin(adapt(page), origin);
+  await page.close();
+});
+
+// Only the build's own registration is taken away for a while, never the package's.
+test("without a registered native host the page is told why", { skip: installed }, async () => {
+  const page = await browser.newPage();
+  await noNativeHost(adapt(page), origin, hostManifestPath());
   await page.close();
 });

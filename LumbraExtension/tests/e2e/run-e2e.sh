@@ -6,6 +6,9 @@
 # With LUMBRA_E2E_INSTALLED=1, BUILD_DIR is the install prefix of the package (/usr) and
 # EXTENSION_DIR is not read: the test loads the installed extension and the browser finds the
 # native host through the system-wide manifest.
+# The demo page is served from the folder the build lays out beside WORK_DIR (demo/, with the
+# library's messages; LUMBRA_E2E_DEMO_DIR names another). The page as the visit left it is kept
+# as WORK_DIR/demo-page-<browser>.png.
 # Exits 77 (skipped) when the browser or node is not installed.
 set -euo pipefail
 build_dir="$1"
@@ -32,6 +35,12 @@ if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   exit 77
 fi
 
+demo_dir="${LUMBRA_E2E_DEMO_DIR:-$(cd "$(dirname "$work_dir")" && pwd)/demo}"
+if [ ! -f "$demo_dir/messages.js" ]; then
+  echo "e2e: no demo page with its messages in $demo_dir (built by the target lumbra_demo_page)" >&2
+  exit 1
+fi
+
 mkdir -p "$work_dir"
 if ! cmp -s "$here/package-lock.json" "$work_dir/package-lock.json" ||
    [ ! -d "$work_dir/node_modules/playwright-core" ] ||
@@ -44,6 +53,7 @@ cp "$here/visit.mjs" "$here/$test_file" "$work_dir/"
 
 export LUMBRA_E2E_BUILD_DIR="$build_dir"
 export LUMBRA_E2E_EXTENSION_DIR="$extension_dir"
+export LUMBRA_E2E_DEMO_DIR="$demo_dir" LUMBRA_E2E_BROWSER="$browser"
 export LUMBRA_E2E_SOURCE_DIR="$(cd "$here/../../.." && pwd)"
 export LUMBRA_CHROMIUM="${executable}" LUMBRA_FIREFOX="${executable}"
 cd "$work_dir"

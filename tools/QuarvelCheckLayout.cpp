@@ -121,8 +121,16 @@ bool QuarvelCheckLayout::Read(std::string_view text,
             continue;
         }
         if (headerLine == 0) {
+            const auto filled = std::count_if(cells.begin(), cells.end(),
+                                              [](const std::string& c) { return !c.empty(); });
             if (joined == kHeader) {
                 headerLine = record.nLine;
+            } else if (filled > 2) {
+                // a column's row: the header was left out or mistyped
+                Add(problems, record.nLine,
+                    std::string("the header line \"") + kHeader +
+                        "\" is missing before the columns");
+                return false;
             } else {
                 ReadFormLine(cells, record.nLine, problems);
             }

@@ -385,7 +385,9 @@ int Run(const QuarvelCheckOptions& options) {
     if (options.bBundleGiven) {
         setenv("QUARVEL_BUNDLE_PATH", options.strBundle.c_str(), 1);
     }
-    if (options.bFormsGiven && !std::filesystem::is_directory(options.strForms)) {
+    // define makes the folder; the others would only miss the definitions of a mistyped one
+    if (options.bFormsGiven && options.strCommand != "define" &&
+        !std::filesystem::is_directory(options.strForms)) {
         std::cerr << "quarvel-check: --forms " << QuarvelCheckText::ShownName(options.strForms)
                   << " is not a folder\n";
         return kExitFailed;

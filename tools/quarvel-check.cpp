@@ -310,6 +310,12 @@ int Define(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
         std::cerr << "quarvel-check: " << error << '\n';
         return kExitFailed;
     }
+    const std::string shipped = CLCLoadResource().getBundlePath();
+    if (!shipped.empty() &&
+        std::filesystem::is_regular_file(shipped + "/" + layout.DefinitionPathInBundle(), ec)) {
+        std::cout << "Note: a definition of " << layout.ReportId() << " " << layout.Version()
+                  << " ships with the checker; checks use yours only with --prefer-user-forms.\n";
+    }
     std::cout << "Wrote " << out << " (" << layout.ReportId() << " " << layout.Version()
               << "); a sample record built from it conforms. Check files with: quarvel-check "
               << layout.Command() << " FILE.csv " << layout.Version() << '\n';

@@ -183,6 +183,7 @@ bool QuarvelCheckLayout::ReadFormLine(const std::vector<std::string>& cells, std
             return false;
         }
         m_bPageNumbers = *yes;
+        m_nPageNumbersLine = line;
     } else {
         Add(problems, line,
             "unknown line \"" + key +
@@ -317,6 +318,10 @@ void QuarvelCheckLayout::CheckForm(std::size_t headerLine,
                 "version \"" + m_strVersion + "\" of " + m_strReportId +
                     " is not one the library accepts (" + versions + ")");
         }
+    }
+    if (m_bPageNumbers && m_nRowsPerPage == 0) {
+        Add(problems, m_nPageNumbersLine,
+            "page numbers need the rows per page: a page of 0 rows takes no detail row");
     }
     // Breakdown statements have a row kind in column 2; return schedules do not.
     m_bRowKinds = m_strReportId.rfind("HOI", 0) == 0;
@@ -527,9 +532,8 @@ std::string QuarvelCheckLayout::DefinitionXml() const {
 std::string QuarvelCheckLayout::SampleCsv() const {
     std::string csv;
     for (const Sheet& sheet : m_vecSheets) {
-        // The first generation writes the page after the format kind.
-        std::string record =
-            sheet.strId + (m_bPageNumbers && m_strCommand == "detail" ? "(1)" : "");
+        // A form with page numbers gets its first page, which the first generation requires.
+        std::string record = sheet.strId + (m_bPageNumbers ? "(1)" : "");
         if (m_bRowKinds) {
             record += ",0";
         }

@@ -87,6 +87,7 @@ private:
     std::string m_strCommand;
     std::size_t m_nReportIdLine = 0;
     std::size_t m_nVersionLine = 0;
+    std::size_t m_nPageNumbersLine = 0;
     std::size_t m_nRowsPerPage = 0;
     bool m_bPageNumbers = false;
     bool m_bRowKinds = true;

@@ -89,6 +89,11 @@ TEST(QuarvelCheckLayout, EachMistakeIsReportedWithItsLine) {
          std::string(kForm) + "1,3,振出人,full-width,30,,no,unless 4 9\n"
                               "1,4,法人番号,number,,,no,no\n",
          6, "unless names column 9, which sheet 1 does not have"},
+        {"page numbers without rows per page",
+         "report id,HOI010\nversion,4.0\npage numbers,yes\nsheet,column,item name,kind,width,"
+         "decimals,total row,required\n" +
+             good,
+         3, "page numbers need the rows per page"},
         {"required not yes or no", std::string(kForm) + "1,3,金融機関名,full-width,11,,no,maybe\n",
          6, "required must be yes, no or \"unless\" and columns"},
     };
@@ -192,7 +197,7 @@ TEST(QuarvelCheckLayout, SampleRecordsFillEveryColumnByItsKind) {
                                 "1,5,日付,date-M,,,no,yes\n1,6,区分,code,2,,no,no\n"
                                 "1,7,数量,decimal,10,3,no,no\n1,8,金額,amount,,,yes,yes\n",
                             problems));
-    EXPECT_EQ(layout.SampleCsv(), "1,0,5,06,04,01,1.5,1\r\n");
+    EXPECT_EQ(layout.SampleCsv(), "1(1),0,5,06,04,01,1.5,1\r\n");
     EXPECT_NE(layout.DefinitionXml().find("<valid id=\"existmonth\"/>"), std::string::npos);
 }
 

@@ -218,13 +218,21 @@ std::vector<QuarvelCheckUserForm> QuarvelCheckUserForms::Scan(const std::string&
         std::error_code ec;
         fs::directory_iterator files(fs::path(folder) / sub, ec);
         std::set<fs::path> sorted;
-        for (; !ec && files != fs::directory_iterator(); files.increment(ec)) {
+        // (one name more than are read, to tell that some were left out)
+        for (; !ec && files != fs::directory_iterator() && sorted.size() <= kMaxDefinitions;
+             files.increment(ec)) {
             if (files->path().filename().string().ends_with(kSuffix)) {
                 sorted.insert(files->path());
             }
         }
         for (const fs::path& path : sorted) {
             if (forms.size() >= kMaxDefinitions) {
+                QuarvelCheckUserForm rest;
+                rest.strPath = folder;
+                rest.strProblem = folder + ":0: holds more than " +
+                                  std::to_string(kMaxDefinitions) +
+                                  " definitions; the others are not read";
+                forms.push_back(std::move(rest));
                 return forms;
             }
             QuarvelCheckUserForm form;

@@ -254,7 +254,7 @@ int ProveDefinition(const QuarvelCheckLayout& layout, const std::string& xml,
     if (record && record->Result == "S_OK" && record->DetailErrorInfo.empty()) {
         return kExitOk;
     }
-    std::cout << "The library does not accept a conforming sample record with the definition:\n"
+    std::cout << "The library refuses the sample record built from the definition:\n"
               << layout.SampleCsv();
     if (record) {
         report.PrintRecord(*record, true);

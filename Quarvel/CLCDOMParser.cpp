@@ -285,6 +285,7 @@ bool CLCDOMParser::ParseSource(const char* path, const char* xmlText, const char
         return false;
     }
     auto* parser = static_cast<CLCSafeDOMParser*>(m_pParser);
+    m_nErrorLine = 0;
     std::unique_ptr<HandlerBase> handler;
     try {
         handler = std::make_unique<HandlerBase>();
@@ -319,6 +320,7 @@ bool CLCDOMParser::ParseSource(const char* path, const char* xmlText, const char
         parser->setErrorHandler(nullptr);
         return true;
     } catch (const SAXParseException& e) {
+        m_nErrorLine = static_cast<std::size_t>(e.getLineNumber());
         char position[64];
         std::snprintf(position, sizeof position, " (行番号: %d, 列番号: %d)",
                       static_cast<int>(e.getLineNumber()), static_cast<int>(e.getColumnNumber()));

@@ -63,6 +63,9 @@ public:
     std::string GetAttribute(const char* name);  // empty when absent or not an element
     std::string GetAttribute(const std::string& name) { return GetAttribute(name.c_str()); }
 
+    // The line a failed parse stopped on, from 1; 0 when the failure has no place in the text.
+    std::size_t GetErrorLine() const { return m_nErrorLine; }
+
     XERCES_CPP_NAMESPACE::DOMDocument* m_pDocument = nullptr;
     XERCES_CPP_NAMESPACE::XercesDOMParser* m_pParser = nullptr;
     XERCES_CPP_NAMESPACE::DOMNode* m_pCurrentNode = nullptr;
@@ -73,4 +76,5 @@ private:
 
     std::unique_ptr<CLCLocalEntityResolver> m_pResolver;
     std::unique_ptr<XERCES_CPP_NAMESPACE::SecurityManager> m_pSecurityManager;
+    std::size_t m_nErrorLine = 0;
 };

@@ -23,6 +23,8 @@ const std::vector<QuarvelCheckCommand>& QuarvelCheckCommands() {
         {"forms", 0, 0, true},
         // The changes are a list for people: JSON would mix with it.
         {"fix", 1, 2, false},
+        // Problems of a layout are a list for people, one per line.
+        {"define", 1, 2, false},
     };
     return kCommands;
 }
@@ -46,6 +48,14 @@ bool ParseQuarvelCheckCommandLine(const std::vector<std::string>& arguments,
             }
             options.bBundleGiven = true;
             options.strBundle = arguments[i];
+        } else if (option && argument == "--forms") {
+            if (++i >= arguments.size()) {
+                return false;
+            }
+            options.bFormsGiven = true;
+            options.strForms = arguments[i];
+        } else if (option && argument == "--prefer-user-forms") {
+            options.bPreferUserForms = true;
         } else if (option) {
             return false;  // --help, -h and every unknown option: the usage text
         } else if (!commandRead && !wordsOnly && options.vecArguments.empty() &&

@@ -12,6 +12,9 @@ struct QuarvelCheckOptions {
     bool bBundleGiven = false;
     std::string strBundle;     // --bundle DIR
     bool bAllowEmpty = false;  // --allow-empty: write may write an empty text
+    bool bFormsGiven = false;
+    std::string strForms;           // --forms DIR: the folder of the user's own definitions
+    bool bPreferUserForms = false;  // --prefer-user-forms: they replace shipped ones
     // A command of QuarvelCheckCommands(), or empty for checking PATHs by their names.
     std::string strCommand;
     std::vector<std::string> vecArguments;
@@ -29,8 +32,8 @@ struct QuarvelCheckCommand {
 const std::vector<QuarvelCheckCommand>& QuarvelCheckCommands();
 
 // Reads the arguments that follow the program name. False for a wrong command line (or a request
-// for help): an unknown option, --bundle without its folder, --allow-empty anywhere but with
-// write, no command and no PATH, a wrong number of arguments for the command, --json with fix.
+// for help): an unknown option, --bundle or --forms without its folder, --allow-empty anywhere but
+// with write, no command and no PATH, a wrong number of arguments for the command, --json with fix.
 // `options.strCommand` still names the command then, for its usage line. A first word named
 // like a command is that command: a PATH of that name is given as ./NAME or after "--", after
 // which every word is a PATH.

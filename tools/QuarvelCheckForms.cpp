@@ -77,15 +77,25 @@ std::string FormName(const std::string& reportId) {
     return found == kFormNames.end() ? std::string() : found->second;
 }
 
-bool HasDefinition(const std::string& bundlePath, const char* folder, const std::string& reportId,
-                   const std::string& version) {
+// The shipped definition file of the pair, or empty.
+std::string DefinitionFile(const std::string& bundlePath, const char* folder,
+                           const std::string& reportId, const std::string& version) {
     if (bundlePath.empty()) {
-        return false;
+        return {};
     }
     std::error_code error;
     const auto file =
         std::filesystem::path(bundlePath) / folder / (reportId + "_" + version + "_vld.xml");
-    return std::filesystem::is_regular_file(file, error);
+    return std::filesystem::is_regular_file(file, error) ? file.string() : std::string();
+}
+
+QuarvelCheckForm Form(const std::string& bundlePath, const char* folder,
+                      const std::string& reportId, const std::string& version,
+                      const std::string& command, const std::string& fiscalYears) {
+    const std::string file = DefinitionFile(bundlePath, folder, reportId, version);
+    return {reportId,      version,     command,
+            FormName(reportId), !file.empty(), fiscalYears,
+            file.empty() ? "" : "shipped", file};
 }
 
 // "1.1" < "2.0" < "10.0": versions compare by their numbers, not as texts.
@@ -107,10 +117,9 @@ void AddBreakdownStatements(const std::string& bundlePath, std::vector<QuarvelCh
             }
             const std::string reportId = pair.szReportId;
             const bool replaced = InGroup(kDATCaRiVrGroups - 1, reportId);
-            byReportId[reportId].push_back(
-                {reportId, pair.szVersion, command, FormName(reportId),
-                 HasDefinition(bundlePath, "AccountTitle", reportId, pair.szVersion),
-                 FiscalYears(group, replaced)});
+            byReportId[reportId].push_back(Form(bundlePath, "AccountTitle", reportId,
+                                                pair.szVersion, command,
+                                                FiscalYears(group, replaced)));
         }
     }
     for (auto& [reportId, versions] : byReportId) {
@@ -138,8 +147,8 @@ void AddReturnSchedules(const std::string& bundlePath, std::vector<QuarvelCheckF
         std::vector<std::string> sorted(versions[reportId].begin(), versions[reportId].end());
         std::sort(sorted.begin(), sorted.end(), VersionLess);
         for (const std::string& version : sorted) {
-            forms.push_back({reportId, version, "appended", FormName(reportId),
-                             HasDefinition(bundlePath, "AppendedTable", reportId, version), ""});
+            forms.push_back(
+                Form(bundlePath, "AppendedTable", reportId, version, "appended", ""));
         }
     }
 }
@@ -168,19 +177,23 @@ int PrintQuarvelForms(const std::vector<QuarvelCheckForm>& forms, bool json) {
             object["name"] = form.strName;
             object["definition"] = form.bDefinition;
             object["fiscalYears"] = form.strFiscalYears;
+            object["source"] = form.strSource;
+            object["path"] = form.strPath;
             array.push_back(std::move(object));
         }
         std::cout << array.dump() << '\n';
         return 0;
     }
     std::size_t shipped = 0;
-    std::cout << "REPORT  VERSION  COMMAND   DEFINITION  FISCAL YEARS    FORM\n";
+    std::cout << "REPORT  VERSION  COMMAND   DEFINITION  FISCAL YEARS    FORM  (DEFINITION FILE)\n";
     for (const QuarvelCheckForm& form : forms) {
         shipped += form.bDefinition ? 1 : 0;
         const std::string years = form.strFiscalYears.empty() ? "-" : form.strFiscalYears;
-        std::string line =
-            Padded(form.strReportId, 8) + Padded(form.strVersion, 9) + Padded(form.strCommand, 10) +
-            Padded(form.bDefinition ? "yes" : "no", 12) + Padded(years, 16) + form.strName;
+        std::string line = Padded(form.strReportId, 8) + Padded(form.strVersion, 9) +
+                           Padded(form.strCommand, 10) +
+                           Padded(form.bDefinition ? form.strSource : "no", 12) +
+                           Padded(years, 16) + form.strName +
+                           (form.strPath.empty() ? "" : "  (" + form.strPath + ")");
         line.erase(line.find_last_not_of(' ') + 1);
         std::cout << line << '\n';
     }

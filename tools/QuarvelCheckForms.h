@@ -10,8 +10,10 @@ struct QuarvelCheckForm {
     std::string strVersion;
     std::string strCommand;  // the quarvel-check command that checks it: detail, detail2, appended
     std::string strName;     // the form's Japanese name, empty when not known
-    bool bDefinition;        // a definition file for the pair is in the bundle
+    bool bDefinition;        // a definition file for the pair is in the bundle (or user folder)
     std::string strFiscalYears;  // fiscal years it is for, by their end ("from 2024-03"), or ""
+    std::string strSource = {};  // "shipped", "user" (a user folder's), or empty without one
+    std::string strPath = {};    // the definition file used
 };
 
 // Every pair of the library's report id and version tables, each once: breakdown statements by

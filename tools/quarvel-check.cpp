@@ -2,6 +2,7 @@
 // its result record, for people or (--json) as one JSON object; or checks files by their names,
 // or writes a corrected copy of a file.
 #include <unistd.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -23,8 +24,10 @@
 #include "QuarvelCheckCommandLine.h"
 #include "QuarvelCheckFixer.h"
 #include "QuarvelCheckForms.h"
+#include "QuarvelCheckLayout.h"
 #include "QuarvelCheckReport.h"
 #include "QuarvelCheckText.h"
+#include "QuarvelCheckUserForms.h"
 
 namespace {
 
@@ -33,9 +36,11 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: quarvel-check [--json] [--bundle DIR] COMMAND ARGUMENTS\n"
-    "       quarvel-check [--json] [--bundle DIR] [--] PATH...\n"
+    "usage: quarvel-check [--json] [--bundle DIR] [--forms DIR] [--prefer-user-forms]\n"
+    "                     COMMAND ARGUMENTS\n"
+    "       quarvel-check [--json] [--bundle DIR] [--forms DIR] [--] PATH...\n"
     "       quarvel-check [--bundle DIR] fix IN [OUT]\n"
+    "       quarvel-check [--bundle DIR] [--forms DIR] define LAYOUT.csv [OUT.xml]\n"
     "\n"
     "  PATH...                        check files and folders by their names: HOI... breakdown\n"
     "                                 statements, HOB... return schedules, HOT010_3.0...\n"
@@ -52,12 +57,19 @@ constexpr const char* kUsage =
     "                                 --allow-empty is given\n"
     "  xbrl     FOLDER STYLE_VERSION  check a folder of financial-statement CSV files\n"
     "  forms                          list the accepted report ids and versions, and which\n"
-    "                                 of them have a definition in the bundle\n"
+    "                                 of them have a definition, shipped or the user's own\n"
+    "  define   LAYOUT.csv [OUT.xml]  write the definition of a form from its record layout\n"
+    "                                 (OUT: the user folder of definitions), after checking\n"
+    "                                 a conforming sample record with it\n"
     "\n"
     "  --json         print the result record as one JSON object (bytes of names and values\n"
     "                 that are not UTF-8 become U+FFFD)\n"
     "  --bundle DIR   use the resource bundle DIR (as QUARVEL_BUNDLE_PATH does)\n"
     "  --allow-empty  write: write an empty text\n"
+    "  --forms DIR    the folder of your own definitions (default\n"
+    "                 $XDG_DATA_HOME/quarvel/forms, or ~/.local/share/quarvel/forms); it\n"
+    "                 adds forms the bundle has no definition for\n"
+    "  --prefer-user-forms  a definition of yours replaces a shipped one of the same form\n"
     "\n"
     "A path that begins or ends with white space is refused: the library would trim it and act\n"
     "on another file.\n"
@@ -159,8 +171,176 @@ int CheckStatements(const QuarvelCheckOptions& options, QuarvelCheckReport& repo
     return record ? report.PrintXbrlRecord(*record) : kExitFailed;
 }
 
+std::string UserFormsFolder(const QuarvelCheckOptions& options) {
+    return options.bFormsGiven ? options.strForms : QuarvelCheckUserForms::DefaultFolder();
+}
+
+// Says which user definitions are broken and which meet a shipped one.
+void ReportUserForms(const std::vector<QuarvelCheckUserForm>& forms, bool preferUser) {
+    for (const QuarvelCheckUserForm& form : forms) {
+        const std::string pair = form.strReportId + " " + form.strVersion;
+        if (!form.strProblem.empty()) {
+            std::cerr << "quarvel-check: user definition " << form.strProblem
+                      << "; it is not used\n";
+        } else if (form.bShadowsShipped && preferUser) {
+            std::cerr << "quarvel-check: " << form.strPath << " is used for " << pair
+                      << " in place of the shipped definition (--prefer-user-forms)\n";
+        } else if (form.bShadowsShipped) {
+            std::cerr << "quarvel-check: " << form.strPath << " defines " << pair
+                      << ", which ships a definition: the shipped one is used "
+                         "(--prefer-user-forms uses yours)\n";
+        }
+    }
+}
+
 int ListForms(const QuarvelCheckOptions& options, QuarvelCheckReport&) {
-    return PrintQuarvelForms(ListQuarvelForms(CLCLoadResource().getBundlePath()), options.bJson);
+    const std::string shipped = CLCLoadResource().getBundlePath();
+    std::vector<QuarvelCheckForm> forms = ListQuarvelForms(shipped);
+    const auto users = QuarvelCheckUserForms::Scan(UserFormsFolder(options), shipped);
+    ReportUserForms(users, options.bPreferUserForms);
+    for (const QuarvelCheckUserForm& user : users) {
+        if (!user.strProblem.empty() || (user.bShadowsShipped && !options.bPreferUserForms)) {
+            continue;
+        }
+        for (QuarvelCheckForm& form : forms) {
+            if (form.strReportId == user.strReportId && form.strVersion == user.strVersion) {
+                form.bDefinition = true;
+                form.strSource = "user";
+                form.strPath = user.strPath;
+            }
+        }
+    }
+    return PrintQuarvelForms(forms, options.bJson);
+}
+
+// Checks a sample record built from the layout with the definition, on a bundle of the shipped
+// definitions and this one.
+int ProveDefinition(const QuarvelCheckLayout& layout, const std::string& xml,
+                    QuarvelCheckReport& report) {
+    QuarvelCheckUserForm form;
+    form.strReportId = layout.ReportId();
+    form.strVersion = layout.Version();
+    form.strInBundle = layout.DefinitionPathInBundle();
+    form.strBytes = xml;
+    QuarvelCheckOverlay overlay;
+    std::string error;
+    if (!overlay.Assemble(CLCLoadResource().getBundlePath(), {form}, true, error)) {
+        std::cerr << "quarvel-check: " << error << '\n';
+        return kExitFailed;
+    }
+    const auto bytes = QuarvelCheckText::ToWindows31j(layout.SampleCsv());
+    const std::string sample =
+        overlay.Path() + "/" + layout.ReportId() + "_" + layout.Version() + "_sample.csv";
+    std::ofstream out(sample, std::ios::binary);
+    if (!bytes || !(out << *bytes) || (out.close(), !out)) {
+        std::cerr << "quarvel-check: cannot write the sample record " << sample << '\n';
+        return kExitFailed;
+    }
+    const char* saved = std::getenv(CLCLoadResource::kEnvironmentVariable);
+    const std::string previous = saved != nullptr ? saved : "";
+    setenv(CLCLoadResource::kEnvironmentVariable, overlay.Path().c_str(), 1);
+    CLICsvConvXML library;
+    const char* version = layout.Version().c_str();
+    const std::string& command = layout.Command();
+    std::unique_ptr<CLICsvConvResultXML> record =
+        command == "detail"    ? library.CsvCheckToDetailAccountTitle(sample.c_str(), version)
+        : command == "detail2" ? library.CsvCheckToDetailAccountTitle2(sample.c_str(), version)
+                               : library.CsvCheckToAppendedTable(sample.c_str(), version);
+    if (saved != nullptr) {
+        setenv(CLCLoadResource::kEnvironmentVariable, previous.c_str(), 1);
+    } else {
+        unsetenv(CLCLoadResource::kEnvironmentVariable);
+    }
+    if (record && record->Result == "S_OK" && record->DetailErrorInfo.empty()) {
+        return kExitOk;
+    }
+    std::cout << "The library refuses the sample record built from the definition:\n"
+              << layout.SampleCsv();
+    if (record) {
+        report.PrintRecord(*record, true);
+    }
+    return kExitFailed;
+}
+
+int Define(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
+    const std::string& path = options.vecArguments[0];
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > QuarvelCheckLayout::kMaxBytes) {
+        std::cerr << "quarvel-check: " << QuarvelCheckText::ShownName(path)
+                  << (ec ? " cannot be read" : " is larger than 1 MiB, the most a layout may be")
+                  << '\n';
+        return kExitFailed;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!QuarvelCheckText::IsUtf8(text)) {
+        std::cerr << "quarvel-check: " << QuarvelCheckText::ShownName(path)
+                  << " is not UTF-8 text; save the layout as UTF-8\n";
+        return kExitFailed;
+    }
+    QuarvelCheckLayout layout;
+    std::vector<QuarvelCheckLayoutProblem> problems;
+    if (!layout.Read(text, problems)) {
+        for (const QuarvelCheckLayoutProblem& problem : problems) {
+            std::cout << QuarvelCheckText::ShownName(path) << ":" << problem.nLine << ": "
+                      << problem.strMessage << '\n';
+        }
+        std::cout << problems.size() << " problem" << (problems.size() == 1 ? "" : "s")
+                  << "; no definition was written.\n";
+        return kExitFailed;
+    }
+    std::string out = options.vecArguments.size() == 2 ? options.vecArguments[1] : "";
+    if (out.empty()) {
+        const std::string folder = UserFormsFolder(options);
+        if (folder.empty()) {
+            std::cerr << "quarvel-check: no folder for your definitions (set HOME or "
+                         "XDG_DATA_HOME, or give --forms DIR or OUT.xml)\n";
+            return kExitFailed;
+        }
+        out = folder + "/" + layout.DefinitionPathInBundle();
+    }
+    const std::string xml = layout.DefinitionXml();
+    if (ProveDefinition(layout, xml, report) != kExitOk) {
+        std::cout << "No definition was written.\n";
+        return kExitFailed;
+    }
+    std::string error;
+    if (!QuarvelCheckUserForms::WriteFile(out, xml, error)) {
+        std::cerr << "quarvel-check: " << error << '\n';
+        return kExitFailed;
+    }
+    const std::string shipped = CLCLoadResource().getBundlePath();
+    if (!shipped.empty() &&
+        std::filesystem::is_regular_file(shipped + "/" + layout.DefinitionPathInBundle(), ec)) {
+        std::cout << "Note: a definition of " << layout.ReportId() << " " << layout.Version()
+                  << " ships with the checker; checks use yours only with --prefer-user-forms.\n";
+    }
+    std::cout << "Wrote " << out << " (" << layout.ReportId() << " " << layout.Version()
+              << "); a sample record built from it conforms. Check files with: quarvel-check "
+              << layout.Command() << " FILE.csv " << layout.Version() << '\n';
+    return kExitOk;
+}
+
+// Checks run on the shipped bundle with the user's own definitions added: an overlay folder of
+// links to the shipped entries and copies of the checked user definitions, which the library
+// is told of as its bundle. Without sound user definitions the shipped bundle is used as it is.
+void UseUserForms(const QuarvelCheckOptions& options, QuarvelCheckOverlay& overlay) {
+    const std::string shipped = CLCLoadResource().getBundlePath();
+    const auto forms = QuarvelCheckUserForms::Scan(UserFormsFolder(options), shipped);
+    ReportUserForms(forms, options.bPreferUserForms);
+    const bool any = std::any_of(forms.begin(), forms.end(), [&](const auto& form) {
+        return form.strProblem.empty() && (!form.bShadowsShipped || options.bPreferUserForms);
+    });
+    if (!any || shipped.empty()) {
+        return;
+    }
+    std::string error;
+    if (!overlay.Assemble(shipped, forms, options.bPreferUserForms, error)) {
+        std::cerr << "quarvel-check: " << error << "; your definitions are not used\n";
+        return;
+    }
+    setenv(CLCLoadResource::kEnvironmentVariable, overlay.Path().c_str(), 1);
 }
 
 int Fix(const QuarvelCheckOptions& options, QuarvelCheckReport&) {
@@ -186,6 +366,7 @@ constexpr Dispatch kDispatch[] = {
     {"write", Write},
     {"forms", ListForms},
     {"fix", Fix},
+    {"define", Define},
     {"", CheckByNames},
 };
 
@@ -209,6 +390,19 @@ int Run(const QuarvelCheckOptions& options) {
     }
     if (options.bBundleGiven) {
         setenv("QUARVEL_BUNDLE_PATH", options.strBundle.c_str(), 1);
+    }
+    // define makes the folder; the others would only miss the definitions of a mistyped one
+    if (options.bFormsGiven && options.strCommand != "define" &&
+        !std::filesystem::is_directory(options.strForms)) {
+        std::cerr << "quarvel-check: --forms " << QuarvelCheckText::ShownName(options.strForms)
+                  << " is not a folder\n";
+        return kExitFailed;
+    }
+    QuarvelCheckOverlay overlay;
+    const std::string& command = options.strCommand;
+    if (command.empty() || command == "detail" || command == "detail2" || command == "appended" ||
+        command == "fix") {
+        UseUserForms(options, overlay);
     }
     QuarvelCheckReport report(std::cout, options.bJson,
                               QuarvelCheckReport::ColourWanted(STDOUT_FILENO));

@@ -129,11 +129,13 @@ TEST_F(DOMParserTest, MalformedFileGivesOneUnexpectedErrorAndLogsWhere) {
         << log;
     EXPECT_NE(log.find(" (行番号: 4, 列番号: "), std::string::npos) << log;
     EXPECT_NE(log.find("[File:CLCDOMParser Line:"), std::string::npos) << log;
+    EXPECT_EQ(parser.GetErrorLine(), 4u);  // for callers that name the place without the log
 
     // The parser stays usable.
     CLCUtility::ClearErrorInfo();
     EXPECT_TRUE(parser.Parse(Fixture("definition_ok.xml")));
     EXPECT_EQ(parser.GetNodeName(), "definition");
+    EXPECT_EQ(parser.GetErrorLine(), 0u);
 }
 
 TEST_F(DOMParserTest, InMemoryTextUsesTheGivenEncoding) {

@@ -24,6 +24,12 @@ TEST(CommandLine, EachFormReadsItsCommandAndArguments) {
         {{"fix", "in.csv"}, true, "fix", {"in.csv"}},
         {{"fix", "in.csv", "out.csv"}, true, "fix", {"in.csv", "out.csv"}},
         {{"--bundle", "B", "forms"}, true, "forms", {}},
+        {{"--forms", "F", "--prefer-user-forms", "a.csv"}, true, "", {"a.csv"}},
+        {{"define", "layout.csv"}, true, "define", {"layout.csv"}},
+        {{"--forms", "F", "define", "layout.csv", "out.xml"},
+         true,
+         "define",
+         {"layout.csv", "out.xml"}},
         // a PATH named like a command: after "--", or as ./NAME
         {{"--", "write", "forms"}, true, "", {"write", "forms"}},
         {{"./write"}, true, "", {"./write"}},
@@ -42,6 +48,9 @@ TEST(CommandLine, EachFormReadsItsCommandAndArguments) {
         {{"--allow-empty", "a.csv"}, false, "", {"a.csv"}},
         {{"detail2", "a.csv"}, false, "detail2", {"a.csv"}},
         {{"--bundle"}, false, "", {}},
+        {{"--forms"}, false, "", {}},
+        {{"define"}, false, "define", {}},
+        {{"--json", "define", "layout.csv"}, false, "define", {"layout.csv"}},
         {{"--help"}, false, "", {}},
         {{"-x", "a.csv"}, false, "", {}},
     };

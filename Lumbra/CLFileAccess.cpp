@@ -11,6 +11,7 @@
 #include <unicode/unistr.h>
 
 #include "CLGrantedFiles.h"
+#include "CLPrivateFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -153,8 +154,8 @@ std::string CLFileAccess::createDirectory(const std::string& parent, const std::
         if (error) {
             return "";
         }
-        fs::create_directories(folder, error);
-        if (error || !fs::is_directory(folder, error)) {
+        // Private to the user, whatever the umask: the host's copies of the user's files go here.
+        if (!CLPrivateFolder::prepare(folder, nullptr)) {
             return "";
         }
         return folder;

@@ -15,6 +15,7 @@
 
 #include "CLFileChangeWatcher.h"
 #include "CLPlatformLog.h"
+#include "CLPrivateFolder.h"
 
 namespace {
 
@@ -99,26 +100,9 @@ std::string CLInstanceChannel::socketPath() const {
     return m_strFolder + "/" + m_strName + ".sock";
 }
 
+// Someone else's folder, or a link planted in its place, could read or answer our URLs.
 bool CLInstanceChannel::prepareFolder() {
-    if (mkdir(m_strFolder.c_str(), 0700) != 0 && errno != EEXIST) {
-        m_strError = errnoText(m_strFolder.c_str());
-        return false;
-    }
-    struct stat info {};
-    if (lstat(m_strFolder.c_str(), &info) != 0) {
-        m_strError = errnoText(m_strFolder.c_str());
-        return false;
-    }
-    // Someone else's folder, or a link planted in its place, could read or answer our URLs.
-    if (!S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
-        m_strError = m_strFolder + ": not a folder owned by this user";
-        return false;
-    }
-    if ((info.st_mode & 077) != 0 && chmod(m_strFolder.c_str(), 0700) != 0) {
-        m_strError = errnoText(m_strFolder.c_str());
-        return false;
-    }
-    return true;
+    return CLPrivateFolder::prepare(m_strFolder, &m_strError);
 }
 
 bool CLInstanceChannel::tryLock() {

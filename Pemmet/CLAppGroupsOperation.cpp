@@ -19,6 +19,7 @@
 #include "CLGrantedFiles.h"
 #include "CLPlatformLog.h"
 #include "CLPlistFile.h"
+#include "CLPrivateFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -75,23 +76,13 @@ bool exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// The container is private to the user: made with mode 0700 (its parents as usual).
-bool makeFolders(const std::string& container, const std::string& appDir, std::string* reason) {
-    std::error_code ec;
-    const fs::path containerPath(container);
-    if (containerPath.has_parent_path())
-        fs::create_directories(containerPath.parent_path(), ec);
-    if (ec) {
-        *reason = ec.message();
-        return false;
-    }
-    for (const std::string& folder : {container, appDir}) {
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            *reason = folder + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    return true;
+// The container and the uid folder are private to the user: made with mode 0700 (missing parents
+// too), and refused when another user owns or may write to them or to a folder above them, or
+// when a link stands in their place.
+bool preparePrivateFolders(const std::string& container, const std::string& appDir,
+                           std::string* reason) {
+    return CLPrivateFolder::prepare(container, reason) &&
+           (appDir == container || CLPrivateFolder::makeOrCheck(appDir, reason));
 }
 
 std::string lastPathComponent(const std::string& path) {
@@ -180,20 +171,23 @@ bool CLAppGroupsOperation::setUp(const std::string& uid, CLErrorOut error, Creat
             m_pProperties->appDirFullPath = appDir;
             m_pProperties->containerProperty = CLFileUrlFromPath(appDir + "/" + kDataFileName);
         }
-        if (!exists(appDir)) {
-            if (creation == Creation::OnlyExisting) {
-                CL_LOG("uid(%s)フォルダが存在しない", uid.c_str());
-                fail(error);
-                return false;
-            }
-            std::string reason;
-            if (!makeFolders(location->path, appDir, &reason)) {
-                CL_LOG("フォルダ作成失敗(%s)", reason.c_str());
-                fail(error);
-                return false;
-            }
-            CL_LOG("AppGroupにuid(%s)フォルダ作成成功", uid.c_str());
+        const bool existed = exists(appDir);
+        if (!existed && creation == Creation::OnlyExisting) {
+            CL_LOG("uid(%s)フォルダが存在しない", uid.c_str());
+            fail(error);
+            return false;
         }
+        std::string reason;
+        if (!preparePrivateFolders(location->path, appDir, &reason)) {
+            if (existed)
+                CL_LOG("AppGroupフォルダ確認失敗(%s)", reason.c_str());
+            else
+                CL_LOG("フォルダ作成失敗(%s)", reason.c_str());
+            fail(error);
+            return false;
+        }
+        if (!existed)
+            CL_LOG("AppGroupにuid(%s)フォルダ作成成功", uid.c_str());
         CLAtomicFile::removeLeftovers(appDir, kDataFileName);
         return prepareDataFile(creation, error);
     } catch (const std::exception& e) {
@@ -269,7 +263,9 @@ void CLAppGroupsOperation::sleepMilliseconds(uint32_t ms) {
 
 int64_t CLAppGroupsOperation::nowMilliseconds() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    // Deadlines and intervals are durations: a wall clock set back or forward must not stretch
+    // or cut them.
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // The data file is only ever replaced whole (rename) by the store, or closed after writing by

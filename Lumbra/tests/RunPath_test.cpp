@@ -45,10 +45,10 @@ TEST(RunPath, NoEmptySearchPathInTheBuildTree) {
         GTEST_SKIP() << "readelf is not installed";
     }
     const fs::path build(LUMBRA_BINARY_DIR);
-    const std::vector<fs::path> files = {build / "bin/lumbra", build / "lib/libPemmet.so",
-                                         build / "lib/libQuarvel.so", build / "lib/libOssmer.so",
-                                         build / "bin/lumbra-extension",
-                                         build / "tests/lumbra_host_tests"};
+    const std::vector<fs::path> files = {
+        build / "bin/lumbra",           build / "lib/libPemmet.so",
+        build / "lib/libQuarvel.so",    build / "lib/libOssmer.so",
+        build / "bin/lumbra-extension", build / "tests/lumbra_host_tests"};
     int looked = 0;
     for (const auto& file : files) {
         if (!fs::exists(file)) {

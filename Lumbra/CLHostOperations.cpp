@@ -1,19 +1,27 @@
 #include "CLHostOperations.h"
 
+#include <fcntl.h>
+
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "CLAppGroupsOperation.h"
 #include "CLDirectoryRefer.h"
+#include "CLFileAccess.h"
+#include "CLFileDescriptor.h"
 #include "CLFileRefer.h"
 #include "CLFileUrl.h"
 #include "CLGrantedFiles.h"
+#include "CLHostAccessPolicy.h"
 #include "CLHostValues.h"
 #include "CLICsvConvXML.h"
 #include "CLPlatformLog.h"
+#include "CLPosixIO.h"
 #include "CLResultWriteBack.h"
+#include "CLSaveFile.h"
 
 namespace {
 
@@ -84,6 +92,55 @@ std::unique_ptr<CLICsvConvResultXML> callCheck(const char* path, const char* sty
         default:
             return library.CsvCheckToAppendedTable(path, styleVersion);
     }
+}
+
+// The library's code for a file that could not be written.
+constexpr const char* kWriteFailedDetail = "0000-00000-HCL9940E";
+// The text comes from the data file (at most 64 MB); its Windows-31J form is never longer.
+constexpr size_t kMaxWrittenBytes = size_t{64} << 20;
+
+// The conversion library writes the text into a new file of the host's own (in <uid>/Temp, under
+// the chosen file's name); only when that succeeded does the chosen file get the bytes, through
+// the folder held since the choice. A failure of either leaves the chosen file as it was.
+void writeThroughOwnCopy(CLAppGroupsOperation& store, const std::string& path,
+                         const char* writeData, CLOperationOutcome& outcome) {
+    std::string reason;
+    auto target = CLSaveFile::hold(path, &reason);
+    const std::string folder =
+        target ? CLFileAccess::createDirectory(store.getAppGroupFullPath(), "Temp") : "";
+    const std::string copy = folder.empty() ? "" : folder + "/" + target->name();
+    const CLFileDescriptor created(
+        copy.empty()
+            ? -1
+            : ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!created.valid()) {
+        CL_LOG("ファイル書き込みに失敗(%s)", target ? copy.c_str() : reason.c_str());
+        outcome.result = "E_FAIL";
+        outcome.detail = kWriteFailedDetail;
+        return;
+    }
+    std::unique_ptr<CLICsvConvResultXML> record;
+    {
+        CLHostAccessPolicy::OwnFiles ownCopy;
+        ownCopy.add(copy);
+        record = CLICsvConvXML().CsvWrite(copy.c_str(), writeData);
+    }
+    outcome.result = record->Result;
+    outcome.detail = record->DetailErrorInfo;
+    std::string bytes;
+    bool replaced = false;
+    if (outcome.result == "S_OK") {
+        const CLFileDescriptor written(::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        replaced = written.valid() && CLPosixIO::readAll(written.get(), kMaxWrittenBytes, &bytes) &&
+                   target->replace(bytes, &reason);
+        if (!replaced) {
+            CL_LOG("ファイル書き込みに失敗(%s)", reason.c_str());
+            outcome.result = "E_FAIL";
+            outcome.detail = kWriteFailedDetail;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace
@@ -214,11 +271,10 @@ void CLHostOperations::csvWrite(const std::string& uid) {
             if (path == kCancelled) {
                 outcome.result = kCancelled;
             } else {
-                const auto record = CLICsvConvXML().CsvWrite(path.c_str(), orNull(writeData));
-                // The dialog granted the chosen file for this write only.
+                // The library writes into the host's own copy; the chosen file is replaced
+                // from it only when the whole text was converted and written.
                 CLGrantedFiles::revoke(path);
-                outcome.result = record->Result;
-                outcome.detail = record->DetailErrorInfo;
+                writeThroughOwnCopy(*store, path, orNull(writeData), outcome);
             }
         }
     } catch (const std::exception& e) {

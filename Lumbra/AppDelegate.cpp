@@ -124,11 +124,7 @@ void AppDelegate::startProcess(const std::string& uid) {
     CLOperationOutcome outcome;
     std::optional<std::string> version;
     try {
-        store = CLAppGroupsOperation::init(uid, &error);
-        if (!store) {
-            CL_LOG("AppGroupインスタンス生成失敗(%s)", CLHostValues::describe(error).c_str());
-            return;
-        }
+        store = CLResultWriteBack::openStore(uid);
         const auto iniFile =
             CLHostValues::optionalText(store->getAppGroupForSingle("iniFile", &error));
         if (error) {

@@ -27,15 +27,6 @@ namespace {
 
 constexpr const char* kCancelled = "S_FALSE";
 
-std::unique_ptr<CLAppGroupsOperation> openStore(const std::string& uid) {
-    std::optional<CLStoreError> error;
-    auto store = CLAppGroupsOperation::init(uid, &error);
-    if (!store) {
-        CL_LOG("AppGroupインスタンス生成失敗(%s)", CLHostValues::describe(error).c_str());
-    }
-    return store;
-}
-
 const char* orNull(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
 }
@@ -65,7 +56,8 @@ void chooseFolder(CLAppGroupsOperation& store, int kind, CLOperationOutcome& out
         outcome.recordError(*error);
         return;
     }
-    choice.folderPath = CLPathFromUrlText(folderUrl);
+    // As the bookmark keys: a text the page can hold and join with a file name.
+    choice.folderPath = CLPathTextFromPath(CLPathFromUrlText(folderUrl));
     // The page joins the folder path and a file name into the bookmark key: keep the folder
     // URL's closing slash.
     if (choice.folderPath->empty() || choice.folderPath->back() != '/') {
@@ -146,7 +138,7 @@ void writeThroughOwnCopy(CLAppGroupsOperation& store, const std::string& path,
 }  // namespace
 
 void CLHostOperations::getFolderPath(const std::string& uid, int kind) {
-    const auto store = openStore(uid);
+    const auto store = CLResultWriteBack::openStore(uid);
     if (!store) {
         return;
     }
@@ -189,7 +181,7 @@ void CLHostOperations::runSingleCheck(const std::string& uid, SingleCheck check)
         appended ? "%s[%d] 「法人税申告書別表CSVファイル検証」処理結果登録 例外発生(%s:%s)"
                  : "%s[%d] 「勘定科目内訳明細書CSVファイル検証」処理結果登録 例外発生(%s:%s)";
 
-    const auto store = openStore(uid);
+    const auto store = CLResultWriteBack::openStore(uid);
     if (!store) {
         return;
     }
@@ -251,7 +243,7 @@ void CLHostOperations::runSingleCheck(const std::string& uid, SingleCheck check)
 }
 
 void CLHostOperations::csvWrite(const std::string& uid) {
-    const auto store = openStore(uid);
+    const auto store = CLResultWriteBack::openStore(uid);
     if (!store) {
         return;
     }

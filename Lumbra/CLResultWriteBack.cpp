@@ -1,5 +1,10 @@
 #include "CLResultWriteBack.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "CLHostValues.h"
 #include "CLPlatformLog.h"
 
@@ -43,7 +48,26 @@ void CLResultWriteBack::storeResult() {
     CLPlistValue failure = CLPlistValue::object();
     failure["detailErrorInfo"] = m_outcome.detail.value_or("");
     failure["result"] = m_outcome.result.value_or("");
-    write(failure);
+    if (!write(failure)) {
+        endUnanswerable();
+    }
+}
+
+std::unique_ptr<CLAppGroupsOperation> CLResultWriteBack::openStore(const std::string& uid) {
+    std::optional<CLStoreError> error;
+    auto store = CLAppGroupsOperation::init(uid, &error);
+    if (!store) {
+        CL_LOG("AppGroupインスタンス生成失敗(%s)", CLHostValues::describe(error).c_str());
+        endUnanswerable();
+    }
+    return store;
+}
+
+void CLResultWriteBack::endUnanswerable() {
+    CL_LOG("処理結果を登録できないためコンテインアプリ終了");
+    std::fflush(stderr);
+    // No destructors, no other thread's work: the kernel lets go of the lock and the socket.
+    ::_exit(EXIT_FAILURE);
 }
 
 bool CLResultWriteBack::write(const CLPlistValue& values) {

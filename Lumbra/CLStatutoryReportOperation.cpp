@@ -65,11 +65,7 @@ void runCheck(CLAppGroupsOperation& store, CLOperationOutcome& outcome, ReportVa
 
 void CLStatutoryReportOperation::hsCsvCheck2(const std::string& uid) {
     std::optional<CLStoreError> error;
-    const auto store = CLAppGroupsOperation::init(uid, &error);
-    if (!store) {
-        CL_LOG("AppGroupインスタンス生成失敗(%s)", CLHostValues::describe(error).c_str());
-        return;
-    }
+    const auto store = CLResultWriteBack::openStore(uid);
     CLOperationOutcome outcome;
     ReportValues values;
     try {

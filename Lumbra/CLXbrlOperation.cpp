@@ -153,11 +153,7 @@ void storeFileValues(CLResultWriteBack& writeBack, const CLICsvConvXbrlResultXML
 
 void CLXbrlOperation::csvCheckToXbrl(const std::string& uid, int /*kind*/) {
     std::optional<CLStoreError> error;
-    const auto store = CLAppGroupsOperation::init(uid, &error);
-    if (!store) {
-        CL_LOG("AppGroupインスタンス生成失敗(%s)", CLHostValues::describe(error).c_str());
-        return;
-    }
+    const auto store = CLResultWriteBack::openStore(uid);
     CLOperationOutcome outcome;
     XbrlCall call;
     try {

@@ -639,12 +639,13 @@ std::string CLAppGroupsOperation::registBookmarkFromUrlList(const std::vector<st
                 fail(error);
                 return {};
             }
-            table[path] = CLPlistValue::binary(*data);
+            // Keys and names as the page gets them: UTF-8, without "|", reversible.
+            table[CLPathTextFromPath(path)] = CLPlistValue::binary(*data);
             ++registered;
             if (!connector.empty()) {
                 if (!names.empty())
                     names += connector;
-                names += lastPathComponent(path);
+                names += CLPathTextFromPath(lastPathComponent(path));
             }
         }
         if (registered == 0)
@@ -686,7 +687,7 @@ void CLAppGroupsOperation::registBookmarkPath(const std::string& url,
             return;
         }
         CLPlistValue table = bookmarkTable(*dictionary);
-        table[key.value_or(path)] = CLPlistValue::binary(*data);
+        table[key.value_or(CLPathTextFromPath(path))] = CLPlistValue::binary(*data);
         if (!storeKey(kBookmarkKey, table))
             fail(error);
     } catch (const std::exception& e) {

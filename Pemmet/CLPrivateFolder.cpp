@@ -57,9 +57,9 @@ bool CLPrivateFolder::makeOrCheck(const std::string& folder, std::string* reason
     if (::lstat(folder.c_str(), &info) != 0)
         return refuse(reason, CLPosixIO::errnoText(folder));
     if (!S_ISDIR(info.st_mode))
-        return refuse(reason, folder + ": not a folder (a link or a file)");
+        return refuse(reason, folder + ": not a folder owned by this user (a link or a file)");
     if (info.st_uid != ::geteuid())
-        return refuse(reason, folder + ": owned by another user");
+        return refuse(reason, folder + ": not a folder owned by this user (another user's)");
     // Someone else may have put anything into a folder they could write to.
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return refuse(reason, folder + ": writable by other users");

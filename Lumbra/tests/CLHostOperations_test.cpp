@@ -197,6 +197,31 @@ TEST_F(CLHostOperationsTest, SingleChecksNeverReadWhatReplacedTheChosenFile) {
     }
 }
 
+// A Windows-31J name (from an unpacked archive) and a name with "|": the page splits the list
+// it gets, joins the folder path and each name, and the check finds the very file.
+TEST_F(CLHostOperationsTest, OddFileNamesStayCheckable) {
+    const fs::path folder = makeFolder("archive");
+    const std::vector<std::string> names = {"\x8a\x94\x8e\xae.csv", "a|b.csv"};
+    for (const auto& name : names) {
+        copyFixture("HOI020_4.0_sample.csv", folder / name);
+    }
+    const auto chosen = chooseFolder(folder);
+    ASSERT_EQ(chosen["result"], "S_OK");
+    const std::set<std::string> parts = split(chosen["fileName"]);
+    EXPECT_EQ(parts, (std::set<std::string>{"%8A%94%8E%AE.csv", "a%7Cb.csv"}));
+    const auto onFile = checkDirectly(1, (folder / names[0]).string());
+    const auto onNothing = checkDirectly(1, (folder / "missing.csv").string());
+    ASSERT_NE(onFile->DetailErrorInfo, onNothing->DetailErrorInfo);
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part);
+        const auto data = request("CsvCheckToDetailAccountTitle2",
+                                  {{"filePath", chosen["folderPath"].get<std::string>() + part},
+                                   {"styleVersion", "4.0"}});
+        EXPECT_EQ(data["result"], onFile->Result);
+        EXPECT_EQ(data["detailErrorInfo"], onFile->DetailErrorInfo);
+    }
+}
+
 TEST_F(CLHostOperationsTest, CsvWriteWritesTheChosenFile) {
     const fs::path target = makeFolder("out") / "result.csv";
     const fs::path reference = makeFolder("reference") / "result.csv";

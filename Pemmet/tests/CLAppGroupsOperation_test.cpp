@@ -11,6 +11,7 @@
 #include <future>
 #include <random>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "CLBookmarkData.h"
@@ -964,6 +965,34 @@ TEST_F(BookmarkTest, RegistersEveryRegularFileOfAList) {
         EXPECT_TRUE(registered.contains(path("b 100%.csv"))) << "keys are decoded paths";
         EXPECT_TRUE(registered[path("a.csv")].is_binary());
     }
+}
+
+// Names that are not UTF-8 (Windows-31J names from an unpacked archive) and names with "|":
+// the page gets texts it can hold and split, and the key it makes from them finds the file.
+TEST_F(BookmarkTest, OddNamesReachThePageCheckableAndSplittable) {
+    const std::vector<std::string> names = {"\x8a\x94\x8e\xae.csv", "a|b.csv", "c.csv"};
+    std::vector<std::string> urls;
+    for (const auto& name : names) {
+        writeText(m_folder / name, name);
+        urls.push_back(url(name));
+    }
+    m_store->clearBookmark(nullptr);
+    std::optional<CLStoreError> error;
+    const std::string joined = m_store->registBookmarkFromUrlList(urls, "|", &error);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(joined, "%8A%94%8E%AE.csv|a%7Cb.csv|c.csv");
+    const std::string folderText = CLPathTextFromPath(m_folder.string() + "/");
+    std::stringstream parts(joined);
+    size_t found = 0;
+    for (std::string part; std::getline(parts, part, '|'); ++found) {
+        const std::string accessPath = m_store->readBookmarkStart(folderText + part, &error);
+        EXPECT_FALSE(error);
+        ASSERT_EQ(accessPath, path(CLPathFromPathText(part))) << part;
+        EXPECT_EQ(readText(accessPath), CLPathFromPathText(part));
+        m_store->readBookmarkEnd(folderText + part, &error);
+    }
+    EXPECT_EQ(found, names.size());
+    ASSERT_TRUE(makeStore("ABC")) << "the data file reads back";
 }
 
 TEST_F(BookmarkTest, ListWithoutFilesStoresNothing) {

@@ -16,6 +16,7 @@
 #include "CLFileUrl.h"
 #include "CLGrantedFiles.h"
 #include "CLHostAccessPolicy.h"
+#include "CLHostProtocol.h"
 #include "CLHostValues.h"
 #include "CLICsvConvXML.h"
 #include "CLPlatformLog.h"
@@ -63,7 +64,8 @@ void chooseFolder(CLAppGroupsOperation& store, int kind, CLOperationOutcome& out
     if (choice.folderPath->empty() || choice.folderPath->back() != '/') {
         choice.folderPath->push_back('/');
     }
-    const std::string joined = store.registBookmarkFromUrlList(entries, "|", &error);
+    const std::string joined =
+        store.registBookmarkFromUrlList(entries, CLHostProtocol::kFileNameSeparator, &error);
     if (error) {
         CL_LOG("BookMark一括登録失敗(%s)", CLHostValues::describe(error).c_str());
         outcome.recordError(*error);
@@ -154,8 +156,8 @@ void CLHostOperations::getFolderPath(const std::string& uid, int kind) {
     try {
         outcome.applyRecordedError();
         CLResultWriteBack writeBack(*store, outcome);
-        writeBack.store("folderPath", textValue(choice.folderPath));
-        writeBack.store("fileName", textValue(choice.fileNames));
+        writeBack.store(CLHostProtocol::kFolderPath, textValue(choice.folderPath));
+        writeBack.store(CLHostProtocol::kFileName, textValue(choice.fileNames));
         writeBack.storeDetailAndResult();
     } catch (const std::exception& e) {
         CL_LOG("ディレクトリ参照ダイアログ処理結果登録 例外発生(%s:%s)",
@@ -191,10 +193,11 @@ void CLHostOperations::runSingleCheck(const std::string& uid, SingleCheck check)
         std::optional<CLStoreError> error;
         std::optional<std::string> filePath;
         std::optional<std::string> styleVersion;
-        filePath = CLHostValues::optionalText(store->getAppGroupForSingle("filePath", &error));
+        filePath = CLHostValues::optionalText(
+            store->getAppGroupForSingle(CLHostProtocol::kFilePath, &error));
         if (!error) {
-            styleVersion =
-                CLHostValues::optionalText(store->getAppGroupForSingle("styleVersion", &error));
+            styleVersion = CLHostValues::optionalText(
+                store->getAppGroupForSingle(CLHostProtocol::kStyleVersion, &error));
         }
         if (error) {
             CL_LOG("AppGroupからの引数取得失敗(%s)", CLHostValues::describe(error).c_str());
@@ -234,7 +237,8 @@ void CLHostOperations::runSingleCheck(const std::string& uid, SingleCheck check)
     try {
         outcome.applyRecordedError();
         CLResultWriteBack writeBack(*store, outcome);
-        writeBack.store("conformity", CLPlistValue(CLHostValues::decimal(conformity)));
+        writeBack.store(CLHostProtocol::kConformity,
+                        CLPlistValue(CLHostValues::decimal(conformity)));
         writeBack.storeDetailAndResult();
     } catch (const std::exception& e) {
         CLPlatformLog(writeBackLog, __FILE_NAME__, __LINE__, CLHostValues::exceptionName(e).c_str(),
@@ -255,10 +259,10 @@ void CLHostOperations::csvWrite(const std::string& uid) {
             CL_LOG("AppGroupからの引数取得失敗(%s)", CLHostValues::describe(error).c_str());
             outcome.recordError(error.value_or(CLStoreError::make()));
         } else {
-            const auto writeData =
-                CLHostValues::optionalText(CLHostValues::member(*arguments, "writeData"));
-            const auto defaultFileName =
-                CLHostValues::optionalText(CLHostValues::member(*arguments, "defaultFileName"));
+            const auto writeData = CLHostValues::optionalText(
+                CLHostValues::member(*arguments, CLHostProtocol::kWriteData));
+            const auto defaultFileName = CLHostValues::optionalText(
+                CLHostValues::member(*arguments, CLHostProtocol::kDefaultFileName));
             const std::string path = CLFileRefer().openSaveFileDialog(defaultFileName);
             if (path == kCancelled) {
                 outcome.result = kCancelled;

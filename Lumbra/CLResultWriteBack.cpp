@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CLHostProtocol.h"
 #include "CLHostValues.h"
 #include "CLPlatformLog.h"
 
@@ -35,19 +36,20 @@ void CLResultWriteBack::store(const std::string& key, const std::optional<CLPlis
 
 void CLResultWriteBack::storeDetailAndResult() {
     const auto detail = m_outcome.detail;
-    store("detailErrorInfo", detail ? std::optional<CLPlistValue>(*detail) : std::nullopt);
+    store(CLHostProtocol::kDetailErrorInfo,
+          detail ? std::optional<CLPlistValue>(*detail) : std::nullopt);
     storeResult();
 }
 
 void CLResultWriteBack::storeResult() {
-    m_pending["result"] = m_outcome.result.value_or("");
+    m_pending[CLHostProtocol::kResult] = m_outcome.result.value_or("");
     if (write(m_pending)) {
         return;
     }
     // The failure itself is the answer: the page must not wait for a result that never comes.
     CLPlistValue failure = CLPlistValue::object();
-    failure["detailErrorInfo"] = m_outcome.detail.value_or("");
-    failure["result"] = m_outcome.result.value_or("");
+    failure[CLHostProtocol::kDetailErrorInfo] = m_outcome.detail.value_or("");
+    failure[CLHostProtocol::kResult] = m_outcome.result.value_or("");
     if (!write(failure)) {
         endUnanswerable();
     }

@@ -17,6 +17,7 @@
 #include "CLFileChangeWatcher.h"
 #include "CLFileUrl.h"
 #include "CLGrantedFiles.h"
+#include "CLHostProtocol.h"
 #include "CLPlatformLog.h"
 #include "CLPlistFile.h"
 #include "CLPrivateFolder.h"
@@ -26,9 +27,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDataFileName = "data.plist";
-constexpr const char* kBookmarkKey = "bookmark";
-constexpr const char* kDebugOutputKey = "DebugOutput";
-constexpr const char* kResultKey = "result";
+constexpr const char* kBookmarkKey = CLHostProtocol::kBookmark;
+constexpr const char* kDebugOutputKey = CLHostProtocol::kDebugOutput;
+constexpr const char* kResultKey = CLHostProtocol::kResult;
 
 void fail(CLErrorOut error) {
     if (error)

@@ -379,9 +379,10 @@ TEST_F(AppGroupsStoreTest, DataFileThatIsNoRegularFileIsStoreErrorAtOnce) {
             return failed;
         });
         if (calls.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-            // Let a reader blocked in open() go, so the test can end.
-            ::close(::open(dataFile("ABC").c_str(), O_WRONLY | O_NONBLOCK));
             ADD_FAILURE() << "the store waited on the data file";
+            // Let every reader blocked in open() go, so the test can end.
+            while (calls.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+                ::close(::open(dataFile("ABC").c_str(), O_WRONLY | O_NONBLOCK));
         }
         EXPECT_EQ(calls.get(), std::vector<bool>(5, true));
         EXPECT_EQ(fs::symlink_status(dataFile("ABC")).type(), status) << "left in place";

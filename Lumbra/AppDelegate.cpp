@@ -7,6 +7,7 @@
 
 #include "CLAppGroupsOperation.h"
 #include "CLHostOperations.h"
+#include "CLHostProtocol.h"
 #include "CLHostURL.h"
 #include "CLHostValues.h"
 #include "CLInitializationExit.h"
@@ -95,20 +96,23 @@ void AppDelegate::endWithoutVisit() {
 void AppDelegate::dispatch(const std::string& operation, const std::string& uid) {
     using Handler = std::function<void(const std::string&)>;
     const std::map<std::string, Handler> table = {
-        {"GetFolderPath", [](const std::string& id) { CLHostOperations().getFolderPath(id, 0); }},
-        {"GetFolderPath2", [](const std::string& id) { CLHostOperations().getFolderPath(id, 1); }},
-        {"CsvCheckToDetailAccountTitle",
+        {CLHostProtocol::kGetFolderPath,
+         [](const std::string& id) { CLHostOperations().getFolderPath(id, 0); }},
+        {CLHostProtocol::kGetFolderPath2,
+         [](const std::string& id) { CLHostOperations().getFolderPath(id, 1); }},
+        {CLHostProtocol::kCsvCheckToDetailAccountTitle,
          [](const std::string& id) { CLHostOperations().csvCheckToDetailAccountTitle(id, 0); }},
-        {"CsvCheckToDetailAccountTitle2",
+        {CLHostProtocol::kCsvCheckToDetailAccountTitle2,
          [](const std::string& id) { CLHostOperations().csvCheckToDetailAccountTitle(id, 1); }},
-        {"CsvCheckToAppendedTable",
+        {CLHostProtocol::kCsvCheckToAppendedTable,
          [](const std::string& id) { CLHostOperations().csvCheckToAppendedTable(id); }},
-        {"CsvWrite", [](const std::string& id) { CLHostOperations().csvWrite(id); }},
-        {"CsvCheckToXbrl2", [](const std::string& id) { CLXbrlOperation().csvCheckToXbrl(id, 1); }},
-        {"HSCsvCheck2",
+        {CLHostProtocol::kCsvWrite, [](const std::string& id) { CLHostOperations().csvWrite(id); }},
+        {CLHostProtocol::kCsvCheckToXbrl2,
+         [](const std::string& id) { CLXbrlOperation().csvCheckToXbrl(id, 1); }},
+        {CLHostProtocol::kHSCsvCheck2,
          [](const std::string& id) { CLStatutoryReportOperation().hsCsvCheck2(id); }},
-        {"CsvConvStartProcess", [this](const std::string& id) { startProcess(id); }},
-        {"CsvConvEndProcess", [this](const std::string& id) { endProcess(id); }},
+        {CLHostProtocol::kCsvConvStartProcess, [this](const std::string& id) { startProcess(id); }},
+        {CLHostProtocol::kCsvConvEndProcess, [this](const std::string& id) { endProcess(id); }},
     };
     const auto handler = table.find(operation);
     if (handler == table.end()) {
@@ -124,13 +128,9 @@ void AppDelegate::startProcess(const std::string& uid) {
     CLOperationOutcome outcome;
     std::optional<std::string> version;
     try {
-        store = CLAppGroupsOperation::init(uid, &error);
-        if (!store) {
-            CL_LOG("AppGroupインスタンス生成失敗(%s)", CLHostValues::describe(error).c_str());
-            return;
-        }
-        const auto iniFile =
-            CLHostValues::optionalText(store->getAppGroupForSingle("iniFile", &error));
+        store = CLResultWriteBack::openStore(uid);
+        const auto iniFile = CLHostValues::optionalText(
+            store->getAppGroupForSingle(CLHostProtocol::kIniFile, &error));
         if (error) {
             CL_LOG("AppGroupからの引数取得失敗%s)", CLHostValues::describe(error).c_str());
             outcome.result = "E_FAIL";
@@ -154,7 +154,7 @@ void AppDelegate::startProcess(const std::string& uid) {
     }
     try {
         CLResultWriteBack writeBack(*store, outcome);
-        writeBack.store("versionNo",
+        writeBack.store(CLHostProtocol::kVersionNo,
                         version ? std::optional<CLPlistValue>(*version) : std::nullopt);
         writeBack.storeResult();
     } catch (const std::exception& e) {
@@ -177,7 +177,7 @@ bool AppDelegate::applicationShouldTerminate() {
             std::optional<CLStoreError> error;
             // The extension removes the folder at the end of the visit: never make it again.
             if (auto store = CLAppGroupsOperation::initExisting(*uid, &error)) {
-                store->setAppGroup("result", CLPlistValue("S_OK"), &error);
+                store->setAppGroup(CLHostProtocol::kResult, CLPlistValue("S_OK"), &error);
             }
         }
     } catch (...) {

@@ -10,7 +10,10 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "CLFileDescriptor.h"
 #include "CLGrantedFiles.h"
+#include "CLPosixIO.h"
+#include "CLPrivateFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -32,41 +35,16 @@ std::string parentFolder(const std::string& path) {
     return slash == 0 ? "/" : trimmed.substr(0, slash);
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
+// Copies to the end of `from`; false on the first failure.
 bool copyContents(int from, int to) {
     char buffer[65536];
     for (;;) {
-        const ssize_t got = read(from, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got = CLPosixIO::readSome(from, buffer, sizeof buffer);
         if (got <= 0) {
             return got == 0;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = write(to, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR) {
-                continue;
-            }
-            if (put <= 0) {
-                return false;
-            }
-            done += put;
+        if (!CLPosixIO::writeAll(to, std::string_view(buffer, static_cast<size_t>(got)))) {
+            return false;
         }
     }
 }
@@ -119,18 +97,19 @@ bool CLFileAccess::isFileAvailable(const std::string& folder, const std::string&
 bool CLFileAccess::copyFile(const std::string& targetFolder, const std::string& srcPath) {
     try {
         // Read through the grant: the very file the user granted, never what a link leads to.
-        const Descriptor source(CLGrantedFiles::openGranted(srcPath));
+        const CLFileDescriptor source(CLGrantedFiles::openGranted(srcPath));
         if (source.get() < 0) {
             return false;
         }
-        const Descriptor folder(
+        const CLFileDescriptor folder(
             open(targetFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (folder.get() < 0) {
             return false;
         }
         const std::string name = lastPathComponent(srcPath);
-        const Descriptor target(openat(folder.get(), name.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        const CLFileDescriptor target(openat(folder.get(), name.c_str(),
+                                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                             0600));
         if (target.get() < 0) {
             return false;
         }
@@ -153,8 +132,8 @@ std::string CLFileAccess::createDirectory(const std::string& parent, const std::
         if (error) {
             return "";
         }
-        fs::create_directories(folder, error);
-        if (error || !fs::is_directory(folder, error)) {
+        // Private to the user, whatever the umask: the host's copies of the user's files go here.
+        if (!CLPrivateFolder::prepare(folder, nullptr)) {
             return "";
         }
         return folder;

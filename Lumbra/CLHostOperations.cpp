@@ -1,6 +1,9 @@
 #include "CLHostOperations.h"
 
+#include <fcntl.h>
+
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -9,25 +12,22 @@
 
 #include "CLAppGroupsOperation.h"
 #include "CLDirectoryRefer.h"
+#include "CLFileAccess.h"
+#include "CLFileDescriptor.h"
 #include "CLFileRefer.h"
 #include "CLFileUrl.h"
 #include "CLGrantedFiles.h"
+#include "CLHostAccessPolicy.h"
+#include "CLHostProtocol.h"
 #include "CLHostValues.h"
 #include "CLPlatformLog.h"
+#include "CLPosixIO.h"
 #include "CLResultWriteBack.h"
+#include "CLSaveFile.h"
 
 namespace {
 
 constexpr const char* kCancelled = "S_FALSE";
-
-std::unique_ptr<CLAppGroupsOperation> openStore(const std::string& uid) {
-    std::optional<CLStoreError> error;
-    auto store = CLAppGroupsOperation::init(uid, &error);
-    if (!store) {
-        CL_LOG("AppGroupインスタンス生成失敗(%s)", CLHostValues::describe(error).c_str());
-    }
-    return store;
-}
 
 const char* orNull(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
@@ -58,13 +58,15 @@ void chooseFolder(CLAppGroupsOperation& store, int kind, CLOperationOutcome& out
         outcome.recordError(*error);
         return;
     }
-    choice.folderPath = CLPathFromUrlText(folderUrl);
+    // As the bookmark keys: a text the page can hold and join with a file name.
+    choice.folderPath = CLPathTextFromPath(CLPathFromUrlText(folderUrl));
     // The page joins the folder path and a file name into the bookmark key: keep the folder
     // URL's closing slash.
     if (choice.folderPath->empty() || choice.folderPath->back() != '/') {
         choice.folderPath->push_back('/');
     }
-    const std::string joined = store.registBookmarkFromUrlList(entries, "|", &error);
+    const std::string joined =
+        store.registBookmarkFromUrlList(entries, CLHostProtocol::kFileNameSeparator, &error);
     if (error) {
         CL_LOG("BookMark一括登録失敗(%s)", CLHostValues::describe(error).c_str());
         outcome.recordError(*error);
@@ -87,10 +89,59 @@ std::unique_ptr<CLICsvConvResultXML> callCheck(const char* path, const char* sty
     }
 }
 
+// The library's code for a file that could not be written.
+constexpr const char* kWriteFailedDetail = "0000-00000-HCL9940E";
+// The text comes from the data file (at most 64 MB); its Windows-31J form is never longer.
+constexpr size_t kMaxWrittenBytes = size_t{64} << 20;
+
+// The conversion library writes the text into a new file of the host's own (in <uid>/Temp, under
+// the chosen file's name); only when that succeeded does the chosen file get the bytes, through
+// the folder held since the choice. A failure of either leaves the chosen file as it was.
+void writeThroughOwnCopy(CLAppGroupsOperation& store, const std::string& path,
+                         const char* writeData, CLOperationOutcome& outcome) {
+    std::string reason;
+    auto target = CLSaveFile::hold(path, &reason);
+    const std::string folder =
+        target ? CLFileAccess::createDirectory(store.getAppGroupFullPath(), "Temp") : "";
+    const std::string copy = folder.empty() ? "" : folder + "/" + target->name();
+    const CLFileDescriptor created(
+        copy.empty()
+            ? -1
+            : ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!created.valid()) {
+        CL_LOG("ファイル書き込みに失敗(%s)", target ? copy.c_str() : reason.c_str());
+        outcome.result = "E_FAIL";
+        outcome.detail = kWriteFailedDetail;
+        return;
+    }
+    std::unique_ptr<CLICsvConvResultXML> record;
+    {
+        CLHostAccessPolicy::OwnFiles ownCopy;
+        ownCopy.add(copy);
+        record = CLICsvConvXML().CsvWrite(copy.c_str(), writeData);
+    }
+    outcome.result = record->Result;
+    outcome.detail = record->DetailErrorInfo;
+    std::string bytes;
+    bool replaced = false;
+    if (outcome.result == "S_OK") {
+        const CLFileDescriptor written(::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        replaced = written.valid() && CLPosixIO::readAll(written.get(), kMaxWrittenBytes, &bytes) &&
+                   target->replace(bytes, &reason);
+        if (!replaced) {
+            CL_LOG("ファイル書き込みに失敗(%s)", reason.c_str());
+            outcome.result = "E_FAIL";
+            outcome.detail = kWriteFailedDetail;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 }  // namespace
 
 void CLHostOperations::getFolderPath(const std::string& uid, int kind) {
-    const auto store = openStore(uid);
+    const auto store = CLResultWriteBack::openStore(uid);
     if (!store) {
         return;
     }
@@ -106,8 +157,8 @@ void CLHostOperations::getFolderPath(const std::string& uid, int kind) {
     try {
         outcome.applyRecordedError();
         CLResultWriteBack writeBack(*store, outcome);
-        writeBack.store("folderPath", textValue(choice.folderPath));
-        writeBack.store("fileName", textValue(choice.fileNames));
+        writeBack.store(CLHostProtocol::kFolderPath, textValue(choice.folderPath));
+        writeBack.store(CLHostProtocol::kFileName, textValue(choice.fileNames));
         writeBack.storeDetailAndResult();
     } catch (const std::exception& e) {
         CL_LOG("ディレクトリ参照ダイアログ処理結果登録 例外発生(%s:%s)",
@@ -133,7 +184,7 @@ void CLHostOperations::runSingleCheck(const std::string& uid, SingleCheck check)
         appended ? "%s[%d] 「法人税申告書別表CSVファイル検証」処理結果登録 例外発生(%s:%s)"
                  : "%s[%d] 「勘定科目内訳明細書CSVファイル検証」処理結果登録 例外発生(%s:%s)";
 
-    const auto store = openStore(uid);
+    const auto store = CLResultWriteBack::openStore(uid);
     if (!store) {
         return;
     }
@@ -143,10 +194,11 @@ void CLHostOperations::runSingleCheck(const std::string& uid, SingleCheck check)
         std::optional<CLStoreError> error;
         std::optional<std::string> filePath;
         std::optional<std::string> styleVersion;
-        filePath = CLHostValues::optionalText(store->getAppGroupForSingle("filePath", &error));
+        filePath = CLHostValues::optionalText(
+            store->getAppGroupForSingle(CLHostProtocol::kFilePath, &error));
         if (!error) {
-            styleVersion =
-                CLHostValues::optionalText(store->getAppGroupForSingle("styleVersion", &error));
+            styleVersion = CLHostValues::optionalText(
+                store->getAppGroupForSingle(CLHostProtocol::kStyleVersion, &error));
         }
         if (error) {
             CL_LOG("AppGroupからの引数取得失敗(%s)", CLHostValues::describe(error).c_str());
@@ -186,7 +238,8 @@ void CLHostOperations::runSingleCheck(const std::string& uid, SingleCheck check)
     try {
         outcome.applyRecordedError();
         CLResultWriteBack writeBack(*store, outcome);
-        writeBack.store("conformity", CLPlistValue(CLHostValues::decimal(conformity)));
+        writeBack.store(CLHostProtocol::kConformity,
+                        CLPlistValue(CLHostValues::decimal(conformity)));
         writeBack.storeDetailAndResult();
     } catch (const std::exception& e) {
         CLPlatformLog(writeBackLog, __FILE_NAME__, __LINE__, CLHostValues::exceptionName(e).c_str(),
@@ -195,7 +248,7 @@ void CLHostOperations::runSingleCheck(const std::string& uid, SingleCheck check)
 }
 
 void CLHostOperations::csvWrite(const std::string& uid) {
-    const auto store = openStore(uid);
+    const auto store = CLResultWriteBack::openStore(uid);
     if (!store) {
         return;
     }
@@ -207,19 +260,18 @@ void CLHostOperations::csvWrite(const std::string& uid) {
             CL_LOG("AppGroupからの引数取得失敗(%s)", CLHostValues::describe(error).c_str());
             outcome.recordError(error.value_or(CLStoreError::make()));
         } else {
-            const auto writeData =
-                CLHostValues::optionalText(CLHostValues::member(*arguments, "writeData"));
-            const auto defaultFileName =
-                CLHostValues::optionalText(CLHostValues::member(*arguments, "defaultFileName"));
+            const auto writeData = CLHostValues::optionalText(
+                CLHostValues::member(*arguments, CLHostProtocol::kWriteData));
+            const auto defaultFileName = CLHostValues::optionalText(
+                CLHostValues::member(*arguments, CLHostProtocol::kDefaultFileName));
             const std::string path = CLFileRefer().openSaveFileDialog(defaultFileName);
             if (path == kCancelled) {
                 outcome.result = kCancelled;
             } else {
-                const auto record = CLICsvConvXML().CsvWrite(path.c_str(), orNull(writeData));
-                // The dialog granted the chosen file for this write only.
+                // The library writes into the host's own copy; the chosen file is replaced
+                // from it only when the whole text was converted and written.
                 CLGrantedFiles::revoke(path);
-                outcome.result = record->Result;
-                outcome.detail = record->DetailErrorInfo;
+                writeThroughOwnCopy(*store, path, orNull(writeData), outcome);
             }
         }
     } catch (const std::exception& e) {

@@ -1,13 +1,13 @@
 #include "CLHostValues.h"
 
-#include <cxxabi.h>
-
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+
+#include "CLPlatformLog.h"
 
 std::optional<std::string> CLHostValues::optionalText(const std::optional<CLPlistValue>& value) {
     if (value && value->is_string()) {
@@ -67,20 +67,9 @@ std::string CLHostValues::decimal(long value) {
 }
 
 std::string CLHostValues::describe(const std::optional<CLStoreError>& error) {
-    if (!error) {
-        return "(null)";
-    }
-    std::string text = "Error Domain=" + error->domain + " Code=" + std::to_string(error->code);
-    for (const auto& [key, value] : error->userInfo) {
-        text += " " + key + "=" + value;
-    }
-    return text;
+    return CLStoreError::describe(error);
 }
 
 std::string CLHostValues::exceptionName(const std::exception& exception) {
-    const char* mangled = typeid(exception).name();
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-    return status == 0 && demangled ? demangled.get() : mangled;
+    return CLExceptionName(exception);
 }

@@ -14,18 +14,17 @@
 #include <cstring>
 
 #include "CLFileChangeWatcher.h"
+#include "CLInstanceSocket.h"
 #include "CLPlatformLog.h"
+#include "CLPosixIO.h"
+#include "CLPrivateFolder.h"
 
 namespace {
 
-constexpr size_t kMaxUrlBytes = 64 * 1024;
+constexpr size_t kMaxUrlBytes = CLInstanceSocket::kMaxUrlBytes;
 constexpr int kClientReadTimeoutMs = 5000;
 constexpr int kAckTimeoutMs = 5000;
 constexpr int kRetryPauseMs = 50;
-
-std::string errnoText(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
-}
 
 bool fillAddress(const std::string& path, sockaddr_un& address) {
     std::memset(&address, 0, sizeof address);
@@ -35,37 +34,6 @@ bool fillAddress(const std::string& path, sockaddr_un& address) {
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return true;
-}
-
-bool waitReadable(int fd, int timeoutMs) {
-    pollfd entry{fd, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&entry, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
-}
-
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = send(fd, data, size, MSG_NOSIGNAL);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-bool peerIsSameUser(int fd) {
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
-           credentials.uid == getuid();
 }
 
 // An instance that starts binds its socket; one that ends removes it and, as its process ends,
@@ -90,43 +58,24 @@ CLInstanceChannel::~CLInstanceChannel() {
 }
 
 std::string CLInstanceChannel::runtimeFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string base = runtime != nullptr && runtime[0] != '\0' ? runtime : "/tmp";
-    return base + "/lumbra-" + std::to_string(getuid());
+    return CLInstanceSocket::runtimeFolder();
 }
 
 std::string CLInstanceChannel::socketPath() const {
-    return m_strFolder + "/" + m_strName + ".sock";
+    return CLInstanceSocket::socketPath(m_strName);
 }
 
+// Someone else's folder, or a link planted in its place, could read or answer our URLs.
 bool CLInstanceChannel::prepareFolder() {
-    if (mkdir(m_strFolder.c_str(), 0700) != 0 && errno != EEXIST) {
-        m_strError = errnoText(m_strFolder.c_str());
-        return false;
-    }
-    struct stat info {};
-    if (lstat(m_strFolder.c_str(), &info) != 0) {
-        m_strError = errnoText(m_strFolder.c_str());
-        return false;
-    }
-    // Someone else's folder, or a link planted in its place, could read or answer our URLs.
-    if (!S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
-        m_strError = m_strFolder + ": not a folder owned by this user";
-        return false;
-    }
-    if ((info.st_mode & 077) != 0 && chmod(m_strFolder.c_str(), 0700) != 0) {
-        m_strError = errnoText(m_strFolder.c_str());
-        return false;
-    }
-    return true;
+    return CLPrivateFolder::prepare(m_strFolder, &m_strError);
 }
 
 bool CLInstanceChannel::tryLock() {
     if (m_nLockFd < 0) {
-        const std::string lockPath = m_strFolder + "/" + m_strName + ".lock";
+        const std::string lockPath = CLInstanceSocket::lockPath(m_strName);
         m_nLockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_nLockFd < 0) {
-            m_strError = errnoText(lockPath.c_str());
+            m_strError = CLPosixIO::errnoText(lockPath);
             return false;
         }
     }
@@ -141,14 +90,14 @@ bool CLInstanceChannel::listenOnSocket() {
     }
     m_nListenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_nListenFd < 0) {
-        m_strError = errnoText("socket");
+        m_strError = CLPosixIO::errnoText("socket");
         return false;
     }
     // The lock is ours, so a socket file left here belongs to an instance that has died.
     unlink(address.sun_path);
     if (bind(m_nListenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(m_nListenFd, 16) != 0) {
-        m_strError = errnoText(address.sun_path);
+        m_strError = CLPosixIO::errnoText(address.sun_path);
         close(m_nListenFd);
         m_nListenFd = -1;
         return false;
@@ -157,26 +106,15 @@ bool CLInstanceChannel::listenOnSocket() {
 }
 
 CLInstanceChannel::Offer CLInstanceChannel::offer(const std::string& url) {
-    sockaddr_un address;
-    if (!fillAddress(socketPath(), address)) {
-        return Offer::NoInstance;
+    switch (CLInstanceSocket::offer(m_strName, url, kAckTimeoutMs)) {
+        case CLInstanceSocket::Offer::Taken:
+            return Offer::Taken;
+        case CLInstanceSocket::Offer::NoInstance:
+            return Offer::NoInstance;
+        case CLInstanceSocket::Offer::Retry:
+            break;
     }
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return Offer::Retry;
-    }
-    Offer outcome = Offer::Retry;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        outcome = (errno == ENOENT || errno == ECONNREFUSED) ? Offer::NoInstance : Offer::Retry;
-    } else if (peerIsSameUser(fd) && writeAll(fd, url.data(), url.size()) &&
-               shutdown(fd, SHUT_WR) == 0 && waitReadable(fd, kAckTimeoutMs)) {
-        char answer = 0;
-        if (recv(fd, &answer, 1, 0) == 1 && answer == '1') {
-            outcome = Offer::Taken;
-        }
-    }
-    close(fd);
-    return outcome;
+    return Offer::Retry;
 }
 
 CLInstanceChannel::Outcome CLInstanceChannel::handOverOrBecomeInstance(const std::string& url,
@@ -264,13 +202,14 @@ void CLInstanceChannel::acceptLoop(Receiver receiver) {
 }
 
 void CLInstanceChannel::serveClient(int clientFd, const Receiver& receiver) {
-    if (!peerIsSameUser(clientFd)) {
+    if (!CLInstanceSocket::peerIsSameUser(clientFd)) {
         CL_LOG("他のユーザーからのURLを拒否");
         return;
     }
     std::string url;
     char buffer[4096];
-    while (url.size() <= kMaxUrlBytes && waitReadable(clientFd, kClientReadTimeoutMs)) {
+    while (url.size() <= kMaxUrlBytes &&
+           CLInstanceSocket::waitReadable(clientFd, kClientReadTimeoutMs)) {
         const ssize_t got = recv(clientFd, buffer, sizeof buffer, 0);
         if (got < 0 && errno == EINTR) {
             continue;
@@ -283,6 +222,5 @@ void CLInstanceChannel::serveClient(int clientFd, const Receiver& receiver) {
     if (url.empty() || url.size() > kMaxUrlBytes || !receiver(url)) {
         return;
     }
-    const char taken = '1';
-    writeAll(clientFd, &taken, 1);
+    CLInstanceSocket::sendAll(clientFd, "1");
 }

@@ -1,9 +1,6 @@
-// Makes the host one process per user and App Group: a lock and a Unix-domain socket in
-// ${XDG_RUNTIME_DIR:-/tmp}/lumbra-<user id>/, a folder of mode 0700 owned by the user.
-//
-// Wire format: a client connects, writes the URL text, shuts down its sending side and reads one
-// byte, "1" when the instance took the URL. A closed connection without that byte means the
-// instance is ending; the client tries again and may become the instance itself.
+// Makes the host one process per user and App Group, over the protocol of CLInstanceSocket (the
+// lock and the socket in the user's private runtime folder). A client whose connection closes
+// without the "1" tries again and may become the instance itself.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,11 @@
 #include "CLResultWriteBack.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "CLHostProtocol.h"
 #include "CLHostValues.h"
 #include "CLPlatformLog.h"
 
@@ -30,20 +36,40 @@ void CLResultWriteBack::store(const std::string& key, const std::optional<CLPlis
 
 void CLResultWriteBack::storeDetailAndResult() {
     const auto detail = m_outcome.detail;
-    store("detailErrorInfo", detail ? std::optional<CLPlistValue>(*detail) : std::nullopt);
+    store(CLHostProtocol::kDetailErrorInfo,
+          detail ? std::optional<CLPlistValue>(*detail) : std::nullopt);
     storeResult();
 }
 
 void CLResultWriteBack::storeResult() {
-    m_pending["result"] = m_outcome.result.value_or("");
+    m_pending[CLHostProtocol::kResult] = m_outcome.result.value_or("");
     if (write(m_pending)) {
         return;
     }
     // The failure itself is the answer: the page must not wait for a result that never comes.
     CLPlistValue failure = CLPlistValue::object();
-    failure["detailErrorInfo"] = m_outcome.detail.value_or("");
-    failure["result"] = m_outcome.result.value_or("");
-    write(failure);
+    failure[CLHostProtocol::kDetailErrorInfo] = m_outcome.detail.value_or("");
+    failure[CLHostProtocol::kResult] = m_outcome.result.value_or("");
+    if (!write(failure)) {
+        endUnanswerable();
+    }
+}
+
+std::unique_ptr<CLAppGroupsOperation> CLResultWriteBack::openStore(const std::string& uid) {
+    std::optional<CLStoreError> error;
+    auto store = CLAppGroupsOperation::init(uid, &error);
+    if (!store) {
+        CL_LOG("AppGroupインスタンス生成失敗(%s)", CLHostValues::describe(error).c_str());
+        endUnanswerable();
+    }
+    return store;
+}
+
+void CLResultWriteBack::endUnanswerable() {
+    CL_LOG("処理結果を登録できないためコンテインアプリ終了");
+    std::fflush(stderr);
+    // No destructors, no other thread's work: the kernel lets go of the lock and the socket.
+    ::_exit(EXIT_FAILURE);
 }
 
 bool CLResultWriteBack::write(const CLPlistValue& values) {

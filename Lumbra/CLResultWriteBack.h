@@ -3,6 +3,7 @@
 // other key, and an operation with many keys costs one write.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,14 @@ struct CLOperationOutcome {
 
 class CLResultWriteBack {
 public:
+    // The store of the visit, or, when it cannot be opened, no store and no return: a host that
+    // can store no result ends (see endUnanswerable).
+    static std::unique_ptr<CLAppGroupsOperation> openStore(const std::string& uid);
+    // Ends the host at once (status 1) when a request can get no result stored at all (a full
+    // disk, an unusable data file): the extension watches the instance's lock and answers the
+    // page with the error as soon as the host is gone, instead of after the wait's limit.
+    [[noreturn]] static void endUnanswerable();
+
     CLResultWriteBack(CLAppGroupsOperation& store, CLOperationOutcome& outcome);
 
     // Gathers one key (none as ""), stored with the result.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "CLAppGroupsOperation.h"
+#include "CLHostProtocol.h"
 #include "CLHostValues.h"
 #include "CLICsvConvKdxHs.h"
 #include "CLPlatformLog.h"
@@ -30,7 +31,8 @@ void runCheck(CLAppGroupsOperation& store, CLOperationOutcome& outcome, ReportVa
         outcome.recordError(error.value_or(CLStoreError::make()));
         return;
     }
-    const std::string filePath = CLHostValues::text(CLHostValues::member(*arguments, "filePath"));
+    const std::string filePath =
+        CLHostValues::text(CLHostValues::member(*arguments, CLHostProtocol::kFilePath));
     const std::string accessPath = store.readBookmarkStart(filePath, &error);
     if (error) {
         CL_LOG("AppGroupのBookMarkアクセス開始に失敗(%s)", CLHostValues::describe(error).c_str());
@@ -39,11 +41,11 @@ void runCheck(CLAppGroupsOperation& store, CLOperationOutcome& outcome, ReportVa
     }
     const auto record = CLICsvConvKdxHs().HSCsvCheck2(
         accessPath.empty() ? filePath : accessPath,
-        CLHostValues::integerValue(CLHostValues::member(*arguments, "csvDistKey")),
+        CLHostValues::integerValue(CLHostValues::member(*arguments, CLHostProtocol::kCsvDistKey)),
         passedOn(*arguments, "teishutsuKbn"), passedOn(*arguments, "nenbun"),
         passedOn(*arguments, "nengetsu"), passedOn(*arguments, "keisanFrom"),
         passedOn(*arguments, "keisanTo"),
-        CLHostValues::integerValue(CLHostValues::member(*arguments, "loadedNumber")),
+        CLHostValues::integerValue(CLHostValues::member(*arguments, CLHostProtocol::kLoadedNumber)),
         passedOn(*arguments, "shikibetsuCD"), passedOn(*arguments, "kyoutuuID"),
         passedOn(*arguments, "bundle"));
     outcome.result = record->Result;
@@ -65,11 +67,7 @@ void runCheck(CLAppGroupsOperation& store, CLOperationOutcome& outcome, ReportVa
 
 void CLStatutoryReportOperation::hsCsvCheck2(const std::string& uid) {
     std::optional<CLStoreError> error;
-    const auto store = CLAppGroupsOperation::init(uid, &error);
-    if (!store) {
-        CL_LOG("AppGroupインスタンス生成失敗(%s)", CLHostValues::describe(error).c_str());
-        return;
-    }
+    const auto store = CLResultWriteBack::openStore(uid);
     CLOperationOutcome outcome;
     ReportValues values;
     try {
@@ -85,9 +83,9 @@ void CLStatutoryReportOperation::hsCsvCheck2(const std::string& uid) {
         }
         outcome.applyRecordedError();
         CLResultWriteBack writeBack(*store, outcome);
-        writeBack.store("recordNum", values.recordNum);
-        writeBack.store("calcResult1", values.calcResult1);
-        writeBack.store("calcResult2", values.calcResult2);
+        writeBack.store(CLHostProtocol::kRecordNum, values.recordNum);
+        writeBack.store(CLHostProtocol::kCalcResult1, values.calcResult1);
+        writeBack.store(CLHostProtocol::kCalcResult2, values.calcResult2);
         writeBack.storeDetailAndResult();
     } catch (const std::exception& e) {
         CL_LOG("「法定調書 CSVファイル検証」処理結果登録 例外発生(%s:%s)",

@@ -10,6 +10,7 @@
 #include "CLAppGroupsOperation.h"
 #include "CLFileAccess.h"
 #include "CLHostAccessPolicy.h"
+#include "CLHostProtocol.h"
 #include "CLHostValues.h"
 #include "CLPlatformLog.h"
 #include "CLResultWriteBack.h"
@@ -24,10 +25,11 @@ struct XbrlCall {
 
 void readArguments(CLAppGroupsOperation& store, CLOperationOutcome& outcome, XbrlCall& call) {
     std::optional<CLStoreError> error;
-    call.folderPath = CLHostValues::optionalText(store.getAppGroupForSingle("folderPath", &error));
+    call.folderPath =
+        CLHostValues::optionalText(store.getAppGroupForSingle(CLHostProtocol::kFolderPath, &error));
     if (!error) {
-        call.styleVersion =
-            CLHostValues::optionalText(store.getAppGroupForSingle("styleVersion", &error));
+        call.styleVersion = CLHostValues::optionalText(
+            store.getAppGroupForSingle(CLHostProtocol::kStyleVersion, &error));
     }
     if (error) {
         CL_LOG("AppGroupからの引数取得失敗(%s)", CLHostValues::describe(error).c_str());
@@ -134,15 +136,15 @@ void storeFileValues(CLResultWriteBack& writeBack, const CLICsvConvXbrlResultXML
         const long i = n - 1;
         const std::string number = CLHostValues::decimal(n);
         const std::pair<const char*, std::string> values[] = {
-            {"csvFileName", element(record.CsvFileNameArray, i)},
-            {"checkResult", element(record.CheckResultArray, i)},
-            {"xbrlType", element(record.XbrlTypeArray, i)},
-            {"styleVersion", element(record.StyleVersionArray, i)},
-            {"corporateName", element(record.CorporateNameArray, i)},
-            {"fiscalYearFrom", element(record.FiscalYearFromArray, i)},
-            {"fiscalYearTo", element(record.FiscalYearToArray, i)},
-            {"genericCSV", element(record.GenericCSVArray, i)},
-            {"detailErrorInfo", element(record.DetailErrorInfoArray, i)},
+            {CLHostProtocol::kCsvFileName, element(record.CsvFileNameArray, i)},
+            {CLHostProtocol::kCheckResult, element(record.CheckResultArray, i)},
+            {CLHostProtocol::kXbrlType, element(record.XbrlTypeArray, i)},
+            {CLHostProtocol::kStyleVersion, element(record.StyleVersionArray, i)},
+            {CLHostProtocol::kCorporateName, element(record.CorporateNameArray, i)},
+            {CLHostProtocol::kFiscalYearFrom, element(record.FiscalYearFromArray, i)},
+            {CLHostProtocol::kFiscalYearTo, element(record.FiscalYearToArray, i)},
+            {CLHostProtocol::kGenericCSV, element(record.GenericCSVArray, i)},
+            {CLHostProtocol::kDetailErrorInfo, element(record.DetailErrorInfoArray, i)},
         };
         for (const auto& [base, value] : values) {
             writeBack.store(base + number, CLPlistValue(value));
@@ -154,11 +156,7 @@ void storeFileValues(CLResultWriteBack& writeBack, const CLICsvConvXbrlResultXML
 
 void CLXbrlOperation::csvCheckToXbrl(const std::string& uid, int /*kind*/) {
     std::optional<CLStoreError> error;
-    const auto store = CLAppGroupsOperation::init(uid, &error);
-    if (!store) {
-        CL_LOG("AppGroupインスタンス生成失敗(%s)", CLHostValues::describe(error).c_str());
-        return;
-    }
+    const auto store = CLResultWriteBack::openStore(uid);
     CLOperationOutcome outcome;
     XbrlCall call;
     try {
@@ -172,7 +170,8 @@ void CLXbrlOperation::csvCheckToXbrl(const std::string& uid, int /*kind*/) {
         outcome.applyRecordedError();
         const long count = call.record ? static_cast<long>(call.record->XbrlCsvFileCount) : 0;
         CLResultWriteBack writeBack(*store, outcome);
-        writeBack.store("xbrlCsvFileCount", CLPlistValue(CLHostValues::decimal(count)));
+        writeBack.store(CLHostProtocol::kXbrlCsvFileCount,
+                        CLPlistValue(CLHostValues::decimal(count)));
         if (count >= 1) {
             storeFileValues(writeBack, *call.record, count);
         }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CLInstanceSocket.h"
 #include "CLPlatformLog.h"
 
 extern char** environ;
@@ -22,45 +23,6 @@ namespace {
 
 // The host answers at once unless it is ending; a silent socket counts as no instance.
 constexpr int kAnswerTimeoutMs = 5000;
-
-std::string runtimeFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string base = runtime != nullptr && runtime[0] != '\0' ? runtime : "/tmp";
-    return base + "/lumbra-" + std::to_string(getuid());
-}
-
-bool peerIsSameUser(int fd) {
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
-           credentials.uid == getuid();
-}
-
-bool sendAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    size_t size = text.size();
-    while (size > 0) {
-        const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) {
-            continue;
-        }
-        if (sent <= 0) {
-            return false;
-        }
-        data += sent;
-        size -= static_cast<size_t>(sent);
-    }
-    return true;
-}
-
-bool waitReadable(int fd, int timeoutMs) {
-    pollfd entry{fd, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&entry, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
-}
 
 // The host must not inherit the extension's own settings file.
 std::vector<std::string> hostEnvironment() {
@@ -84,11 +46,11 @@ CLHostLauncher::CLHostLauncher(std::string hostExecutable, std::string instanceN
     : m_strHostExecutable(std::move(hostExecutable)), m_strInstanceName(std::move(instanceName)) {}
 
 std::string CLHostLauncher::socketPath() const {
-    return runtimeFolder() + "/" + m_strInstanceName + ".sock";
+    return CLInstanceSocket::socketPath(m_strInstanceName);
 }
 
 std::string CLHostLauncher::lockPath() const {
-    return runtimeFolder() + "/" + m_strInstanceName + ".lock";
+    return CLInstanceSocket::lockPath(m_strInstanceName);
 }
 
 CLHostWatch CLHostLauncher::watch() const {
@@ -96,27 +58,8 @@ CLHostWatch CLHostLauncher::watch() const {
 }
 
 bool CLHostLauncher::offerToInstance(const std::string& url) {
-    const std::string path = socketPath();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    // Only our own private folder: anyone else's could hold a socket that reads our URLs.
-    if (!CLHostWatch::folderIsOurs(runtimeFolder()) || path.size() >= sizeof address.sun_path) {
-        return false;
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return false;
-    }
-    bool taken = false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        peerIsSameUser(fd) && sendAll(fd, url) && shutdown(fd, SHUT_WR) == 0 &&
-        waitReadable(fd, kAnswerTimeoutMs)) {
-        char answer = 0;
-        taken = recv(fd, &answer, 1, 0) == 1 && answer == '1';
-    }
-    close(fd);
-    return taken;
+    return CLInstanceSocket::offer(m_strInstanceName, url, kAnswerTimeoutMs) ==
+           CLInstanceSocket::Offer::Taken;
 }
 
 bool CLHostLauncher::startHost(const std::string& url) {

@@ -2,8 +2,7 @@
 // Unix-domain socket; when none answers, the host program is started with the URL, detached
 // from this process (own session, no standard input or output).
 //
-// The socket is ${XDG_RUNTIME_DIR:-/tmp}/lumbra-<user id>/<bundleGroupId>.sock. The client
-// writes the URL, shuts down its sending side and reads one byte, "1" when the host took it.
+// The protocol is CLInstanceSocket's (Pemmet), the one the host itself speaks.
 #pragma once
 
 #include <sys/types.h>

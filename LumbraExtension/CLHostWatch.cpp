@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "CLInstanceSocket.h"
+
 CLHostWatch::CLHostWatch(std::string lockPath, pid_t startedProcess)
     : m_strLockPath(std::move(lockPath)), m_startedProcess(startedProcess) {}
 
@@ -33,9 +35,7 @@ bool CLHostWatch::startedProcessRunning() {
 }
 
 bool CLHostWatch::folderIsOurs(const std::string& folder) {
-    struct stat info {};
-    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
-           (info.st_mode & 077) == 0;
+    return CLInstanceSocket::folderIsOurs(folder);
 }
 
 bool CLHostWatch::lockHeld() const {

@@ -17,17 +17,19 @@
 #include "CLFileChangeWatcher.h"
 #include "CLFileUrl.h"
 #include "CLGrantedFiles.h"
+#include "CLHostProtocol.h"
 #include "CLPlatformLog.h"
 #include "CLPlistFile.h"
+#include "CLPrivateFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kDataFileName = "data.plist";
-constexpr const char* kBookmarkKey = "bookmark";
-constexpr const char* kDebugOutputKey = "DebugOutput";
-constexpr const char* kResultKey = "result";
+constexpr const char* kBookmarkKey = CLHostProtocol::kBookmark;
+constexpr const char* kDebugOutputKey = CLHostProtocol::kDebugOutput;
+constexpr const char* kResultKey = CLHostProtocol::kResult;
 
 void fail(CLErrorOut error) {
     if (error)
@@ -37,6 +39,34 @@ void fail(CLErrorOut error) {
 void reset(CLErrorOut error) {
     if (error)
         error->reset();
+}
+
+// The frame of every operation: the error out-parameter is reset first; an exception is logged
+// with the operation's failure text and becomes the store error, and the operation answers
+// onFailure.
+template <typename Result, typename Body>
+Result guarded(CLErrorOut error, const char* failureText, Result onFailure, Body&& body) {
+    reset(error);
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        CLPlatformLog("%s[%d] %s(%s:%s)", __FILE_NAME__, __LINE__, failureText,
+                      CLExceptionName(e).c_str(), e.what());
+        fail(error);
+        return onFailure;
+    }
+}
+
+template <typename Body>
+void guarded(CLErrorOut error, const char* failureText, Body&& body) {
+    reset(error);
+    try {
+        body();
+    } catch (const std::exception& e) {
+        CLPlatformLog("%s[%d] %s(%s:%s)", __FILE_NAME__, __LINE__, failureText,
+                      CLExceptionName(e).c_str(), e.what());
+        fail(error);
+    }
 }
 
 // The App Group's folder name must stay one path component.
@@ -75,23 +105,13 @@ bool exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// The container is private to the user: made with mode 0700 (its parents as usual).
-bool makeFolders(const std::string& container, const std::string& appDir, std::string* reason) {
-    std::error_code ec;
-    const fs::path containerPath(container);
-    if (containerPath.has_parent_path())
-        fs::create_directories(containerPath.parent_path(), ec);
-    if (ec) {
-        *reason = ec.message();
-        return false;
-    }
-    for (const std::string& folder : {container, appDir}) {
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            *reason = folder + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    return true;
+// The container and the uid folder are private to the user: made with mode 0700 (missing parents
+// too), and refused when another user owns or may write to them or to a folder above them, or
+// when a link stands in their place.
+bool preparePrivateFolders(const std::string& container, const std::string& appDir,
+                           std::string* reason) {
+    return CLPrivateFolder::prepare(container, reason) &&
+           (appDir == container || CLPrivateFolder::makeOrCheck(appDir, reason));
 }
 
 std::string lastPathComponent(const std::string& path) {
@@ -159,8 +179,7 @@ std::optional<std::string> CLAppGroupsOperation::containerPath() {
 }
 
 bool CLAppGroupsOperation::setUp(const std::string& uid, CLErrorOut error, Creation creation) {
-    reset(error);
-    try {
+    return guarded<bool>(error, "AppGroupsOperation生成に失敗", false, [&]() -> bool {
         if (!isAcceptableUid(uid)) {
             CL_LOG("ユニークIDが不正(%s)", uid.c_str());
             fail(error);
@@ -180,27 +199,26 @@ bool CLAppGroupsOperation::setUp(const std::string& uid, CLErrorOut error, Creat
             m_pProperties->appDirFullPath = appDir;
             m_pProperties->containerProperty = CLFileUrlFromPath(appDir + "/" + kDataFileName);
         }
-        if (!exists(appDir)) {
-            if (creation == Creation::OnlyExisting) {
-                CL_LOG("uid(%s)フォルダが存在しない", uid.c_str());
-                fail(error);
-                return false;
-            }
-            std::string reason;
-            if (!makeFolders(location->path, appDir, &reason)) {
-                CL_LOG("フォルダ作成失敗(%s)", reason.c_str());
-                fail(error);
-                return false;
-            }
-            CL_LOG("AppGroupにuid(%s)フォルダ作成成功", uid.c_str());
+        const bool existed = exists(appDir);
+        if (!existed && creation == Creation::OnlyExisting) {
+            CL_LOG("uid(%s)フォルダが存在しない", uid.c_str());
+            fail(error);
+            return false;
         }
+        std::string reason;
+        if (!preparePrivateFolders(location->path, appDir, &reason)) {
+            if (existed)
+                CL_LOG("AppGroupフォルダ確認失敗(%s)", reason.c_str());
+            else
+                CL_LOG("フォルダ作成失敗(%s)", reason.c_str());
+            fail(error);
+            return false;
+        }
+        if (!existed)
+            CL_LOG("AppGroupにuid(%s)フォルダ作成成功", uid.c_str());
         CLAtomicFile::removeLeftovers(appDir, kDataFileName);
         return prepareDataFile(creation, error);
-    } catch (const std::exception& e) {
-        CL_LOG("AppGroupsOperation生成に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
-        fail(error);
-        return false;
-    }
+    });
 }
 
 // A missing data file starts empty. One that exists but cannot be read stays as it is and the
@@ -326,89 +344,68 @@ bool CLAppGroupsOperation::storeKeys(const CLPlistValue& values, KeptKeys kept) 
 
 void CLAppGroupsOperation::setAppGroup(const std::string& key, const CLPlistValue& value,
                                        CLErrorOut error) {
-    reset(error);
-    try {
+    guarded(error, "AppGroupsの登録に失敗", [&] {
         if (!storeKey(key, value))
             fail(error);
-    } catch (const std::exception& e) {
-        CL_LOG("AppGroupsの登録に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
-        fail(error);
-    }
+    });
 }
 
 void CLAppGroupsOperation::setAppGroupValues(const CLPlistValue& values, CLErrorOut error) {
-    reset(error);
-    try {
+    guarded(error, "AppGroupsの登録に失敗", [&] {
         if (!storeKeys(values, KeptKeys::All))
             fail(error);
-    } catch (const std::exception& e) {
-        CL_LOG("AppGroupsの登録に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
-        fail(error);
-    }
+    });
 }
 
 void CLAppGroupsOperation::replaceAppGroup(const CLPlistValue& values, CLErrorOut error) {
-    reset(error);
-    try {
+    guarded(error, "各処理初期化終了処理に失敗", [&] {
         CLPlatformLog("clearAppGroup containerForRead:%s", containerProperty().c_str());
         if (!storeKeys(values, KeptKeys::OnClear))
             fail(error);
-    } catch (const std::exception& e) {
-        CL_LOG("各処理初期化終了処理に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
-        fail(error);
-    }
+    });
 }
 
 std::optional<CLPlistValue> CLAppGroupsOperation::getAppGroup(
     const std::optional<std::vector<std::string>>& keys, CLErrorOut error) {
-    reset(error);
-    try {
-        auto dictionary = readDictionary(dataFilePath());
-        if (!dictionary) {
-            CL_LOG("AppGroups取得に失敗");
-            fail(error);
-            return std::nullopt;
-        }
-        if (!keys)
-            return dictionary;
-        CLPlistValue selected = CLPlistValue::object();
-        for (const auto& key : *keys) {
-            auto it = dictionary->find(key);
-            if (it != dictionary->end())
-                selected[key] = *it;
-        }
-        return selected;
-    } catch (const std::exception& e) {
-        CL_LOG("AppGroups取得に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
-        fail(error);
-        return std::nullopt;
-    }
+    return guarded<std::optional<CLPlistValue>>(
+        error, "AppGroups取得に失敗", std::nullopt, [&]() -> std::optional<CLPlistValue> {
+            auto dictionary = readDictionary(dataFilePath());
+            if (!dictionary) {
+                CL_LOG("AppGroups取得に失敗");
+                fail(error);
+                return std::nullopt;
+            }
+            if (!keys)
+                return dictionary;
+            CLPlistValue selected = CLPlistValue::object();
+            for (const auto& key : *keys) {
+                auto it = dictionary->find(key);
+                if (it != dictionary->end())
+                    selected[key] = *it;
+            }
+            return selected;
+        });
 }
 
 std::optional<CLPlistValue> CLAppGroupsOperation::getAppGroupForSingle(const std::string& key,
                                                                        CLErrorOut error) {
-    reset(error);
-    try {
-        auto dictionary = readDictionary(dataFilePath());
-        if (!dictionary) {
-            CL_LOG("AppGroups取得に失敗");
-            fail(error);
-            return CLPlistValue("");
-        }
-        auto it = dictionary->find(key);
-        if (it == dictionary->end())
-            return std::nullopt;
-        return *it;
-    } catch (const std::exception& e) {
-        CL_LOG("AppGroups取得に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
-        fail(error);
-        return CLPlistValue("");
-    }
+    return guarded<std::optional<CLPlistValue>>(
+        error, "AppGroups取得に失敗", CLPlistValue(""), [&]() -> std::optional<CLPlistValue> {
+            auto dictionary = readDictionary(dataFilePath());
+            if (!dictionary) {
+                CL_LOG("AppGroups取得に失敗");
+                fail(error);
+                return CLPlistValue("");
+            }
+            auto it = dictionary->find(key);
+            if (it == dictionary->end())
+                return std::nullopt;
+            return *it;
+        });
 }
 
 void CLAppGroupsOperation::clearAppGroup(CLErrorOut error) {
-    reset(error);
-    try {
+    guarded(error, "各処理初期化終了処理に失敗", [&] {
         CLPlatformLog("clearAppGroup containerForRead:%s", containerProperty().c_str());
         auto dictionary = readDictionary(dataFilePath());
         if (!dictionary) {
@@ -417,10 +414,7 @@ void CLAppGroupsOperation::clearAppGroup(CLErrorOut error) {
         }
         if (!writeDictionary(dataFilePath(), keptOnClear(*dictionary)))
             fail(error);
-    } catch (const std::exception& e) {
-        CL_LOG("各処理初期化終了処理に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
-        fail(error);
-    }
+    });
 }
 
 // ---- polling ----
@@ -434,8 +428,7 @@ void CLAppGroupsOperation::endPolling(CLErrorOut error) {
 }
 
 void CLAppGroupsOperation::checkResponse(uint32_t intervalMs, uint32_t retry, CLErrorOut error) {
-    reset(error);
-    try {
+    guarded(error, "ポーリング処理に失敗", [&] {
         const Awaited awaited = awaitResult(intervalMs, retry);
         if (awaited == Awaited::TimedOut)
             CL_LOG("ポーリングタイムアウト");
@@ -443,24 +436,16 @@ void CLAppGroupsOperation::checkResponse(uint32_t intervalMs, uint32_t retry, CL
             CL_LOG("ポーリング中止(応答するプロセスが終了)");
         if (awaited != Awaited::Present)
             fail(error);
-    } catch (const std::exception& e) {
-        CL_LOG("ポーリング処理に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
-        fail(error);
-    }
+    });
 }
 
 bool CLAppGroupsOperation::waitForResult(uint32_t timeoutMs, CLErrorOut error) {
-    reset(error);
-    try {
+    return guarded<bool>(error, "ポーリング処理に失敗", false, [&]() -> bool {
         const Awaited awaited = awaitResult(timeoutMs, 1);
         if (awaited == Awaited::Failed || awaited == Awaited::Abandoned)
             fail(error);
         return awaited == Awaited::Present;
-    } catch (const std::exception& e) {
-        CL_LOG("ポーリング処理に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
-        fail(error);
-        return false;
-    }
+    });
 }
 
 // Reads "result" now, whenever the data file is replaced, and every intervalMs on the timer;
@@ -528,29 +513,25 @@ void CLAppGroupsOperation::setWaitAbandonCheck(std::function<bool()> abandoned) 
 // ---- file data ----
 
 std::string CLAppGroupsOperation::getFileDataPath(const std::string& key, CLErrorOut error) {
-    reset(error);
-    try {
-        const auto info = CLBundleInfo::pemmetInfo();
-        const CLPlistValue table =
-            info && info->contains("filedata") ? info->at("filedata") : CLPlistValue::object();
-        auto it = table.is_object() ? table.find(key) : table.end();
-        if (it == table.end() || !it->is_string() || !isPlainFileName(it->get<std::string>())) {
-            CL_LOG("AppGroupsに格納されたデータファイルパス取得に失敗");
-            fail(error);
-            return {};
-        }
-        return appDirFullPath() + "/" + it->get<std::string>();
-    } catch (const std::exception& e) {
-        CL_LOG("AppGroupsに格納されたデータファイルパス取得に失敗");
-        fail(error);
-        return {};
-    }
+    return guarded<std::string>(
+        error, "AppGroupsに格納されたデータファイルパス取得に失敗", std::string(),
+        [&]() -> std::string {
+            const auto info = CLBundleInfo::pemmetInfo();
+            const CLPlistValue table =
+                info && info->contains("filedata") ? info->at("filedata") : CLPlistValue::object();
+            auto it = table.is_object() ? table.find(key) : table.end();
+            if (it == table.end() || !it->is_string() || !isPlainFileName(it->get<std::string>())) {
+                CL_LOG("AppGroupsに格納されたデータファイルパス取得に失敗");
+                fail(error);
+                return {};
+            }
+            return appDirFullPath() + "/" + it->get<std::string>();
+        });
 }
 
 void CLAppGroupsOperation::setFileData(const std::string& key,
                                        const std::optional<std::string>& data, CLErrorOut error) {
-    reset(error);
-    try {
+    guarded(error, "ファイル保存に失敗", [&] {
         std::optional<CLStoreError> pathError;
         const std::string path = getFileDataPath(key, &pathError);
         std::string reason;
@@ -558,33 +539,26 @@ void CLAppGroupsOperation::setFileData(const std::string& key,
             CL_LOG("ファイル保存に失敗");
             fail(error);
         }
-    } catch (const std::exception&) {
-        CL_LOG("ファイル保存に失敗");
-        fail(error);
-    }
+    });
 }
 
 std::optional<std::string> CLAppGroupsOperation::getFileData(const std::string& key,
                                                              CLErrorOut error) {
-    reset(error);
-    try {
-        std::optional<CLStoreError> pathError;
-        const std::string path = getFileDataPath(key, &pathError);
-        std::string reason;
-        std::optional<std::string> text;
-        if (!pathError)
-            text = CLAtomicFile::read(path, CLPlistFile::kMaxFileBytes, &reason);
-        if (!text) {
-            CL_LOG("ファイルデータの取得に失敗");
-            fail(error);
-            return std::nullopt;
-        }
-        return text;
-    } catch (const std::exception&) {
-        CL_LOG("ファイルデータの取得に失敗");
-        fail(error);
-        return std::string();
-    }
+    return guarded<std::optional<std::string>>(
+        error, "ファイルデータの取得に失敗", std::string(), [&]() -> std::optional<std::string> {
+            std::optional<CLStoreError> pathError;
+            const std::string path = getFileDataPath(key, &pathError);
+            std::string reason;
+            std::optional<std::string> text;
+            if (!pathError)
+                text = CLAtomicFile::read(path, CLPlistFile::kMaxFileBytes, &reason);
+            if (!text) {
+                CL_LOG("ファイルデータの取得に失敗");
+                fail(error);
+                return std::nullopt;
+            }
+            return text;
+        });
 }
 
 std::string CLAppGroupsOperation::getErrorCode(const CLStoreError& error) {
@@ -599,8 +573,7 @@ std::string CLAppGroupsOperation::getDetailErrorCode(const CLStoreError& error) 
 // ---- bookmarks ----
 
 void CLAppGroupsOperation::clearBookmark(CLErrorOut error) {
-    reset(error);
-    try {
+    guarded(error, "各処理初期化終了処理に失敗", [&] {
         CLPlatformLog("clearBookmark containerForRead:%s", containerProperty().c_str());
         auto dictionary = readDictionary(dataFilePath());
         if (!dictionary) {
@@ -612,59 +585,52 @@ void CLAppGroupsOperation::clearBookmark(CLErrorOut error) {
         dictionary->erase(kBookmarkKey);
         if (!writeDictionary(dataFilePath(), *dictionary))
             fail(error);
-    } catch (const std::exception& e) {
-        CL_LOG("各処理初期化終了処理に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());
-        fail(error);
-    }
+    });
 }
 
 std::string CLAppGroupsOperation::registBookmarkFromUrlList(const std::vector<std::string>& urls,
                                                             const std::string& connector,
                                                             CLErrorOut error) {
-    reset(error);
-    try {
-        std::string names;
-        auto dictionary = readDictionary(dataFilePath());
-        if (!dictionary) {
-            fail(error);
-            return {};
-        }
-        CLPlistValue table = bookmarkTable(*dictionary);
-        size_t registered = 0;
-        for (const auto& url : urls) {
-            const std::string path = CLPathFromUrlText(url);
-            // Only the folder's own files: a link in it may lead anywhere, even out of it.
-            std::error_code ec;
-            if (path.empty() || !fs::is_regular_file(fs::symlink_status(path, ec)))
-                continue;
-            std::string reason;
-            const auto data = CLBookmarkData::create(path, &reason);
-            if (!data) {
-                CL_LOG("bookmark取得に失敗(%s)", reason.c_str());
+    return guarded<std::string>(
+        error, "各bookmarkを作成しAppGroups登録に失敗", std::string(), [&]() -> std::string {
+            std::string names;
+            auto dictionary = readDictionary(dataFilePath());
+            if (!dictionary) {
                 fail(error);
                 return {};
             }
-            table[path] = CLPlistValue::binary(*data);
-            ++registered;
-            if (!connector.empty()) {
-                if (!names.empty())
-                    names += connector;
-                names += lastPathComponent(path);
+            CLPlistValue table = bookmarkTable(*dictionary);
+            size_t registered = 0;
+            for (const auto& url : urls) {
+                const std::string path = CLPathFromUrlText(url);
+                // Only the folder's own files: a link in it may lead anywhere, even out of it.
+                std::error_code ec;
+                if (path.empty() || !fs::is_regular_file(fs::symlink_status(path, ec)))
+                    continue;
+                std::string reason;
+                const auto data = CLBookmarkData::create(path, &reason);
+                if (!data) {
+                    CL_LOG("bookmark取得に失敗(%s)", reason.c_str());
+                    fail(error);
+                    return {};
+                }
+                // Keys and names as the page gets them: UTF-8, without "|", reversible.
+                table[CLPathTextFromPath(path)] = CLPlistValue::binary(*data);
+                ++registered;
+                if (!connector.empty()) {
+                    if (!names.empty())
+                        names += connector;
+                    names += CLPathTextFromPath(lastPathComponent(path));
+                }
             }
-        }
-        if (registered == 0)
+            if (registered == 0)
+                return names;
+            if (!storeKey(kBookmarkKey, table)) {
+                fail(error);
+                return {};
+            }
             return names;
-        if (!storeKey(kBookmarkKey, table)) {
-            fail(error);
-            return {};
-        }
-        return names;
-    } catch (const std::exception& e) {
-        CL_LOG("各bookmarkを作成しAppGroups登録に失敗(%s:%s)", CLExceptionName(e).c_str(),
-               e.what());
-        fail(error);
-        return {};
-    }
+        });
 }
 
 void CLAppGroupsOperation::registBookmark(const std::string& url, CLErrorOut error) {
@@ -674,8 +640,7 @@ void CLAppGroupsOperation::registBookmark(const std::string& url, CLErrorOut err
 void CLAppGroupsOperation::registBookmarkPath(const std::string& url,
                                               const std::optional<std::string>& key,
                                               CLErrorOut error) {
-    reset(error);
-    try {
+    guarded(error, "各bookmarkを作成しAppGroups登録に失敗", [&] {
         const std::string path = CLPathFromUrlText(url);
         std::string reason;
         const auto data = CLBookmarkData::create(path, &reason);
@@ -691,55 +656,46 @@ void CLAppGroupsOperation::registBookmarkPath(const std::string& url,
             return;
         }
         CLPlistValue table = bookmarkTable(*dictionary);
-        table[key.value_or(path)] = CLPlistValue::binary(*data);
+        table[key.value_or(CLPathTextFromPath(path))] = CLPlistValue::binary(*data);
         if (!storeKey(kBookmarkKey, table))
             fail(error);
-    } catch (const std::exception& e) {
-        CL_LOG("各bookmarkを作成しAppGroups登録に失敗(%s:%s)", CLExceptionName(e).c_str(),
-               e.what());
-        fail(error);
-    }
+    });
 }
 
 std::string CLAppGroupsOperation::readBookmarkStart(const std::string& key, CLErrorOut error) {
-    reset(error);
-    try {
-        auto dictionary = readDictionary(dataFilePath());
-        if (!dictionary) {
-            fail(error);
-            return {};
-        }
-        const auto data = bookmarkEntry(*dictionary, key);
-        std::string reason = key;
-        std::optional<CLBookmarkData::Resolution> resolution;
-        if (!data) {
-            CL_LOG("bookmark取得失敗(%s)", key.c_str());
-        } else {
-            resolution = CLBookmarkData::resolve(*data, &reason);
-        }
-        if (!resolution) {
-            CL_LOG("ファイルパスからbookmarkを取得しアクセスを開始に失敗(%s)", reason.c_str());
-            return {};
-        }
-        // Another file at the bookmarked path is not what the user chose: no access, and no
-        // path that a caller could take for an access path.
-        if (resolution->stale) {
-            CL_LOG("bookmarkデータが古くなっています");
-            return {};
-        }
-        CLGrantedFiles::grant(resolution->path, *data);
-        return resolution->path;
-    } catch (const std::exception& e) {
-        CL_LOG("ファイルパスからbookmarkを取得しアクセスを開始に失敗(%s:%s)",
-               CLExceptionName(e).c_str(), e.what());
-        fail(error);
-        return {};
-    }
+    return guarded<std::string>(
+        error, "ファイルパスからbookmarkを取得しアクセスを開始に失敗", std::string(),
+        [&]() -> std::string {
+            auto dictionary = readDictionary(dataFilePath());
+            if (!dictionary) {
+                fail(error);
+                return {};
+            }
+            const auto data = bookmarkEntry(*dictionary, key);
+            std::string reason = key;
+            std::optional<CLBookmarkData::Resolution> resolution;
+            if (!data) {
+                CL_LOG("bookmark取得失敗(%s)", key.c_str());
+            } else {
+                resolution = CLBookmarkData::resolve(*data, &reason);
+            }
+            if (!resolution) {
+                CL_LOG("ファイルパスからbookmarkを取得しアクセスを開始に失敗(%s)", reason.c_str());
+                return {};
+            }
+            // Another file at the bookmarked path is not what the user chose: no access, and no
+            // path that a caller could take for an access path.
+            if (resolution->stale) {
+                CL_LOG("bookmarkデータが古くなっています");
+                return {};
+            }
+            CLGrantedFiles::grant(resolution->path, *data);
+            return resolution->path;
+        });
 }
 
 void CLAppGroupsOperation::readBookmarkEnd(const std::string& key, CLErrorOut error) {
-    reset(error);
-    try {
+    guarded(error, "ファイルパスからbookmarkを取得しアクセスを終了に失敗", [&] {
         auto dictionary = readDictionary(dataFilePath());
         if (!dictionary) {
             fail(error);
@@ -761,28 +717,21 @@ void CLAppGroupsOperation::readBookmarkEnd(const std::string& key, CLErrorOut er
             return;
         }
         CLGrantedFiles::revoke(resolution->path);
-    } catch (const std::exception& e) {
-        CL_LOG("ファイルパスからbookmarkを取得しアクセスを終了に失敗(%s:%s)",
-               CLExceptionName(e).c_str(), e.what());
-        fail(error);
-    }
+    });
 }
 
 std::vector<std::string> CLAppGroupsOperation::getBookmarkPathList(CLErrorOut error) {
-    reset(error);
-    std::vector<std::string> keys;
-    try {
-        CLPlatformLog("getBookmarkPathList containerForRead:%s", containerProperty().c_str());
-        auto dictionary = readDictionary(dataFilePath());
-        if (!dictionary)
+    using Keys = std::vector<std::string>;
+    return guarded<Keys>(
+        error, "AppGroupsからのBookmark登録されたファイルパスの取得に失敗", Keys(), [&]() -> Keys {
+            CLPlatformLog("getBookmarkPathList containerForRead:%s", containerProperty().c_str());
+            Keys keys;
+            auto dictionary = readDictionary(dataFilePath());
+            if (!dictionary)
+                return keys;
+            const CLPlistValue table = bookmarkTable(*dictionary);
+            for (const auto& [key, value] : table.items())
+                keys.push_back(key);
             return keys;
-        const CLPlistValue table = bookmarkTable(*dictionary);
-        for (const auto& [key, value] : table.items())
-            keys.push_back(key);
-        return keys;
-    } catch (const std::exception&) {
-        CL_LOG("AppGroupsからのBookmark登録されたファイルパスの取得に失敗");
-        fail(error);
-        return keys;
-    }
+        });
 }

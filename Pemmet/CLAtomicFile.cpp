@@ -12,10 +12,13 @@
 #include <fstream>
 #include <vector>
 
+#include "CLFileDescriptor.h"
+#include "CLPosixIO.h"
+
 namespace {
 
 std::string errnoText(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
+    return CLPosixIO::errnoText(what);
 }
 
 mode_t processUmask() {
@@ -26,19 +29,6 @@ mode_t processUmask() {
             return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
     }
     return 022;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 void syncFolder(const std::string& folder) {
@@ -80,10 +70,19 @@ bool writeOnce(const std::string& path, const std::string& folder, std::string_v
     }
     ::flock(lockFd, LOCK_EX);
     struct stat existing {};
-    const mode_t mode = ::stat(path.c_str(), &existing) == 0
-                            ? (existing.st_mode & 07777)
-                            : newFileMode.value_or(0666 & ~processUmask());
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool exists = ::lstat(path.c_str(), &existing) == 0;
+    // Only a regular file is replaced: a FIFO, a folder or a link in its place is not the file
+    // this writes, and renaming over it would hide that.
+    if ((exists && !S_ISREG(existing.st_mode)) || (!exists && errno != ENOENT)) {
+        *failure = exists ? path + ": not a regular file" : errnoText("lstat");
+        ::unlink(name.data());
+        ::close(fd);
+        ::close(lockFd);
+        return false;
+    }
+    const mode_t mode =
+        exists ? (existing.st_mode & 07777) : newFileMode.value_or(0666 & ~processUmask());
+    bool ok = ::fchmod(fd, mode) == 0 && CLPosixIO::writeAll(fd, bytes) && ::fsync(fd) == 0;
     if (!ok)
         *failure = errnoText("write");
     if (::close(fd) != 0 && ok) {
@@ -163,35 +162,28 @@ int CLAtomicFile::removeLeftovers(const std::string& folder, const std::string& 
 }
 
 std::optional<std::string> CLAtomicFile::read(const std::string& path, size_t maxBytes,
-                                              std::string* reason) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+                                              std::string* reason, Links links) {
+    // Without waiting for a writer: a FIFO put in the file's place would otherwise block the
+    // open for ever.
+    const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
+    const CLFileDescriptor fd(
+        ::open(path.c_str(), O_RDONLY | noFollow | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
         if (reason)
             *reason = errnoText("open");
         return std::nullopt;
     }
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            if (reason)
-                *reason = errnoText("read");
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        if (content.size() + static_cast<size_t>(n) > maxBytes) {
-            if (reason)
-                *reason = "file too large";
-            ::close(fd);
-            return std::nullopt;
-        }
-        content.append(buffer, static_cast<size_t>(n));
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (reason)
+            *reason = path + ": not a regular file";
+        return std::nullopt;
     }
-    ::close(fd);
+    std::string content;
+    if (!CLPosixIO::readAll(fd.get(), maxBytes, &content)) {
+        if (reason)
+            *reason = errno == EFBIG ? std::string("file too large") : errnoText("read");
+        return std::nullopt;
+    }
     return content;
 }

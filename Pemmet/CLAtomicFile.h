@@ -23,9 +23,11 @@ public:
     static int removeLeftovers(const std::string& folder, const std::string& targetName);
 
     // The whole file, or none (with the reason) when it cannot be read. Files larger than
-    // maxBytes are refused.
+    // maxBytes are refused, and so is anything but a regular file (a FIFO is never waited for).
+    // A symbolic link at path is refused too, unless `links` is Follow.
+    enum class Links { Refuse, Follow };
     static std::optional<std::string> read(const std::string& path, size_t maxBytes,
-                                           std::string* reason);
+                                           std::string* reason, Links links = Links::Refuse);
 };
 
 #endif

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "CLFileDescriptor.h"
+
 namespace {
 
 // Version 1 held device, inode and path; version 2 adds the file handle and the birth time.
@@ -20,27 +22,6 @@ constexpr size_t kMaxHandleBytes = 128;  // MAX_HANDLE_SZ of the kernel
 struct Parsed {
     CLBookmarkData::Identity identity;
     std::string path;
-};
-
-// A descriptor that closes itself.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
 };
 
 void setReason(std::string* reason, const std::string& text) {
@@ -140,7 +121,7 @@ int openEntry(const std::string& path, bool forReading) {
         errno = EISDIR;
         return -1;
     }
-    const Descriptor folderFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const CLFileDescriptor folderFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() < 0)
         return -1;
     const int flags = forReading ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH;
@@ -161,7 +142,7 @@ std::optional<std::vector<uint8_t>> CLBookmarkData::create(const std::string& pa
         setReason(reason, path + ": " + ec.message());
         return std::nullopt;
     }
-    const Descriptor fd(openEntry(absolute, false));
+    const CLFileDescriptor fd(openEntry(absolute, false));
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) {
         setReason(reason, errnoReason(path));
@@ -188,7 +169,7 @@ std::optional<CLBookmarkData::Resolution> CLBookmarkData::resolve(const std::vec
         setReason(reason, "not bookmark data");
         return std::nullopt;
     }
-    const Descriptor fd(openEntry(parsed->path, false));
+    const CLFileDescriptor fd(openEntry(parsed->path, false));
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) {
         setReason(reason, errnoReason(parsed->path));
@@ -207,7 +188,7 @@ int CLBookmarkData::openForReading(const std::vector<uint8_t>& data, std::string
         setReason(reason, "not bookmark data");
         return -1;
     }
-    Descriptor fd(openEntry(parsed->path, true));
+    CLFileDescriptor fd(openEntry(parsed->path, true));
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) {
         const int error = errno;

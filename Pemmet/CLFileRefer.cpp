@@ -1,10 +1,29 @@
 #include "CLFileRefer.h"
 
-#include "CLAtomicFile.h"
+#include <filesystem>
+
 #include "CLDialogBackend.h"
 #include "CLFileUrl.h"
 #include "CLGrantedFiles.h"
 #include "CLPlatformLog.h"
+
+namespace {
+
+// Why a file cannot be saved at path: its folder is missing, or a folder is there. "" when it
+// can.
+std::string whyUnusableForSaving(const std::string& path) {
+    if (path.empty())
+        return "invalid path";
+    std::error_code ec;
+    const std::filesystem::path file(path);
+    if (!std::filesystem::is_directory(file.parent_path(), ec))
+        return file.parent_path().string() + ": no such folder";
+    if (std::filesystem::is_directory(file, ec))
+        return path + ": is a folder";
+    return {};
+}
+
+}  // namespace
 
 std::string CLFileRefer::openFileDialog(const std::optional<std::string>& startFolder,
                                         const std::optional<std::vector<std::string>>& fileTypes,
@@ -56,10 +75,11 @@ std::string CLFileRefer::openSaveFileDialog(const std::optional<std::string>& pr
         const std::string path = CLPathFromUrlText(answer.url);
         CLPlatformLog("%s%s", "writeFilePath:", path.c_str());
 
-        // The chosen file exists, empty, from here on; the caller writes into it.
-        std::string reason = "invalid path";
-        if (path.empty() || !CLAtomicFile::write(path, "", std::nullopt, &reason)) {
-            CL_LOG("ファイル保存ダイアログ処理に失敗(%s)", reason.c_str());
+        // The chosen file is left as it is: the caller replaces it once its new contents are
+        // ready, so a write that fails never costs the old contents.
+        const std::string unusable = whyUnusableForSaving(path);
+        if (!unusable.empty()) {
+            CL_LOG("ファイル保存ダイアログ処理に失敗(%s)", unusable.c_str());
             return kCancelValue;
         }
         CLGrantedFiles::grant(path);

@@ -170,7 +170,8 @@ std::optional<std::string> CLInitializationExit::getIniFileVersion(const std::st
         if (folder && !isPlainFileName(iniFileName))
             reason = "invalid file name: " + iniFileName;
         if (folder && isPlainFileName(iniFileName)) {
-            text = CLAtomicFile::read(*folder + iniFileName, kMaxIniBytes, &reason);
+            text = CLAtomicFile::read(*folder + iniFileName, kMaxIniBytes, &reason,
+                                      CLAtomicFile::Links::Follow);
             if (text &&
                 !g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr)) {
                 reason = "not UTF-8";

@@ -276,5 +276,11 @@ bool CLPlistFile::write(const std::string& path, const json& value, std::string*
             *reason = "cannot encode the property list";
         return false;
     }
+    // A file that read() would refuse is never written: the old one stays readable.
+    if (xml.size() > kMaxFileBytes) {
+        if (reason)
+            *reason = "file too large";
+        return false;
+    }
     return CLAtomicFile::write(path, xml, 0600, reason);
 }

@@ -26,8 +26,8 @@ public:
     static std::optional<nlohmann::json> readDictionary(const std::string& path,
                                                         std::string* reason);
     // Writes the value as an XML property list, atomically (mode 0600 for a new file). Refuses
-    // (false, the old file unchanged) a value nested deeper than kMaxWriteDepth or holding a
-    // text or key with a NUL character.
+    // (false, the old file unchanged) a value nested deeper than kMaxWriteDepth, holding a text
+    // or key with a NUL character, or whose file would exceed kMaxFileBytes.
     static bool write(const std::string& path, const nlohmann::json& value, std::string* reason);
 
     // The value of an XML property list; none (with the reason) for anything else: the binary

@@ -1,10 +1,15 @@
 // The host's life cycle, driven through the real program.
 #include "AppDelegate.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "CLInstanceChannel.h"
 #include "LumbraHostFixture.h"
 
 namespace fs = std::filesystem;
@@ -259,4 +265,70 @@ TEST_F(AppDelegateTest, HostRunsWithoutTheDialogToolkitUntilADialog) {
     ASSERT_FALSE(text.str().empty());
     EXPECT_EQ(text.str().find("libgtk-3"), std::string::npos);
 }
+// The visit's container on a small file system that fills up during a request: the host can
+// store neither the result nor the fallback failure. It ends at once, letting go of the
+// instance's lock, which the extension watches to answer the page with the error.
+class FullDiskTest : public LumbraHostFixture {
+protected:
+    void SetUp() override {
+        LumbraHostFixture::SetUp();
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "mounting a small tmpfs needs root";
+        }
+        if (mount("tmpfs", (m_root / "groups").c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                  "size=256k,mode=0700") != 0) {
+            GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+        }
+        m_mounted = true;
+    }
+    void TearDown() override {
+        if (m_mounted) {
+            if (instanceRunning()) {
+                kill(m_instance, SIGKILL);
+                waitForExit(m_instance, 5000);
+            }
+            umount2((m_root / "groups").c_str(), MNT_DETACH);
+        }
+        LumbraHostFixture::TearDown();
+    }
+
+    // Writes until the file system refuses another byte.
+    void fillTheDisk() {
+        const int fd = open((m_root / "groups" / "filler").c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string chunk(4096, 'x');
+        while (write(fd, chunk.data(), chunk.size()) > 0) {
+        }
+        while (write(fd, chunk.data(), 1) > 0) {
+        }
+        close(fd);
+    }
+
+    bool m_mounted = false;
+};
+
+TEST_F(FullDiskTest, HostThatCanStoreNoResultEndsAndLetsGoOfItsLock) {
+    request("CsvConvStartProcess", {{"iniFile", "none.ini"}});
+    const pid_t host = m_instance;
+    ASSERT_GT(host, 0);
+    auto data = store();
+    std::optional<CLStoreError> error;
+    data->replaceAppGroup(
+        {{"filePath", (m_root / "nowhere.csv").string()}, {"styleVersion", "4.0"}}, &error);
+    ASSERT_FALSE(error);
+    fillTheDisk();
+
+    openUrl("Lumbra://CsvCheckToDetailAccountTitle2?uid=" + std::string(kUid));
+    EXPECT_EQ(waitForExit(host, 15000), std::optional<int>(1));
+    const std::string lock = CLInstanceChannel::runtimeFolder() + "/group.jp.vell.Lumbra.lock";
+    const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "the lock is free";
+    close(fd);
+    EXPECT_FALSE(data->getAppGroupForSingle("result", &error));
+    EXPECT_FALSE(error) << "the data file is whole";
+    EXPECT_TRUE(waitForLog("処理結果を登録できないためコンテインアプリ終了"));
+}
+
 }  // namespace

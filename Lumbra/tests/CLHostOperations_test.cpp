@@ -10,8 +10,10 @@
 #include <sstream>
 #include <vector>
 
+#include <quarvel/CLIAccessPolicy.h>
 #include <quarvel/CLICsvConvXML.h>
 
+#include "CLHostAccessPolicy.h"
 #include "LumbraHostFixture.h"
 
 namespace fs = std::filesystem;
@@ -196,6 +198,31 @@ TEST_F(CLHostOperationsTest, SingleChecksNeverReadWhatReplacedTheChosenFile) {
     }
 }
 
+// A Windows-31J name (from an unpacked archive) and a name with "|": the page splits the list
+// it gets, joins the folder path and each name, and the check finds the very file.
+TEST_F(CLHostOperationsTest, OddFileNamesStayCheckable) {
+    const fs::path folder = makeFolder("archive");
+    const std::vector<std::string> names = {"\x8a\x94\x8e\xae.csv", "a|b.csv"};
+    for (const auto& name : names) {
+        copyFixture("HOI020_4.0_sample.csv", folder / name);
+    }
+    const auto chosen = chooseFolder(folder);
+    ASSERT_EQ(chosen["result"], "S_OK");
+    const std::set<std::string> parts = split(chosen["fileName"]);
+    EXPECT_EQ(parts, (std::set<std::string>{"%8A%94%8E%AE.csv", "a%7Cb.csv"}));
+    const auto onFile = checkDirectly(1, (folder / names[0]).string());
+    const auto onNothing = checkDirectly(1, (folder / "missing.csv").string());
+    ASSERT_NE(onFile->DetailErrorInfo, onNothing->DetailErrorInfo);
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part);
+        const auto data = request("CsvCheckToDetailAccountTitle2",
+                                  {{"filePath", chosen["folderPath"].get<std::string>() + part},
+                                   {"styleVersion", "4.0"}});
+        EXPECT_EQ(data["result"], onFile->Result);
+        EXPECT_EQ(data["detailErrorInfo"], onFile->DetailErrorInfo);
+    }
+}
+
 TEST_F(CLHostOperationsTest, CsvWriteWritesTheChosenFile) {
     const fs::path target = makeFolder("out") / "result.csv";
     const fs::path reference = makeFolder("reference") / "result.csv";
@@ -210,6 +237,32 @@ TEST_F(CLHostOperationsTest, CsvWriteWritesTheChosenFile) {
     EXPECT_EQ(readBytes(target), readBytes(reference));
 }
 
+// A text the library refuses (a wave dash U+301C, an emoji: no Windows-31J form) or a write
+// that cannot be done leaves the chosen file exactly as it was, and makes no file where there
+// was none.
+TEST_F(CLHostOperationsTest, FailedCsvWriteLeavesTheChosenFileAsItWas) {
+    const fs::path folder = makeFolder("out");
+    const fs::path existing = folder / "kept.csv";
+    const fs::path fresh = folder / "fresh.csv";
+    for (const std::string text : {"名前〜,1\r\n", "a,\xF0\x9F\x98\x80\r\n"}) {
+        SCOPED_TRACE(text);
+        const auto expected =
+            CLICsvConvXML().CsvWrite((makeFolder("reference") / "x.csv").c_str(), text.c_str());
+        ASSERT_EQ(expected->Result, "E_FAIL");
+        for (const fs::path& target : {existing, fresh}) {
+            std::ofstream(existing, std::ios::binary) << "old contents\r\n";
+            answerDialog("save " + target.string());
+            const auto data =
+                request("CsvWrite", {{"writeData", text}, {"defaultFileName", "x.csv"}});
+            EXPECT_EQ(data["result"], "E_FAIL");
+            EXPECT_EQ(data["detailErrorInfo"], expected->DetailErrorInfo);
+            EXPECT_EQ(readBytes(existing), "old contents\r\n");
+            EXPECT_FALSE(fs::exists(fresh));
+        }
+    }
+    EXPECT_FALSE(fs::exists(uidFolder() / "Temp")) << "the host's own copy is gone";
+}
+
 TEST_F(CLHostOperationsTest, CancelledSaveWritesNothing) {
     answerDialog("cancel");
     const auto data = request("CsvWrite", {{"writeData", "a,b"}, {"defaultFileName", "x.csv"}});
@@ -218,6 +271,58 @@ TEST_F(CLHostOperationsTest, CancelledSaveWritesNothing) {
                                   {"detailErrorInfo", ""},
                                   {"result", "S_FALSE"}}));
     EXPECT_FALSE(fs::exists(makeFolder("out") / "x.csv"));
+}
+
+// The save file is swapped for a link to a file the user never chose while the text is being
+// converted (after the library's last look at the path): the write must not land in that file.
+class CsvWriteInProcessTest : public LumbraHostFixture {
+protected:
+    void TearDown() override {
+        CLIAccessPolicy::setAccessPolicy(nullptr);
+        LumbraHostFixture::TearDown();
+    }
+};
+
+TEST_F(CsvWriteInProcessTest, LinkSwappedInDuringTheWriteIsNeverWrittenThrough) {
+    const fs::path folder = makeFolder("out");
+    const fs::path chosen = folder / "result.csv";
+    const fs::path secret = makeFolder("private") / "secret.csv";
+    std::ofstream(secret) << "secret\n";
+    ASSERT_TRUE(store());
+    CLHostAccessPolicy::install();
+
+    // How often the library asks the policy during one write.
+    int questions = 0;
+    CLIAccessPolicy::setAccessPolicy([&](const std::string& path) {
+        ++questions;
+        return CLHostAccessPolicy::allows(path);
+    });
+    std::ofstream(chosen) << "old\n";
+    answerDialog("save " + chosen.string());
+    store()->replaceAppGroup({{"writeData", "a,b\r\n"}, {"defaultFileName", "result.csv"}},
+                             nullptr);
+    CLHostOperations().csvWrite(kUid);
+    ASSERT_EQ(store()->getAppGroupForSingle("result", nullptr), CLPlistValue("S_OK"));
+    ASSERT_GT(questions, 0);
+
+    const int last = questions;
+    int asked = 0;
+    CLIAccessPolicy::setAccessPolicy([&](const std::string& path) {
+        const bool allowed = CLHostAccessPolicy::allows(path);
+        if (++asked == last) {
+            fs::remove(chosen);
+            fs::create_symlink(secret, chosen);
+        }
+        return allowed;
+    });
+    answerDialog("save " + chosen.string());
+    store()->replaceAppGroup({{"writeData", "c,d\r\n"}, {"defaultFileName", "result.csv"}},
+                             nullptr);
+    CLHostOperations().csvWrite(kUid);
+    EXPECT_EQ(asked, last);
+    EXPECT_EQ(readBytes(secret), "secret\n");
+    EXPECT_EQ(store()->getAppGroupForSingle("result", nullptr), CLPlistValue("E_FAIL"));
+    EXPECT_TRUE(fs::is_symlink(chosen));
 }
 
 }  // namespace

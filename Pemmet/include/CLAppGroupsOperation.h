@@ -99,13 +99,14 @@ public:
 
     // Bookmarks: the table under "bookmark" maps a path text to bookmark data.
     void clearBookmark(CLErrorOut error);
-    // Registers every regular file of the list (a symbolic link is not one); returns their last
-    // path components joined by the connector ("" when the connector is ""), "" on failure
-    // (nothing stored then).
+    // Registers every regular file of the list (a symbolic link is not one) under its path text
+    // (CLPathTextFromPath); returns the path texts of their last components joined by the
+    // connector ("" when the connector is ""), "" on failure (nothing stored then).
     std::string registBookmarkFromUrlList(const std::vector<std::string>& urls,
                                           const std::string& connector, CLErrorOut error);
     void registBookmark(const std::string& url, CLErrorOut error);
-    // Registers the URL's file under the key, or under its path text when the key is none.
+    // Registers the URL's file under the key, or under its path text (CLPathTextFromPath) when
+    // the key is none.
     void registBookmarkPath(const std::string& url, const std::optional<std::string>& key,
                             CLErrorOut error);
     // Starts access (adds the file to CLGrantedFiles) and returns the access path; "" and no

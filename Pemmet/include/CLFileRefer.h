@@ -14,8 +14,8 @@ public:
     std::string openFileDialog(const std::optional<std::string>& startFolder,
                                const std::optional<std::vector<std::string>>& fileTypes,
                                std::string* filePath);
-    // Path of the chosen file, or "S_FALSE". The chosen file is created or emptied at once and
-    // becomes granted (CLGrantedFiles).
+    // Path of the chosen file, or "S_FALSE". The chosen path becomes granted (CLGrantedFiles);
+    // the file there is neither made nor emptied.
     std::string openSaveFileDialog(const std::optional<std::string>& proposedName);
 };
 

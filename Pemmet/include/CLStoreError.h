@@ -20,6 +20,10 @@ struct CLStoreError {
 
     // The store error as every operation reports it.
     static CLStoreError make();
+    // For log lines: "Error Domain=HE00242E Code=-1 UserInfo={detailErrorInfo=...}".
+    std::string describe() const;
+    // As describe(), "(null)" for no error.
+    static std::string describe(const std::optional<CLStoreError>& error);
 };
 
 // Error out-parameter of the library's operations. May be null when the caller does not care;

@@ -9,8 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <random>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "CLBookmarkData.h"
@@ -343,6 +345,166 @@ TEST_F(AppGroupsStoreTest, UnreadableDataFileIsStoreErrorForEveryOperation) {
     EXPECT_NE(text.find("] AppGroups取得に失敗\n"), std::string::npos);
     EXPECT_NE(text.find("] AppGroupsの登録に失敗(dictForAppがnil)\n"), std::string::npos);
     EXPECT_NE(text.find("] ポーリング処理に失敗\n"), std::string::npos);
+}
+
+// Something else put in the data file's place: the store neither waits on it, nor reads
+// through it, nor replaces it; every call is the store error at once.
+TEST_F(AppGroupsStoreTest, DataFileThatIsNoRegularFileIsStoreErrorAtOnce) {
+    const fs::path elsewhere = m_root / "elsewhere.plist";
+    writeText(elsewhere, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>");
+    const std::pair<const char*, std::function<void(const fs::path&)>> replacements[] = {
+        {"FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"link to a readable data file",
+         [&](const fs::path& file) { fs::create_symlink(elsewhere, file); }},
+    };
+    for (const auto& [name, replace] : replacements) {
+        SCOPED_TRACE(name);
+        auto store = makeStore("ABC");
+        ASSERT_TRUE(store);
+        fs::remove(dataFile("ABC"));
+        replace(dataFile("ABC"));
+        const auto status = fs::symlink_status(dataFile("ABC")).type();
+
+        auto calls = std::async(std::launch::async, [&] {
+            std::vector<bool> failed;
+            std::optional<CLStoreError> error;
+            failed.push_back(!CLAppGroupsOperation::init("ABC", &error) && error);
+            store->getAppGroup(std::nullopt, &error);
+            failed.push_back(error.has_value());
+            store->setAppGroup("result", "S_OK", &error);
+            failed.push_back(error.has_value());
+            store->replaceAppGroup({{"result", "S_OK"}}, &error);
+            failed.push_back(error.has_value());
+            store->checkResponse(1, 1, &error);
+            failed.push_back(error.has_value());
+            return failed;
+        });
+        if (calls.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the store waited on the data file";
+            // Let every reader blocked in open() go, so the test can end.
+            while (calls.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+                ::close(::open(dataFile("ABC").c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        EXPECT_EQ(calls.get(), std::vector<bool>(5, true));
+        EXPECT_EQ(fs::symlink_status(dataFile("ABC")).type(), status) << "left in place";
+        fs::remove(dataFile("ABC"));
+    }
+    EXPECT_EQ(readText(elsewhere), "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>");
+}
+
+// The container and the uid folder are the user's own: one made beforehand by someone else, one
+// others may write to, or a link in their place is refused, and nothing is made in it.
+TEST_F(AppGroupsStoreTest, ContainerNotPrivateToTheUserIsRefused) {
+    const bool root = ::geteuid() == 0;
+    const fs::path elsewhere = m_root / "elsewhere";
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"container of another user",
+         [&] {
+             fs::create_directories(container());
+             ASSERT_EQ(::chown(container().c_str(), 12345, 12345), 0);
+             fs::permissions(container(), fs::perms::all);
+         },
+         true},
+        {"container writable by everyone",
+         [&] {
+             fs::create_directories(container());
+             fs::permissions(container(), fs::perms::all);
+         },
+         false},
+        {"container replaced by a link",
+         [&] {
+             fs::create_directories(elsewhere);
+             fs::create_directories(container().parent_path());
+             fs::create_directory_symlink(elsewhere, container());
+         },
+         false},
+        {"uid folder of another user",
+         [&] {
+             fs::create_directories(container() / "ABC");
+             ASSERT_EQ(::chown((container() / "ABC").c_str(), 12345, 12345), 0);
+         },
+         true},
+        {"folder above writable by everyone",
+         [&] {
+             fs::create_directories(container().parent_path());
+             fs::permissions(container().parent_path(), fs::perms::all);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !root) {
+            std::cout << "skipped (needs root to give a folder away): " << c.name << "\n";
+            continue;
+        }
+        fs::remove_all(m_root / "groups");
+        fs::remove_all(elsewhere);
+        c.prepare();
+        std::optional<CLStoreError> error;
+        EXPECT_FALSE(CLAppGroupsOperation::init("ABC", &error));
+        expectStoreError(error);
+        EXPECT_FALSE(fs::exists(dataFile("ABC")));
+        EXPECT_FALSE(fs::exists(elsewhere / "ABC"));
+    }
+}
+
+// Under umask 000 the folders made on the way to the container are still private.
+TEST_F(AppGroupsStoreTest, FoldersAreMadePrivateWhateverTheUmask) {
+    ::unsetenv("LUMBRA_APP_GROUPS_ROOT");
+    ::unsetenv("XDG_DATA_HOME");
+    const mode_t saved = ::umask(0);
+    const bool made = static_cast<bool>(CLAppGroupsOperation::init("ABC", nullptr));
+    ::umask(saved);
+    ASSERT_TRUE(made);
+    const fs::path home = m_root / "home";
+    for (const fs::path& folder :
+         {home / ".local", home / ".local/share", home / ".local/share/app-groups",
+          home / ".local/share/app-groups/group.jp.vell.Lumbra",
+          home / ".local/share/app-groups/group.jp.vell.Lumbra/ABC"}) {
+        SCOPED_TRACE(folder);
+        struct stat info {};
+        ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+    }
+}
+
+// Text rich in characters that the file escapes ("&" is stored as "&amp;") can make a stored
+// value five times its size: one whose file could not be read back is refused, and the data file
+// stays as it was.
+TEST_F(AppGroupsStoreTest, WriteWhoseFileWouldExceedTheReadLimitIsRefused) {
+    auto store = makeStore("ABC");
+    const json table = {{"/a.csv", json::binary({1})}};
+    store->setAppGroup("bookmark", table, nullptr);
+    const std::string before = readText(dataFile("ABC"));
+    std::optional<CLStoreError> error;
+    store->setAppGroup("writeData", std::string(CLPlistFile::kMaxFileBytes / 5 + 1024, '&'),
+                       &error);
+    expectStoreError(error);
+    EXPECT_EQ(readText(dataFile("ABC")), before);
+    store->setAppGroup("writeData", std::string(1000, '&'), &error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(readDataFile("ABC")["writeData"], std::string(1000, '&'));
+}
+
+// Waits are measured on the monotonic clock: setting the wall clock back or forward neither
+// stretches nor cuts a deadline.
+TEST_F(AppGroupsStoreTest, WaitsRunOnTheMonotonicClock) {
+    struct ClockOfTheStore : CLAppGroupsOperation {
+        int64_t now() { return nowMilliseconds(); }
+    } clock;
+    using namespace std::chrono;
+    const int64_t before =
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    const int64_t read = clock.now();
+    const int64_t after =
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    EXPECT_GE(read, before);
+    EXPECT_LE(read, after);
 }
 
 // A disk that refuses the rewrite: the write fails after a successful read.
@@ -824,6 +986,34 @@ TEST_F(BookmarkTest, RegistersEveryRegularFileOfAList) {
         EXPECT_TRUE(registered.contains(path("b 100%.csv"))) << "keys are decoded paths";
         EXPECT_TRUE(registered[path("a.csv")].is_binary());
     }
+}
+
+// Names that are not UTF-8 (Windows-31J names from an unpacked archive) and names with "|":
+// the page gets texts it can hold and split, and the key it makes from them finds the file.
+TEST_F(BookmarkTest, OddNamesReachThePageCheckableAndSplittable) {
+    const std::vector<std::string> names = {"\x8a\x94\x8e\xae.csv", "a|b.csv", "c.csv"};
+    std::vector<std::string> urls;
+    for (const auto& name : names) {
+        writeText(m_folder / name, name);
+        urls.push_back(url(name));
+    }
+    m_store->clearBookmark(nullptr);
+    std::optional<CLStoreError> error;
+    const std::string joined = m_store->registBookmarkFromUrlList(urls, "|", &error);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(joined, "%8A%94%8E%AE.csv|a%7Cb.csv|c.csv");
+    const std::string folderText = CLPathTextFromPath(m_folder.string() + "/");
+    std::stringstream parts(joined);
+    size_t found = 0;
+    for (std::string part; std::getline(parts, part, '|'); ++found) {
+        const std::string accessPath = m_store->readBookmarkStart(folderText + part, &error);
+        EXPECT_FALSE(error);
+        ASSERT_EQ(accessPath, path(CLPathFromPathText(part))) << part;
+        EXPECT_EQ(readText(accessPath), CLPathFromPathText(part));
+        m_store->readBookmarkEnd(folderText + part, &error);
+    }
+    EXPECT_EQ(found, names.size());
+    ASSERT_TRUE(makeStore("ABC")) << "the data file reads back";
 }
 
 TEST_F(BookmarkTest, ListWithoutFilesStoresNothing) {

@@ -53,7 +53,9 @@ TEST_F(FileReferTest, OpenDialogGivesTheChosenFile) {
     }
 }
 
-TEST_F(FileReferTest, SaveDialogEmptiesAnExistingFileAtOnce) {
+// The chosen file keeps its contents until its writer replaces it: a write that then fails
+// must not have cost them.
+TEST_F(FileReferTest, SaveDialogLeavesAnExistingFileAsItIs) {
     const fs::path chosen = m_root / "out put" / "申告 100%.csv";
     writeText(chosen, "old contents");
     ::chmod(chosen.c_str(), 0640);
@@ -61,22 +63,20 @@ TEST_F(FileReferTest, SaveDialogEmptiesAnExistingFileAtOnce) {
 
     StderrCapture log;
     EXPECT_EQ(m_refer.openSaveFileDialog(std::string("申告.csv")), chosen.string());
-    EXPECT_EQ(readText(chosen), "");
+    EXPECT_EQ(readText(chosen), "old contents");
     EXPECT_EQ(fs::status(chosen).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
-        << "an existing file keeps its mode";
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_TRUE(CLGrantedFiles::isGranted(chosen.string()));
     EXPECT_NE(log.text().find("] ファイル保存先パス(" + CLFileUrlFromPath(chosen.string()) + ")\n"),
               std::string::npos);
     EXPECT_NE(log.text().find(" writeFilePath:" + chosen.string() + "\n"), std::string::npos);
 }
 
-TEST_F(FileReferTest, SaveDialogCreatesANewFile) {
+TEST_F(FileReferTest, SaveDialogMakesNoNewFile) {
     const fs::path chosen = m_root / "new.csv";
     script("save " + chosen.string() + "\n");
     EXPECT_EQ(m_refer.openSaveFileDialog(std::nullopt), chosen.string());
-    EXPECT_TRUE(fs::is_regular_file(chosen));
-    EXPECT_EQ(fs::file_size(chosen), 0u);
+    EXPECT_FALSE(fs::exists(chosen));
 }
 
 TEST_F(FileReferTest, SaveDialogCancelAndFailures) {

@@ -28,4 +28,26 @@ TEST(FileUrlTest, PathTextRemovesEveryFileSchemeAndRefusesBrokenEscapes) {
     EXPECT_EQ(CLPathFromUrlText("S_FALSE"), "S_FALSE");
 }
 
+// Names the page gets are UTF-8 without "|"; ordinary names are unchanged, and every name can
+// be had back byte for byte.
+TEST(FileUrlTest, PathTextsAreUtf8WithoutSeparatorAndReversible) {
+    struct Case {
+        std::string path;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"/申告/a b 100%.csv", "/申告/a b 100%.csv"},
+        {"/a|b.csv", "/a%7Cb.csv"},
+        {"/\x8a\x94\x8e\xae.csv", "/%8A%94%8E%AE.csv"},  // 株式 in Windows-31J
+        {"/x%41.csv", "/x%2541.csv"},                    // would read as an escape
+        {"/x%4g%", "/x%4g%"},
+        {"/\xe7\x94", "/%E7%94"},  // a UTF-8 sequence cut short
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CLPathTextFromPath(c.path), c.text) << c.path;
+        EXPECT_EQ(CLPathFromPathText(c.text), c.path) << c.text;
+    }
+}
+
 }  // namespace

@@ -25,8 +25,10 @@
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include "CLCDefinitionCache.h"
 #include "CLCLog.h"
 #include "CLCUtility.h"
+#include "CLCXmlPlatform.h"
 
 namespace fs = std::filesystem;
 using namespace XERCES_CPP_NAMESPACE;
@@ -209,11 +211,12 @@ bool CLCDOMParser::Initialize() {
     if (m_pParser != nullptr) {
         return true;
     }
-    bool platformReady = false;
+    if (!CLCXmlPlatform::Acquire()) {
+        CLCUtility::AddOtherExceptionErrorInfo();
+        CLCLog::OutputLog(kSourceFile, __LINE__, "CLCDOMParser::Initialize", kUnexpectedError);
+        return false;
+    }
     try {
-        XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale);
-        platformReady = true;
-
         auto resolver = std::make_unique<CLCLocalEntityResolver>();
         auto securityManager = std::make_unique<SecurityManager>();
         securityManager->setEntityExpansionLimit(kEntityExpansionLimit);
@@ -246,24 +249,34 @@ bool CLCDOMParser::Initialize() {
     }
     m_pResolver.reset();
     m_pSecurityManager.reset();
-    if (platformReady) {
-        XMLPlatformUtils::Terminate();
-    }
+    CLCXmlPlatform::Release();
     return false;
 }
 
 void CLCDOMParser::Terminate() {
+    m_pShared.reset();
+    m_pDocument = nullptr;
+    m_pCurrentNode = nullptr;
     if (m_pParser == nullptr) {
         return;
     }
     // The parser owns every document it built; the cursor dies with them.
     delete m_pParser;
     m_pParser = nullptr;
-    m_pDocument = nullptr;
-    m_pCurrentNode = nullptr;
     m_pResolver.reset();
     m_pSecurityManager.reset();
-    XMLPlatformUtils::Terminate();
+    CLCXmlPlatform::Release();
+}
+
+bool CLCDOMParser::ParseDefinition(const std::string& path) {
+    std::shared_ptr<const CLCDOMParser> parsed = CLCDefinitionCache::Get(path);
+    if (!parsed) {
+        return false;
+    }
+    m_pShared = std::move(parsed);
+    m_pDocument = m_pShared->m_pDocument;
+    m_pCurrentNode = RootNode(m_pDocument);
+    return true;
 }
 
 bool CLCDOMParser::Parse(const char* path) {

@@ -2,6 +2,7 @@
 // fails every time, and the XML platform stays up between library calls.
 #include "CLCDefinitionCache.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <xercesc/util/PlatformUtils.hpp>

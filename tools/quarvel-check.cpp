@@ -34,7 +34,7 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: quarvel-check [--json] [--bundle DIR] COMMAND ARGUMENTS\n"
-    "       quarvel-check [--json] [--bundle DIR] [--] PATH...\n"
+    "       quarvel-check [--json] [--bundle DIR] [-j N] [--] PATH...\n"
     "       quarvel-check [--bundle DIR] fix IN [OUT]\n"
     "\n"
     "  PATH...                        check files and folders by their names: HOI... breakdown\n"
@@ -58,6 +58,8 @@ constexpr const char* kUsage =
     "                 that are not UTF-8 become U+FFFD)\n"
     "  --bundle DIR   use the resource bundle DIR (as QUARVEL_BUNDLE_PATH does)\n"
     "  --allow-empty  write: write an empty text\n"
+    "  -j N           PATH...: check N files at once, each in a worker process (1 to 256;\n"
+    "                 default: one per core); the output keeps the order of the names\n"
     "\n"
     "A path that begins or ends with white space is refused: the library would trim it and act\n"
     "on another file.\n"
@@ -170,7 +172,8 @@ int Fix(const QuarvelCheckOptions& options, QuarvelCheckReport&) {
 }
 
 int CheckByNames(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
-    return QuarvelCheckBatch(CLCLoadResource().getBundlePath()).Run(options.vecArguments, report);
+    return QuarvelCheckBatch(CLCLoadResource().getBundlePath(), options.nJobs)
+        .Run(options.vecArguments, report);
 }
 
 // Every way of running, by command; the empty name checks PATHs by their names.

@@ -43,18 +43,35 @@ constexpr const char* kNewFailed = "クラスの生成(new)に失敗しました
 // needs millions.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 
+// Attribute names and most values are ASCII: they are widened and narrowed directly, without
+// ICU's general conversion (reading a definition asks for thousands of them).
 std::u16string ToUTF16(const char* text) {
-    const icu::UnicodeString converted = icu::UnicodeString::fromUTF8(text);
-    return std::u16string(converted.getBuffer(), static_cast<std::size_t>(converted.length()));
+    std::u16string ascii;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80) {
+            const icu::UnicodeString converted = icu::UnicodeString::fromUTF8(text);
+            return std::u16string(converted.getBuffer(),
+                                  static_cast<std::size_t>(converted.length()));
+        }
+        ascii.push_back(static_cast<char16_t>(*c));
+    }
+    return ascii;
 }
 
 std::string ToUTF8(const XMLCh* text) {
     if (text == nullptr) {
         return {};
     }
-    std::string out;
-    icu::UnicodeString(text).toUTF8String(out);
-    return out;
+    std::string ascii;
+    for (const XMLCh* c = text; *c != 0; ++c) {
+        if (*c >= 0x80) {
+            std::string out;
+            icu::UnicodeString(text).toUTF8String(out);
+            return out;
+        }
+        ascii.push_back(static_cast<char>(*c));
+    }
+    return ascii;
 }
 
 void Fail(int64_t line, const char* message) {

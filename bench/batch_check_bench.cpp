@@ -7,9 +7,11 @@
 // The folder holds copies of the shipped sample forms (breakdown statements and return schedules
 // of every form, in turn) under names of their own. Each run is timed three times; the fastest
 // counts. Printed: files/s with -j 1 and -j 2, and the time of the folder against the single file
-// (target: the folder within 4x the single file).
+// (target: the folder within 4x the single file), as elapsed time and as processor time (user and
+// system, workers included), which a machine busy with other work disturbs less.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,9 +70,14 @@ std::size_t Lines(const std::string& bytes) {
     return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
-// Seconds of one run of quarvel-check with these arguments, its output thrown away; negative
-// when it could not run or was killed.
-double Run(const std::vector<std::string>& arguments) {
+struct Timing {
+    double elapsed = -1;    // seconds
+    double processor = -1;  // seconds of user and system time, the workers' included
+};
+
+// One run of quarvel-check with these arguments, its output thrown away; negative times when it
+// could not run or was killed.
+Timing Run(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     std::string program = QUARVEL_CHECK;
     argv.push_back(program.data());
@@ -87,22 +94,32 @@ double Run(const std::vector<std::string>& arguments) {
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        return -1;
+        return {};
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return WIFEXITED(status) ? took.count() : -1;
+    if (!WIFEXITED(status)) {
+        return {};
+    }
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return {took.count(), seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
-double Fastest(const std::vector<std::string>& arguments) {
-    double best = -1;
+Timing Fastest(const std::vector<std::string>& arguments) {
+    Timing best;
     for (int i = 0; i < 3; ++i) {
-        const double took = Run(arguments);
-        if (took < 0) {
-            return -1;
+        const Timing took = Run(arguments);
+        if (took.elapsed < 0) {
+            return {};
         }
-        best = best < 0 ? took : std::min(best, took);
+        if (best.elapsed < 0 || took.elapsed < best.elapsed) {
+            best.elapsed = took.elapsed;
+        }
+        if (best.processor < 0 || took.processor < best.processor) {
+            best.processor = took.processor;
+        }
     }
     return best;
 }
@@ -143,21 +160,25 @@ int main(int argc, char** argv) {
     std::ofstream(single, std::ios::binary) << LargeStatement(records);
 
     const std::string folder = (root / "folder").string();
-    const double one = Fastest({"-j", "1", folder});
-    const double two = Fastest({"-j", "2", folder});
-    const double file = Fastest({"detail2", single.string(), "4.0"});
+    const Timing one = Fastest({"-j", "1", folder});
+    const Timing two = Fastest({"-j", "2", folder});
+    const Timing file = Fastest({"detail2", single.string(), "4.0"});
     fs::remove_all(root);
-    if (one < 0 || two < 0 || file < 0) {
+    if (one.elapsed < 0 || two.elapsed < 0 || file.elapsed < 0) {
         std::fprintf(stderr, "quarvel-check did not run\n");
         return 1;
     }
     std::printf("folder: %zu files, %zu records, %zu bytes; single file: %zu records\n", files,
                 records, bytes, records);
-    std::printf("%-28s %9.3f s  %8.0f files/s\n", "folder, -j 1", one, files / one);
-    std::printf("%-28s %9.3f s  %8.0f files/s\n", "folder, -j 2", two, files / two);
-    std::printf("%-28s %9.3f s\n", "single file (detail2)", file);
-    std::printf("ratio -j 1 / single file: %.2f\n", one / file);
-    std::printf("ratio -j 2 / single file: %.2f (target: at most 4)\n", two / file);
-    std::printf("speed-up -j 2 over -j 1: %.2f\n", one / two);
+    std::printf("%-24s %9s %9s %12s\n", "", "elapsed", "processor", "files/s");
+    std::printf("%-24s %8.3fs %8.3fs %12.0f\n", "folder, -j 1", one.elapsed, one.processor,
+                files / one.elapsed);
+    std::printf("%-24s %8.3fs %8.3fs %12.0f\n", "folder, -j 2", two.elapsed, two.processor,
+                files / two.elapsed);
+    std::printf("%-24s %8.3fs %8.3fs\n", "single file (detail2)", file.elapsed, file.processor);
+    std::printf("elapsed: -j 1 / single file %.2f, -j 2 / single file %.2f (target: at most 4)\n",
+                one.elapsed / file.elapsed, two.elapsed / file.elapsed);
+    std::printf("processor: -j 1 / single file %.2f\n", one.processor / file.processor);
+    std::printf("speed-up of -j 2 over -j 1: %.2f\n", one.elapsed / two.elapsed);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <map>
 #include <stdexcept>
@@ -114,10 +115,8 @@ struct Worker {
     pid_t pid = -1;
     int toWorker = -1;
     int fromWorker = -1;
-    bool busy = false;
-    std::size_t index = 0;
-    std::string frame;       // the bytes received of the current answer
-    std::uint64_t size = 0;  // the answer's length once its first 8 bytes are in
+    std::deque<std::size_t> pending;  // targets sent, in the order the answers come
+    std::string received;             // bytes of answers not yet taken
 };
 
 void CloseFd(int& fd) {
@@ -259,41 +258,82 @@ void QuarvelCheckPool::RunInWorkers(const std::vector<QuarvelCheckTarget>& targe
         }
     }
     const std::size_t ahead = count * kAheadPerWorker;
-    std::size_t next = 0;       // the next target to hand out
-    std::size_t delivered = 0;  // targets delivered so far
+    std::size_t next = 0;           // the next new target to hand out
+    std::deque<std::size_t> again;  // targets of a dead worker that it never began
+    std::size_t delivered = 0;      // targets delivered so far
     std::map<std::size_t, Results> ready;
 
+    // The worker died or broke its answers: the target it was checking fails, the ones queued
+    // behind it go to another worker.
     const auto fail = [&](Worker& worker, const std::string& why) {
         const int status = Reap(worker);
-        if (worker.busy) {
-            const std::string how =
-                why.empty() ? "its worker process ended with " + Ended(status) : why;
-            ready[worker.index] = WorkerFailed(targets[worker.index], how);
-            worker.busy = false;
+        if (!worker.pending.empty()) {
+            const std::size_t index = worker.pending.front();
+            worker.pending.pop_front();
+            ready[index] =
+                WorkerFailed(targets[index],
+                             why.empty() ? "its worker process ended with " + Ended(status) : why);
+            again.insert(again.begin(), worker.pending.begin(), worker.pending.end());
+            std::sort(again.begin(), again.end());
+            worker.pending.clear();
         }
+        worker.received.clear();
+    };
+    // Takes every whole answer out of what the worker sent; false when one is unreadable.
+    const auto takeAnswers = [&](Worker& worker) {
+        while (worker.received.size() >= sizeof(std::uint64_t) && !worker.pending.empty()) {
+            std::uint64_t size = 0;
+            std::memcpy(&size, worker.received.data(), sizeof size);
+            if (size == 0 || size > kMaxFrameBytes) {
+                return false;
+            }
+            if (worker.received.size() - sizeof size < size) {
+                return true;
+            }
+            Results results;
+            if (!Deserialise(worker.received.substr(sizeof size, size), results)) {
+                return false;
+            }
+            worker.received.erase(0, sizeof size + size);
+            ready[worker.pending.front()] = std::move(results);
+            worker.pending.pop_front();
+        }
+        return worker.received.empty() || !worker.pending.empty();
     };
 
     while (delivered < targets.size()) {
-        // Hand out work to every idle worker, within the window of the next target to print.
+        // Keep every worker's queue full, within the window of the next target to print.
+        bool startFailed = false;
         for (std::size_t i = 0; i < workers.All().size(); ++i) {
             Worker& worker = workers.All()[i];
-            if (worker.busy || next >= targets.size() || next >= delivered + ahead) {
-                continue;
-            }
-            if (worker.pid < 0 && !workers.Start(i)) {
-                ready[next] =
-                    WorkerFailed(targets[next], "no worker process could be started (" +
-                                                    std::string(std::strerror(errno)) + ")");
-                ++next;
-                continue;
-            }
-            const std::uint64_t index = next;
-            worker.busy = true;
-            worker.index = next++;
-            worker.frame.clear();
-            worker.size = 0;
-            if (!WriteAll(worker.toWorker, &index, sizeof index)) {
-                fail(worker, "");
+            const bool stopped = worker.pid >= 0 && worker.toWorker < 0;
+            while (!stopped && worker.pending.size() < kAheadPerWorker &&
+                   (!again.empty() || (next < targets.size() && next < delivered + ahead))) {
+                if (worker.pid < 0 && !workers.Start(i)) {
+                    startFailed = true;
+                    break;
+                }
+                std::size_t index = next;
+                if (again.empty()) {
+                    ++next;
+                } else {
+                    index = again.front();
+                    again.pop_front();
+                }
+                worker.pending.push_back(index);
+                const std::uint64_t message = index;
+                if (!WriteAll(worker.toWorker, &message, sizeof message)) {
+                    // The worker is gone. The answers it sent before are still to be read (its
+                    // end shows in the poll below); this target was never sent.
+                    worker.pending.pop_back();
+                    again.push_front(index);
+                    CloseFd(worker.toWorker);
+                    if (worker.pending.empty()) {
+                        Reap(worker);
+                        worker.received.clear();
+                    }
+                    break;
+                }
             }
         }
         // Print what is next in order.
@@ -308,13 +348,31 @@ void QuarvelCheckPool::RunInWorkers(const std::vector<QuarvelCheckTarget>& targe
         std::vector<pollfd> waiting;
         std::vector<Worker*> owners;
         for (Worker& worker : workers.All()) {
-            if (worker.busy) {
+            if (!worker.pending.empty()) {
                 waiting.push_back(pollfd{worker.fromWorker, POLLIN, 0});
                 owners.push_back(&worker);
             }
         }
         if (waiting.empty()) {
-            continue;  // everything handed out is ready; more is handed out above
+            // Every worker is idle: more is handed out above, unless no worker could be started,
+            // when the next target is reported rather than waited for.
+            if (!startFailed) {
+                continue;
+            }
+            if (ready.count(delivered) == 0 && next >= targets.size() && again.empty()) {
+                throw std::runtime_error("no worker process could be started");
+            }
+            if (ready.count(delivered) == 0) {
+                std::size_t index = next;
+                if (again.empty()) {
+                    ++next;
+                } else {
+                    index = again.front();
+                    again.pop_front();
+                }
+                ready[index] = WorkerFailed(targets[index], "no worker process could be started");
+            }
+            continue;
         }
         if (::poll(waiting.data(), waiting.size(), -1) < 0) {
             if (errno == EINTR) {
@@ -337,28 +395,10 @@ void QuarvelCheckPool::RunInWorkers(const std::vector<QuarvelCheckTarget>& targe
                 fail(worker, "");
                 continue;
             }
-            worker.frame.append(buffer, static_cast<std::size_t>(got));
-            if (worker.size == 0 && worker.frame.size() >= sizeof worker.size) {
-                std::memcpy(&worker.size, worker.frame.data(), sizeof worker.size);
-                worker.frame.erase(0, sizeof worker.size);
-                if (worker.size == 0 || worker.size > kMaxFrameBytes) {
-                    fail(worker, "its worker process sent an unreadable answer");
-                    continue;
-                }
-            }
-            if (worker.size == 0 || worker.frame.size() < worker.size) {
-                continue;
-            }
-            Results results;
-            if (worker.frame.size() != worker.size || !Deserialise(worker.frame, results)) {
+            worker.received.append(buffer, static_cast<std::size_t>(got));
+            if (!takeAnswers(worker)) {
                 fail(worker, "its worker process sent an unreadable answer");
-                continue;
             }
-            ready[worker.index] = std::move(results);
-            worker.busy = false;
-            worker.frame.clear();
-            worker.frame.shrink_to_fit();
-            worker.size = 0;
         }
     }
 }

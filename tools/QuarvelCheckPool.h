@@ -6,7 +6,8 @@
 // files.
 //
 // A worker that dies (a crash, the kernel's out-of-memory killer) or sends something unreadable
-// gives its target a "not examined" result that says so, and another worker takes its place.
+// gives the target it was checking a "not examined" result that says so; another worker takes its
+// place and the targets queued behind it.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +25,9 @@ public:
     // Called in the targets' order, in the calling process.
     using Deliver = std::function<void(std::size_t index, Results&& results)>;
 
-    // Targets waiting to be printed per worker, at most.
-    static constexpr std::size_t kAheadPerWorker = 2;
+    // Targets queued per worker, and handed out ahead of the one printed next per worker, at
+    // most.
+    static constexpr std::size_t kAheadPerWorker = 4;
 
     // jobs: the worker processes; 1 checks in this process, 0 one per core.
     QuarvelCheckPool(std::size_t jobs, Checker check);

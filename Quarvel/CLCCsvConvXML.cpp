@@ -1,8 +1,5 @@
 #include "CLCCsvConvXML.h"
 
-#include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/XMLUni.hpp>
-
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -35,12 +32,9 @@ std::unique_ptr<CLCCsvConvResultXML> CLCCsvConvXML::m_pResult;
 
 CLCCsvConvXML::CLCCsvConvXML() {
     CLCLog::InitDebugDump();
-    XERCES_CPP_NAMESPACE::XMLPlatformUtils::Initialize(
-        XERCES_CPP_NAMESPACE::XMLUni::fgXercescDefaultLocale);
 }
 
 CLCCsvConvXML::~CLCCsvConvXML() {
-    XERCES_CPP_NAMESPACE::XMLPlatformUtils::Terminate();
     CLCUtility::ClearErrorInfo();
     g_nRecordCount = 0;
     ReleaseResult();

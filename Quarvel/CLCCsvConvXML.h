@@ -1,6 +1,7 @@
 // The facade behind CLICsvConvXML: performs each library operation on the process-wide result
 // record. One object lives for exactly one public call; its constructor switches the debug log
-// and initialises the XML parser platform, its destructor undoes both and releases the record.
+// and counts itself in as a user of the XML parser platform (set up once per process), its
+// destructor counts itself out and releases the record.
 //
 // Not thread-safe: the record, the error list and the record count are process-wide.
 #pragma once
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "CLCCsvConvResultXML.h"
+#include "CLCXmlPlatform.h"
 
 class CLCXbrlResult;
 
@@ -55,4 +57,6 @@ private:
                                              const char* function, const char* csvPath,
                                              const char* styleVersion);
     static bool BeginOperation();
+
+    CLCXmlPlatform::Guard m_platform;
 };

@@ -25,8 +25,10 @@
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include "CLCDefinitionCache.h"
 #include "CLCLog.h"
 #include "CLCUtility.h"
+#include "CLCXmlPlatform.h"
 
 namespace fs = std::filesystem;
 using namespace XERCES_CPP_NAMESPACE;
@@ -41,18 +43,35 @@ constexpr const char* kNewFailed = "クラスの生成(new)に失敗しました
 // needs millions.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 
+// Attribute names and most values are ASCII: they are widened and narrowed directly, without
+// ICU's general conversion (reading a definition asks for thousands of them).
 std::u16string ToUTF16(const char* text) {
-    const icu::UnicodeString converted = icu::UnicodeString::fromUTF8(text);
-    return std::u16string(converted.getBuffer(), static_cast<std::size_t>(converted.length()));
+    std::u16string ascii;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80) {
+            const icu::UnicodeString converted = icu::UnicodeString::fromUTF8(text);
+            return std::u16string(converted.getBuffer(),
+                                  static_cast<std::size_t>(converted.length()));
+        }
+        ascii.push_back(static_cast<char16_t>(*c));
+    }
+    return ascii;
 }
 
 std::string ToUTF8(const XMLCh* text) {
     if (text == nullptr) {
         return {};
     }
-    std::string out;
-    icu::UnicodeString(text).toUTF8String(out);
-    return out;
+    std::string ascii;
+    for (const XMLCh* c = text; *c != 0; ++c) {
+        if (*c >= 0x80) {
+            std::string out;
+            icu::UnicodeString(text).toUTF8String(out);
+            return out;
+        }
+        ascii.push_back(static_cast<char>(*c));
+    }
+    return ascii;
 }
 
 void Fail(int64_t line, const char* message) {
@@ -209,11 +228,12 @@ bool CLCDOMParser::Initialize() {
     if (m_pParser != nullptr) {
         return true;
     }
-    bool platformReady = false;
+    if (!CLCXmlPlatform::Acquire()) {
+        CLCUtility::AddOtherExceptionErrorInfo();
+        CLCLog::OutputLog(kSourceFile, __LINE__, "CLCDOMParser::Initialize", kUnexpectedError);
+        return false;
+    }
     try {
-        XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale);
-        platformReady = true;
-
         auto resolver = std::make_unique<CLCLocalEntityResolver>();
         auto securityManager = std::make_unique<SecurityManager>();
         securityManager->setEntityExpansionLimit(kEntityExpansionLimit);
@@ -246,24 +266,34 @@ bool CLCDOMParser::Initialize() {
     }
     m_pResolver.reset();
     m_pSecurityManager.reset();
-    if (platformReady) {
-        XMLPlatformUtils::Terminate();
-    }
+    CLCXmlPlatform::Release();
     return false;
 }
 
 void CLCDOMParser::Terminate() {
+    m_pShared.reset();
+    m_pDocument = nullptr;
+    m_pCurrentNode = nullptr;
     if (m_pParser == nullptr) {
         return;
     }
     // The parser owns every document it built; the cursor dies with them.
     delete m_pParser;
     m_pParser = nullptr;
-    m_pDocument = nullptr;
-    m_pCurrentNode = nullptr;
     m_pResolver.reset();
     m_pSecurityManager.reset();
-    XMLPlatformUtils::Terminate();
+    CLCXmlPlatform::Release();
+}
+
+bool CLCDOMParser::ParseDefinition(const std::string& path) {
+    std::shared_ptr<const CLCDOMParser> parsed = CLCDefinitionCache::Get(path);
+    if (!parsed) {
+        return false;
+    }
+    m_pShared = std::move(parsed);
+    m_pDocument = m_pShared->m_pDocument;
+    m_pCurrentNode = RootNode(m_pDocument);
+    return true;
 }
 
 bool CLCDOMParser::Parse(const char* path) {

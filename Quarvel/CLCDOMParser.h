@@ -40,9 +40,9 @@ public:
     CLCDOMParser();
     ~CLCDOMParser() override;
 
-    // True when the parser exists afterwards. Initialises the Xerces platform once per parser.
+    // True when the parser exists afterwards. Counts the parser in as a user of the XML platform.
     bool Initialize() override;
-    // Deletes the parser (and every document it parsed) and terminates the platform once.
+    // Deletes the parser (and every document it parsed) and counts it out of the platform.
     void Terminate() override;
     // Parses an in-memory text; external entities are refused altogether.
     bool Parse(const char* xmlText, const char* bufferId, const char* encoding) override;
@@ -50,6 +50,10 @@ public:
     // Parses the file; the cursor is then on the document's first child (the root element).
     bool Parse(const char* path);
     bool Parse(const std::string& path) { return Parse(path.c_str()); }
+    // Reads a definition file as Parse does, but through the process's definition cache: a file
+    // parsed before and unchanged since is not read again. The document is shared with every
+    // other reader of the file and only read through the cursor. Needs no Initialize().
+    bool ParseDefinition(const std::string& path);
 
     // Cursor moves: 0 and the cursor moved, or -1 and the cursor unchanged.
     int MoveRoot();
@@ -74,6 +78,8 @@ private:
     bool ParseSource(const char* path, const char* xmlText, const char* bufferId,
                      const char* encoding);
 
+    // The parser that owns a document read through the definition cache.
+    std::shared_ptr<const CLCDOMParser> m_pShared;
     std::unique_ptr<CLCLocalEntityResolver> m_pResolver;
     std::unique_ptr<XERCES_CPP_NAMESPACE::SecurityManager> m_pSecurityManager;
     std::size_t m_nErrorLine = 0;

@@ -47,6 +47,18 @@ fs::path ExecutableFolder() {
     return ec ? fs::path() : executable.parent_path();
 }
 
+std::string FindBundleBesideBinaries() {
+    for (const fs::path& folder : {LoadedObjectFolder(), ExecutableFolder()}) {
+        if (folder.empty()) {
+            continue;
+        }
+        if (std::string found = FindBundleBeside(folder); !found.empty()) {
+            return found;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string CLCLoadResource::getBundlePath() const {
@@ -58,13 +70,8 @@ std::string CLCLoadResource::getBundlePath() const {
         return !ec && fs::is_directory(folder, ec) ? folder.lexically_normal().string()
                                                    : std::string();
     }
-    for (const fs::path& folder : {LoadedObjectFolder(), ExecutableFolder()}) {
-        if (folder.empty()) {
-            continue;
-        }
-        if (std::string found = FindBundleBeside(folder); !found.empty()) {
-            return found;
-        }
-    }
-    return {};
+    // The library and the program do not move while the process runs: their bundle is looked
+    // for once (every check asks for it several times).
+    static const std::string besideBinaries = FindBundleBesideBinaries();
+    return besideBinaries;
 }

@@ -4,13 +4,20 @@
 //
 //   XbrlCheck/ReadAndDecode   read and decode the seven files (the floor)
 //   XbrlCheck/SevenFiles      the whole check of each of the seven files (one of each kind)
-//   XbrlCheck/Folder          the whole check of a folder through the public interface; a folder
-//                             admits one of SS, SE and SR, so it holds the five kinds BS, PL, SC,
-//                             SS and NT (5000 lines in all)
+//   XbrlCheck/Folder          the whole check of a folder through the public interface, one
+//                             library object per call as quarvel-check makes it; a folder admits
+//                             one of SS, SE and SR, so it holds the five kinds BS, PL, SC, SS and
+//                             NT (5000 lines in all)
+//
+// SevenFiles and Folder time each check right after reading and decoding the same files, so that
+// the drift of a shared machine touches both alike, and print the fastest of each and their
+// ratio (ratio_to_floor; target: at most 5).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -85,6 +92,13 @@ public:
     }
     const std::vector<std::string>& seven() const { return seven_; }
     std::string folder() const { return root_ + "/folder"; }
+    std::vector<std::string> folderFiles() const {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder())) {
+            files.push_back(entry.path().string());
+        }
+        return files;
+    }
 
 private:
     std::string root_;
@@ -94,6 +108,27 @@ private:
 const Folders& Data() {
     static const Folders folders;
     return folders;
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Seconds to read and decode the files once: the floor of checking them.
+double FloorSeconds(const std::vector<std::string>& paths) {
+    const auto start = std::chrono::steady_clock::now();
+    size_t bytes = 0;
+    for (const auto& path : paths) {
+        bytes += CLCMacOSNative::readSJISFile(path).size();
+    }
+    benchmark::DoNotOptimize(bytes);
+    return Seconds(start);
+}
+
+void ReportRatio(benchmark::State& state, double floor, double check) {
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["check_ms"] = check * 1e3;
+    state.counters["ratio_to_floor"] = check / floor;
 }
 
 void ReadAndDecode(benchmark::State& state) {
@@ -109,7 +144,11 @@ void ReadAndDecode(benchmark::State& state) {
 void SevenFiles(benchmark::State& state) {
     // As in a library call, the XML platform is up for the whole check.
     xercesc::XMLPlatformUtils::Initialize();
+    double floor = 1e9;
+    double fastest = 1e9;
     for (auto _ : state) {
+        floor = std::min(floor, FloorSeconds(Data().seven()));
+        const auto start = std::chrono::steady_clock::now();
         size_t complete = 0;
         for (const auto& path : Data().seven()) {
             CLCUtility::ClearErrorInfo();
@@ -117,23 +156,32 @@ void SevenFiles(benchmark::State& state) {
             CLCProcFacade::CsvCheck2(path, "", "3.0", results);
             complete += results.size() == 1 && results[0].nCheckResult == 0;
         }
+        fastest = std::min(fastest, Seconds(start));
         if (complete != 7) {
             state.SkipWithError("a benchmark file did not come out complete");
             break;
         }
     }
+    ReportRatio(state, floor, fastest);
     xercesc::XMLPlatformUtils::Terminate();
 }
 
 void Folder(benchmark::State& state) {
-    CLICsvConvXML library;
+    const std::vector<std::string> files = Data().folderFiles();
+    double floor = 1e9;
+    double fastest = 1e9;
     for (auto _ : state) {
+        floor = std::min(floor, FloorSeconds(files));
+        const auto start = std::chrono::steady_clock::now();
+        CLICsvConvXML library;
         auto record = library.CsvCheckToXbrl2(Data().folder().c_str(), "3.0");
+        fastest = std::min(fastest, Seconds(start));
         if (record->CheckResultArray != std::vector<std::string>(5, "0")) {
             state.SkipWithError("a benchmark file did not come out complete");
             break;
         }
     }
+    ReportRatio(state, floor, fastest);
 }
 
 BENCHMARK(ReadAndDecode)->Name("XbrlCheck/ReadAndDecode")->Unit(benchmark::kMillisecond);

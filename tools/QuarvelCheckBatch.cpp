@@ -8,6 +8,7 @@
 #include "CLCPublicFunction.h"
 #include "CLICsvConvXML.h"
 #include "QuarvelCheckDefinition.h"
+#include "QuarvelCheckPool.h"
 
 namespace fs = std::filesystem;
 
@@ -204,15 +205,17 @@ int QuarvelCheckBatch::Run(const std::vector<std::string>& paths, QuarvelCheckRe
     const std::vector<QuarvelCheckTarget> targets = QuarvelCheckNames::Plan(paths);
     {
         Progress progress(targets.size());
-        for (std::size_t i = 0; i < targets.size(); ++i) {
-            progress.Step(i + 1);
-            const std::vector<QuarvelCheckFileResult> results = Check(targets[i]);
+        progress.Step(0);
+        const QuarvelCheckPool pool(
+            m_nJobs, [this](const QuarvelCheckTarget& target) { return Check(target); });
+        pool.Run(targets, [&](std::size_t index, std::vector<QuarvelCheckFileResult>&& results) {
             progress.Clear();
             for (const QuarvelCheckFileResult& result : results) {
                 report.Print(result);
             }
             std::cout << std::flush;
-        }
+            progress.Step(index + 1);
+        });
     }
     return report.Finish();
 }

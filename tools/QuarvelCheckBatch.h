@@ -2,6 +2,7 @@
 // and a summary.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,10 +12,13 @@
 
 class QuarvelCheckBatch {
 public:
-    explicit QuarvelCheckBatch(std::string bundlePath) : m_strBundlePath(std::move(bundlePath)) {}
+    // jobs: the files checked at once, each in a worker process (see QuarvelCheckPool); 1 checks
+    // them one after the other in this process, 0 as many at once as there are cores.
+    explicit QuarvelCheckBatch(std::string bundlePath, std::size_t jobs = 1)
+        : m_strBundlePath(std::move(bundlePath)), m_nJobs(jobs) {}
 
-    // Checks every target of the paths, printing as it goes. Returns the exit status: 0 only when
-    // every file conforms.
+    // Checks every target of the paths, printing in the targets' order as results come in.
+    // Returns the exit status: 0 only when every file conforms.
     int Run(const std::vector<std::string>& paths, QuarvelCheckReport& report);
 
     // The results of one target: one for a single file, one per statement file for a folder of
@@ -26,4 +30,5 @@ private:
     std::vector<QuarvelCheckFileResult> CheckStatements(const QuarvelCheckTarget& target) const;
 
     std::string m_strBundlePath;
+    std::size_t m_nJobs;
 };

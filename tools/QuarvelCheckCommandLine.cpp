@@ -11,6 +11,16 @@ const QuarvelCheckCommand* FindCommand(const std::string& name) {
     return found == commands.end() ? nullptr : &*found;
 }
 
+// A job count from 1 to kQuarvelCheckMaxJobs, digits only; 0 for anything else.
+std::size_t JobCount(const std::string& text) {
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    const std::size_t count = std::stoul(text);
+    return count <= kQuarvelCheckMaxJobs ? count : 0;
+}
+
 }  // namespace
 
 const std::vector<QuarvelCheckCommand>& QuarvelCheckCommands() {
@@ -33,6 +43,7 @@ bool ParseQuarvelCheckCommandLine(const std::vector<std::string>& arguments,
                                   QuarvelCheckOptions& options) {
     bool wordsOnly = false;  // after "--"
     bool commandRead = false;
+    bool jobsGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool option = !wordsOnly && argument.size() > 1 && argument[0] == '-';
@@ -56,6 +67,16 @@ bool ParseQuarvelCheckCommandLine(const std::vector<std::string>& arguments,
             options.strForms = arguments[i];
         } else if (option && argument == "--prefer-user-forms") {
             options.bPreferUserForms = true;
+        } else if (option && argument.rfind("-j", 0) == 0) {
+            const bool separate = argument == "-j";
+            if (separate && ++i >= arguments.size()) {
+                return false;
+            }
+            options.nJobs = JobCount(separate ? arguments[i] : argument.substr(2));
+            if (options.nJobs == 0) {
+                return false;
+            }
+            jobsGiven = true;
         } else if (option) {
             return false;  // --help, -h and every unknown option: the usage text
         } else if (!commandRead && !wordsOnly && options.vecArguments.empty() &&
@@ -68,6 +89,9 @@ bool ParseQuarvelCheckCommandLine(const std::vector<std::string>& arguments,
     }
     const std::size_t count = options.vecArguments.size();
     if (options.bAllowEmpty && options.strCommand != "write") {
+        return false;
+    }
+    if (jobsGiven && !options.strCommand.empty()) {
         return false;
     }
     const QuarvelCheckCommand* command = FindCommand(options.strCommand);

@@ -15,10 +15,14 @@ struct QuarvelCheckOptions {
     bool bFormsGiven = false;
     std::string strForms;           // --forms DIR: the folder of the user's own definitions
     bool bPreferUserForms = false;  // --prefer-user-forms: they replace shipped ones
+    std::size_t nJobs = 0;     // -j N: files checked at once by names; 0 for one per core
     // A command of QuarvelCheckCommands(), or empty for checking PATHs by their names.
     std::string strCommand;
     std::vector<std::string> vecArguments;
 };
+
+// The most files checked at once (-j).
+constexpr std::size_t kQuarvelCheckMaxJobs = 256;
 
 // A command and how many arguments it takes.
 struct QuarvelCheckCommand {
@@ -33,8 +37,9 @@ const std::vector<QuarvelCheckCommand>& QuarvelCheckCommands();
 
 // Reads the arguments that follow the program name. False for a wrong command line (or a request
 // for help): an unknown option, --bundle or --forms without its folder, --allow-empty anywhere but
-// with write, no command and no PATH, a wrong number of arguments for the command, --json with fix.
-// `options.strCommand` still names the command then, for its usage line. A first word named
+// with write, -j but with checking by names or without a number from 1 to kQuarvelCheckMaxJobs
+// (-j N or -jN), no command and no PATH, a wrong number of arguments for the command, --json with
+// fix. `options.strCommand` still names the command then, for its usage line. A first word named
 // like a command is that command: a PATH of that name is given as ./NAME or after "--", after
 // which every word is a PATH.
 bool ParseQuarvelCheckCommandLine(const std::vector<std::string>& arguments,

@@ -38,7 +38,7 @@ constexpr int kExitUsage = 2;
 constexpr const char* kUsage =
     "usage: quarvel-check [--json] [--bundle DIR] [--forms DIR] [--prefer-user-forms]\n"
     "                     COMMAND ARGUMENTS\n"
-    "       quarvel-check [--json] [--bundle DIR] [--forms DIR] [--] PATH...\n"
+    "       quarvel-check [--json] [--bundle DIR] [--forms DIR] [-j N] [--] PATH...\n"
     "       quarvel-check [--bundle DIR] fix IN [OUT]\n"
     "       quarvel-check [--bundle DIR] [--forms DIR] define LAYOUT.csv [OUT.xml]\n"
     "\n"
@@ -70,6 +70,8 @@ constexpr const char* kUsage =
     "                 $XDG_DATA_HOME/quarvel/forms, or ~/.local/share/quarvel/forms); it\n"
     "                 adds forms the bundle has no definition for\n"
     "  --prefer-user-forms  a definition of yours replaces a shipped one of the same form\n"
+    "  -j N           PATH...: check N files at once, each in a worker process (1 to 256;\n"
+    "                 default: one per core); the output keeps the order of the names\n"
     "\n"
     "A path that begins or ends with white space is refused: the library would trim it and act\n"
     "on another file.\n"
@@ -350,7 +352,8 @@ int Fix(const QuarvelCheckOptions& options, QuarvelCheckReport&) {
 }
 
 int CheckByNames(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
-    return QuarvelCheckBatch(CLCLoadResource().getBundlePath()).Run(options.vecArguments, report);
+    return QuarvelCheckBatch(CLCLoadResource().getBundlePath(), options.nJobs)
+        .Run(options.vecArguments, report);
 }
 
 // Every way of running, by command; the empty name checks PATHs by their names.

@@ -305,13 +305,8 @@ std::string CLCDatXMLManager::GetReportId() {
 std::string CLCDatXMLManager::GetIdVr() {
     const std::string path = DefinitionPath(m_strReportId, ITData()->GetITData(ARGVALID_VR));
     auto parser = std::make_unique<CLCDOMParser>();
-    if (!parser->Initialize()) {
-        DAT_LOG("CLCDatXMLManager::GetIdVr", "DOMParserの初期化に失敗しました。");
-        CLCUtility::AddOtherExceptionErrorInfo();
-        return {};
-    }
     std::string idVr;
-    if (!parser->Parse(path)) {
+    if (!parser->ParseDefinition(path)) {
         DAT_LOG("CLCDatXMLManager::GetIdVr", "検証定義体の読み込みでエラーが発生しました。");
         CLCUtility::AddOtherExceptionErrorInfo();
     } else if (parser->MoveRoot() == 0 && parser->MoveFirstChild() == 0) {
@@ -381,12 +376,9 @@ int CLCDatXMLManager::LoadCsvWithDefinition() {
         if (reportId.empty()) {
             return Unexpected(function);
         }
+        // The definition is parsed once per process and shared (see CLCDefinitionCache).
         auto parser = std::make_unique<CLCDOMParser>();
-        if (!parser->Initialize()) {
-            DAT_LOG(function, "DOMParserの初期化に失敗しました。");
-            return Unexpected(function);
-        }
-        if (!parser->Parse(DefinitionPath(reportId, ITData()->GetITData(ARGVALID_VR)))) {
+        if (!parser->ParseDefinition(DefinitionPath(reportId, ITData()->GetITData(ARGVALID_VR)))) {
             DAT_LOG(function, "検証定義体の読み込みでエラーが発生しました。");
             parser->Terminate();
             return Unexpected(function);

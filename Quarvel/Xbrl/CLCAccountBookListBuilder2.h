@@ -2,6 +2,7 @@
 
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CLCAccountBook2.h"
@@ -29,6 +30,9 @@ public:
     Books GetAccountBook2() const { return m_listAccountBook2; }
     // The statements themselves, for callers that only read them.
     const Books& AccountBooks() const { return m_listAccountBook2; }
+    // Hands the statements over (a statement of thousands of items is not copied); the builder
+    // holds none afterwards.
+    Books TakeAccountBooks() { return std::move(m_listAccountBook2); }
     bool SetPropertyAfterLayered(const CLCKamokuCodeListCSV& codeList);
 
     // A title row: at least five columns, column 1 filled, columns 2 to 5 empty. Throws

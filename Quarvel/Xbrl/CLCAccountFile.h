@@ -2,6 +2,7 @@
 
 #include <list>
 #include <string>
+#include <utility>
 
 #include "CLCAccountBook2.h"
 #include "CLCFinancialStatementsCSV.h"
@@ -27,6 +28,9 @@ public:
     XBRL_PROPERTIES GetXBRLPropertyInfo() const { return m_xbrlProperties; }
     void SetAccountBook2List(const std::list<CLCAccountBook2>& books) {
         m_listAccountBook2 = books;
+    }
+    void SetAccountBook2List(std::list<CLCAccountBook2>&& books) {
+        m_listAccountBook2 = std::move(books);
     }
     // The kinds of the account books joined by ","; "-" when there are none.
     std::string GetXBRLTypes() const;

@@ -213,7 +213,7 @@ bool CLCProcFacade::validateCSVToXBRL2forOneFile(int operationType, CLCAccountFi
     if (!mediator.ExecCheckAfterLayered(builder.AccountBooks(), codeList)) {
         failed = true;
     }
-    file.SetAccountBook2List(builder.AccountBooks());
+    file.SetAccountBook2List(builder.TakeAccountBooks());
 
     if (failed) {
         file.SetIncompleteResultInfo(styleVersion);

@@ -10,9 +10,15 @@
 namespace {
 constexpr const char* kFileNamePattern = "^HOT010_3\\.0(_(.+?)(_.+)?)?\\.[cC][sS][vV]$";
 constexpr int64_t kMaxNameLength = 125;
+
+// Compiled once per process: every statement file is checked against it several times.
+const CLCRegex& FileNameRegex() {
+    static const CLCRegex regex(kFileNamePattern);
+    return regex;
+}
 }  // namespace
 
-CLCValidateFile::CLCValidateFile() : m_pFileNameRegex(CLCRegex::builder(kFileNamePattern)) {
+CLCValidateFile::CLCValidateFile() : m_pFileNameRegex(&FileNameRegex()) {
     for (const auto& kind : xbrl::kStatementKinds) {
         m_vecXbrlTypeId.emplace_back(kind.id);
     }

@@ -30,5 +30,5 @@ protected:
     static void Refuse(const std::string& code, bool log);
 
     std::vector<std::string> m_vecXbrlTypeId;
-    std::unique_ptr<CLCRegex> m_pFileNameRegex;
+    const CLCRegex* m_pFileNameRegex;  // shared by every object, never null
 };

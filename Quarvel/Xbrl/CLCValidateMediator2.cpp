@@ -118,7 +118,7 @@ bool CLCValidateMediator2::ConstructValidators(const std::string& path) {
     CLCDOMParser parser;
     bool result = false;
     try {
-        if (!parser.Initialize() || !parser.Parse(path)) {
+        if (!parser.ParseDefinition(path)) {
             result = GenericError(__LINE__, kFunction);
         } else if (parser.MoveFirstChild() != 0) {
             result = true;  // a definition without groups holds no rules

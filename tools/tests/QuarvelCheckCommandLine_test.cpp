@@ -53,6 +53,15 @@ TEST(CommandLine, EachFormReadsItsCommandAndArguments) {
         {{"--json", "define", "layout.csv"}, false, "define", {"layout.csv"}},
         {{"--help"}, false, "", {}},
         {{"-x", "a.csv"}, false, "", {}},
+        // -j: a number of jobs for checking by names only
+        {{"-j", "2", "a.csv"}, true, "", {"a.csv"}},
+        {{"a.csv", "-j3"}, true, "", {"a.csv"}},
+        {{"-j", "0", "a.csv"}, false, "", {}},
+        {{"-j", "257", "a.csv"}, false, "", {}},
+        {{"-j", "x", "a.csv"}, false, "", {}},
+        {{"-j2x", "a.csv"}, false, "", {}},
+        {{"a.csv", "-j"}, false, "", {"a.csv"}},
+        {{"-j", "2", "detail2", "a.csv", "4.0"}, false, "detail2", {"a.csv", "4.0"}},
     };
     for (const Case& c : cases) {
         QuarvelCheckOptions options;
@@ -65,6 +74,18 @@ TEST(CommandLine, EachFormReadsItsCommandAndArguments) {
         if (c.valid) {
             EXPECT_EQ(options.vecArguments, c.words) << line;
         }
+    }
+}
+
+TEST(CommandLine, JobsAreOnePerCoreUnlessGiven) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::size_t jobs;
+    } cases[] = {{{"a.csv"}, 0}, {{"-j", "1", "a.csv"}, 1}, {{"-j256", "a.csv"}, 256}};
+    for (const auto& c : cases) {
+        QuarvelCheckOptions options;
+        ASSERT_TRUE(ParseQuarvelCheckCommandLine(c.arguments, options));
+        EXPECT_EQ(options.nJobs, c.jobs) << c.arguments.front();
     }
 }
 

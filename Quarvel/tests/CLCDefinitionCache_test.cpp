@@ -1,0 +1,91 @@
+// Definitions parsed once per process: a file is parsed again only when it changed, a broken one
+// fails every time, and the XML platform stays up between library calls.
+#include "CLCDefinitionCache.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include <string>
+
+#include "CLCDOMParser.h"
+#include "CLCUtility.h"
+#include "CLCXmlPlatform.h"
+#include "TestTempDir.h"
+
+namespace {
+
+std::string RootName(const std::string& path) {
+    CLCDOMParser parser;
+    if (!parser.ParseDefinition(path)) {
+        return "(failed)";
+    }
+    return parser.GetNodeName() + "/" + parser.GetAttribute("v");
+}
+
+// Gives the file another modification time than it had, as a later save would.
+void Touch(const std::string& path, long seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(DefinitionCache, AnUnchangedFileIsParsedOnceAndAChangedOneAgain) {
+    TestTempDir folder;
+    const std::string path = folder.write("d.xml", "<root v=\"1\"/>");
+    Touch(path, 1000);
+    EXPECT_EQ(RootName(path), "root/1");
+    const auto first = CLCDefinitionCache::Get(path);
+    EXPECT_EQ(CLCDefinitionCache::Get(path), first);  // the same document
+
+    // Same size, new time: read again.
+    folder.write("d.xml", "<root v=\"2\"/>");
+    Touch(path, 2000);
+    EXPECT_EQ(RootName(path), "root/2");
+    EXPECT_NE(CLCDefinitionCache::Get(path), first);
+
+    // Replaced by another file with the old time: read again.
+    const std::string other = folder.write("e.xml", "<other v=\"3\"/>");
+    Touch(other, 2000);
+    ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+    EXPECT_EQ(RootName(path), "other/3");
+}
+
+TEST(DefinitionCache, ABrokenOrMissingFileFailsEveryTimeAndIsNotKept) {
+    TestTempDir folder;
+    const std::string broken = folder.write("broken.xml", "<root>");
+    for (const std::string& path : {broken, folder.str() + "/missing.xml"}) {
+        for (int i = 0; i < 2; ++i) {
+            CLCUtility::ClearErrorInfo();
+            EXPECT_EQ(RootName(path), "(failed)") << path;
+            EXPECT_EQ(CLCUtility::GetError(), "0000-00000-HCL9560E") << path;
+        }
+        EXPECT_EQ(CLCDefinitionCache::Get(path), nullptr);
+    }
+    CLCUtility::ClearErrorInfo();
+}
+
+TEST(DefinitionCache, KeepsAtMostItsBound) {
+    TestTempDir folder;
+    for (std::size_t i = 0; i < CLCDefinitionCache::kMaxEntries + 5; ++i) {
+        const std::string path = folder.write("f" + std::to_string(i) + ".xml", "<r v=\"x\"/>");
+        EXPECT_EQ(RootName(path), "r/x");
+    }
+    EXPECT_EQ(CLCDefinitionCache::Size(), CLCDefinitionCache::kMaxEntries);
+    CLCDefinitionCache::Clear();
+    EXPECT_EQ(CLCDefinitionCache::Size(), 0u);
+}
+
+TEST(XmlPlatform, StaysUpWhenItsLastUserIsGone) {
+    const long before = CLCXmlPlatform::Users();
+    {
+        const CLCXmlPlatform::Guard guard;
+        ASSERT_TRUE(guard.Held());
+        EXPECT_EQ(CLCXmlPlatform::Users(), before + 1);
+    }
+    EXPECT_EQ(CLCXmlPlatform::Users(), before);
+    // Still usable without setting it up again.
+    EXPECT_NE(XERCES_CPP_NAMESPACE::XMLPlatformUtils::fgMemoryManager, nullptr);
+}
+
+}  // namespace

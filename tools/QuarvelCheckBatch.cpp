@@ -114,6 +114,9 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
     };
     result.vecEntries =
         QuarvelCheckEntries::Describe(record->DetailErrorInfo, haveCsv ? &csv : nullptr, namer);
+    if (haveDefinition && haveCsv) {
+        QuarvelCheckEntries::AddExpectations(result.vecEntries, csv, definition, breakdown);
+    }
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "QuarvelCheckDefinition.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -133,6 +134,7 @@ void QuarvelCheckDefinition::AddWants(const Item& item, std::size_t column,
         if (FromOne(check->GetColumn()) != column) {
             continue;
         }
+        wants.vecChecks.push_back(check.get());
         const std::string& id = check->GetId();
         if (id == "multibyte") {
             wants.bFullWidth = true;
@@ -152,6 +154,24 @@ void QuarvelCheckDefinition::AddWants(const Item& item, std::size_t column,
                       dynamic_cast<const CLCDatXMLDefDate*>(&item) != nullptr;
     if (code && digitsOnly && fixedLength > 0) {
         wants.nCodeWidth = fixedLength;
+    }
+    AddDate(item, column, wants);
+}
+
+// The columns of a date item: its own (the era code) and those its checks name.
+void QuarvelCheckDefinition::AddDate(const Item& item, std::size_t column,
+                                     QuarvelCheckColumn& wants) {
+    if (dynamic_cast<const CLCDatXMLDefDate*>(&item) == nullptr) {
+        return;
+    }
+    const std::size_t first = FromOne(item.GetColumn());
+    std::size_t last = first;
+    for (const auto& check : ChecksOf(item)) {
+        last = std::max(last, FromOne(check->GetColumn()));
+    }
+    if (first > 0 && column >= first && column <= last) {
+        wants.nDateFirstColumn = first;
+        wants.nDateColumns = last - first + 1;
     }
 }
 

@@ -17,6 +17,12 @@ struct QuarvelCheckColumn {
     bool bAmount = false;        // "number" or "range": digits with an optional sign
     bool bDecimal = false;       // "decimal": digits and a point
     std::size_t nCodeWidth = 0;  // digits-only code or date part of this fixed width; 0 none
+    // The definition's checks of the column, owned by the definition (valid while it lives).
+    std::vector<CLCDatValidItem*> vecChecks;
+    // A column of a date written as era code, year, month (and day): the first column of the
+    // date and how many columns it spans; 0 when the column is no part of a date.
+    std::size_t nDateFirstColumn = 0;
+    std::size_t nDateColumns = 0;
 };
 
 class QuarvelCheckDefinition {
@@ -48,6 +54,7 @@ private:
     const Report* FindReport(const std::string& formatKind) const;
     static std::string NameOf(const Report& report, const std::string& rowKind, std::size_t column);
     static void AddWants(const Item& item, std::size_t column, QuarvelCheckColumn& wants);
+    static void AddDate(const Item& item, std::size_t column, QuarvelCheckColumn& wants);
 
     std::vector<Report> m_vecReports;
 };

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "CLCMessageCatalog.h"
+#include "QuarvelCheckExpectation.h"
 #include "Xbrl/CLCXbrlMessageTable.h"
 
 namespace {
@@ -24,6 +25,17 @@ bool ParseEntry(const std::string& text, QuarvelCheckEntry& entry) {
 
 std::string FieldOf(const QuarvelCheckCsv::Record& record, std::size_t index) {
     return index < record.vecFields.size() ? record.vecFields[index].strValue : std::string();
+}
+
+// A date whose parts each pass on their own names no day of the calendar (a 31st of a short
+// month, an era's year past its end).
+std::string DateReason(const QuarvelCheckCsv::Record& record, const QuarvelCheckColumn& column) {
+    std::string date;
+    for (std::size_t i = 0; i < column.nDateColumns; ++i) {
+        date += (i > 0 ? "," : "") + FieldOf(record, column.nDateFirstColumn - 1 + i);
+    }
+    return "\"" + QuarvelCheckText::Shown(date) +
+           "\": 暦にない日付（元号の期間外、または月にない日）";
 }
 
 }  // namespace
@@ -72,6 +84,26 @@ std::vector<QuarvelCheckEntry> QuarvelCheckEntries::Describe(const std::string& 
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+void QuarvelCheckEntries::AddExpectations(std::vector<QuarvelCheckEntry>& entries,
+                                          const QuarvelCheckCsv& csv,
+                                          const QuarvelCheckDefinition& definition,
+                                          bool withRowKinds) {
+    const auto& records = csv.GetRecords();
+    for (QuarvelCheckEntry& entry : entries) {
+        if (entry.nColumn == 0 || entry.nLine < 1 || entry.nLine > records.size()) {
+            continue;
+        }
+        const QuarvelCheckCsv::Record& record = records[entry.nLine - 1];
+        const QuarvelCheckColumn column = definition.Column(
+            FieldOf(record, 0), withRowKinds ? FieldOf(record, 1) : std::string(), entry.nColumn);
+        entry.strExpected = QuarvelCheckExpectation::Expected(column);
+        entry.strReason = QuarvelCheckExpectation::Reason(column, entry.strValue);
+        if (entry.strReason.empty() && column.nDateColumns > 0) {
+            entry.strReason = DateReason(record, column);
+        }
+    }
 }
 
 std::string QuarvelCheckEntries::StatementColumnName(const QuarvelCheckCsv::Record* record,

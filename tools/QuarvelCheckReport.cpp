@@ -150,6 +150,8 @@ nlohmann::ordered_json QuarvelCheckReport::ToJson(const QuarvelCheckFileResult& 
         item["value"] = entry.strValue;
         item["code"] = entry.strCode;
         item["message"] = entry.strMessage;
+        item["expected"] = entry.strExpected;
+        item["reason"] = entry.strReason;
         entries.push_back(std::move(item));
     }
     object["entries"] = std::move(entries);
@@ -176,6 +178,12 @@ void QuarvelCheckReport::Print(const QuarvelCheckFileResult& result) {
     m_out << '\n';
     for (const QuarvelCheckEntry& entry : result.vecEntries) {
         m_out << "  " << Describe(entry) << '\n';
+        if (!entry.strExpected.empty()) {
+            m_out << "    expects " << entry.strExpected << '\n';
+        }
+        if (!entry.strReason.empty()) {
+            m_out << "    because " << entry.strReason << '\n';
+        }
     }
 }
 

@@ -94,6 +94,8 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
     std::string error;
     const bool haveCsv = csv.Load(target.strPath, error);
     if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
+        // The library could not read it as text: nothing of its content was examined.
+        result.verdict = Verdict::kNotExamined;
         result.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " + target.strPath +
                          "\" writes a Windows-31J copy";
     } else if (!haveCsv) {
@@ -169,6 +171,11 @@ std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::CheckStatements(
             QuarvelCheckCsv csv;
             std::string error;
             const bool haveCsv = csv.Load(file.strPath, error);
+            if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
+                file.verdict = Verdict::kNotExamined;
+                file.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " +
+                               file.strPath + "\" writes a Windows-31J copy";
+            }
             file.vecEntries = QuarvelCheckEntries::Describe(
                 entries, haveCsv ? &csv : nullptr, QuarvelCheckEntries::StatementColumnName);
         }

@@ -143,20 +143,49 @@ int CheckOneFile(const QuarvelCheckOptions& options, QuarvelCheckReport& report)
     if (!record) {
         return kExitFailed;
     }
-    const int status = report.PrintRecord(*record, true);
+    report.PrintRecord(*record, true);
     if (!record->DetailErrorInfo.empty()) {
         if (const std::string note = DescribeUnreadableFile(csv); !note.empty()) {
             (options.bJson ? std::cerr : std::cout) << "Note: " << note << '\n';
         }
     }
-    return status;
+    // As checking by names: 0 only for a file that conforms; content errors and a file that was
+    // not examined both give 1.
+    return record->Result == "S_OK" && record->Conformity == 1 ? kExitOk : kExitFailed;
+}
+
+// 0 only when the folder's composition is sound and every file of it is complete.
+int StatementsExitStatus(const CLICsvConvXbrlResultXML& record) {
+    if (record.Result != "S_OK" || !record.DetailErrorInfo.empty() ||
+        record.XbrlCsvFileCount <= 0) {
+        return kExitFailed;
+    }
+    for (const std::string& kind : record.CheckResultArray) {
+        if (kind != "0") {
+            return kExitFailed;
+        }
+    }
+    return kExitOk;
 }
 
 int CheckStatements(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
     CLICsvConvXML library;
     auto record =
         library.CsvCheckToXbrl2(options.vecArguments[0].c_str(), options.vecArguments[1].c_str());
-    return record ? report.PrintXbrlRecord(*record) : kExitFailed;
+    if (!record) {
+        return kExitFailed;
+    }
+    report.PrintXbrlRecord(*record);
+    // A statement saved as UTF-8 gets entries about lines the library could not read as text.
+    for (std::size_t i = 0; i < record->CsvFileNameArray.size(); ++i) {
+        const std::string& name = record->CsvFileNameArray[i];
+        const std::string path = (std::filesystem::path(options.vecArguments[0]) / name).string();
+        if (const std::string note = DescribeUnreadableFile(path); !note.empty()) {
+            (options.bJson ? std::cerr : std::cout)
+                << "Note: " << QuarvelCheckText::ShownName(name) << ": " << note << '\n';
+        }
+    }
+    return StatementsExitStatus(*record);
 }
 
 int ListForms(const QuarvelCheckOptions& options, QuarvelCheckReport&) {

@@ -8,6 +8,7 @@
 #include "CLCPublicFunction.h"
 #include "CLICsvConvXML.h"
 #include "QuarvelCheckDefinition.h"
+#include "QuarvelCheckPrepass.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +119,10 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
         QuarvelCheckEntries::Describe(record->DetailErrorInfo, haveCsv ? &csv : nullptr, namer);
     if (haveDefinition && haveCsv) {
         QuarvelCheckEntries::AddExpectations(result.vecEntries, csv, definition, breakdown);
+        // The faults of every line come first: the library stops at the first of them.
+        std::vector<QuarvelCheckEntry> all = QuarvelCheckPrepass::Scan(csv, definition);
+        all.insert(all.end(), result.vecEntries.begin(), result.vecEntries.end());
+        result.vecEntries = std::move(all);
     }
     return result;
 }

@@ -66,7 +66,10 @@ bool QuarvelCheckDefinition::Load(const std::string& file, const std::string& ve
         if (parser.GetNodeName() != "report" || parser.GetAttribute("reportVR") != version) {
             continue;
         }
-        Report report{parser.GetAttribute("id"), {}};
+        Report report{parser.GetAttribute("id"),
+                      static_cast<std::size_t>(
+                          std::strtoull(parser.GetAttribute("columnNum").c_str(), nullptr, 10)),
+                      {}};
         if (parser.MoveFirstChild() == 0) {
             do {
                 if (parser.GetNodeName() != "item") {
@@ -199,4 +202,20 @@ QuarvelCheckColumn QuarvelCheckDefinition::Column(const std::string& formatKind,
         }
     }
     return wants;
+}
+
+std::size_t QuarvelCheckDefinition::ColumnCount(const std::string& formatKind) const {
+    const Report* report = FindReport(formatKind);
+    return report != nullptr ? report->nColumns : 0;
+}
+
+bool QuarvelCheckDefinition::IsItemName(const std::string& text) const {
+    for (const Report& report : m_vecReports) {
+        for (const auto& item : report.vecItems) {
+            if (!text.empty() && item->GetName() == text) {
+                return true;
+            }
+        }
+    }
+    return false;
 }

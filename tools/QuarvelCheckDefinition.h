@@ -43,10 +43,19 @@ public:
                               std::size_t column) const;
 
     bool HasReports() const { return !m_vecReports.empty(); }
+    // True when a report of the form has this format kind (a bracketed page: its bare kind).
+    bool HasFormatKind(const std::string& formatKind) const {
+        return FindReport(formatKind) != nullptr;
+    }
+    // The columns a record of the format kind has; 0 when the form does not say.
+    std::size_t ColumnCount(const std::string& formatKind) const;
+    // True when the text is the name of an item of any report (a header row names them).
+    bool IsItemName(const std::string& text) const;
 
 private:
     struct Report {
         std::string strId;
+        std::size_t nColumns = 0;  // columnNum
         std::vector<std::unique_ptr<CLCDatXMLDefineNode>> vecItems;
     };
     using Item = CLCDatXMLDefineNode;

@@ -19,6 +19,9 @@ struct QuarvelCheckEntry {
     std::string strMessage;   // on one line
     std::string strExpected;  // what the column expects, from the form's definition
     std::string strReason;    // why the value fails it; empty when the value alone cannot say
+    // A fault the checker's own pass over the lines found ("columns", "blank", "header",
+    // "kind"); empty for the library's entries.
+    std::string strFault;
 };
 
 class QuarvelCheckEntries {

@@ -119,7 +119,7 @@ std::string QuarvelCheckReport::Describe(const QuarvelCheckEntry& entry) {
     }
     text += entry.strCode;
     if (!entry.strMessage.empty()) {
-        text += " " + entry.strMessage;
+        text += (entry.strCode.empty() ? "" : " ") + entry.strMessage;
     }
     return text;
 }
@@ -148,6 +148,9 @@ nlohmann::ordered_json QuarvelCheckReport::ToJson(const QuarvelCheckFileResult& 
         item["column"] = entry.nColumn;
         item["columnName"] = entry.strColumnName;
         item["value"] = entry.strValue;
+        if (!entry.strFault.empty()) {
+            item["fault"] = entry.strFault;
+        }
         item["code"] = entry.strCode;
         item["message"] = entry.strMessage;
         item["expected"] = entry.strExpected;

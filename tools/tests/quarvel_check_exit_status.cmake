@@ -45,3 +45,10 @@ add_test(NAME quarvel_check_exit_by_names_utf8_statement
 set_tests_properties(quarvel_check_exit_by_names_utf8_statement PROPERTIES
   ENVIRONMENT "${_env};NO_COLOR=1"
   PASS_REGULAR_EXPRESSION "u2/HOT010_3.0_PL.csv \\(xbrl 3.0\\): not examined \\(saved as UTF-8.*Summary: 3 conforming, 0 with content errors, 1 not examined\nexit 1\n$")
+
+# The faults of every line come first, each with its line, then the library's entries.
+add_test(NAME quarvel_check_layout_faults_in_one_pass
+         COMMAND ${_check} ${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/prepass/HOI020_4.0.csv)
+set_tests_properties(quarvel_check_layout_faults_in_one_pass PROPERTIES
+  ENVIRONMENT "${_env};NO_COLOR=1"
+  PASS_REGULAR_EXPRESSION "content errors\n  line 1: 見出し行（項目名の行）はこの様式に書かない\n  line 2: 20列（この様式は18列）\n  line 3: 空行\n  line 5: フォーマット区分「9」はこの様式にない\n  line 1, column 1 フォーマット区分 \"支払先\": HCL9580E")

@@ -211,6 +211,7 @@ std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::Check(
     skipped.strPath = target.strPath;
     skipped.verdict = Verdict::kSkipped;
     skipped.strReason = target.strReason;
+    skipped.bListedOnly = target.bListedOnly;
     return {skipped};
 }
 

@@ -11,7 +11,46 @@ const QuarvelCheckCommand* FindCommand(const std::string& name) {
     return found == commands.end() ? nullptr : &*found;
 }
 
+// Letters to insert, delete, replace or swap to turn one word into the other.
+std::size_t Distance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+        d[i][0] = i;
+    }
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        d[0][j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
 }  // namespace
+
+std::string SuggestQuarvelCheckCommand(const std::string& word) {
+    // Paths are never commands; a long word is no typing slip.
+    if (word.find_first_of("/.") != std::string::npos || word.size() > 16) {
+        return {};
+    }
+    std::string best;
+    std::size_t bestDistance = 3;
+    for (const QuarvelCheckCommand& command : QuarvelCheckCommands()) {
+        const std::size_t distance = Distance(word, command.szName);
+        // The exact name stands where a PATH does only when meant as one (after "--").
+        if (distance > 0 && distance < bestDistance) {
+            best = command.szName;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 const std::vector<QuarvelCheckCommand>& QuarvelCheckCommands() {
     static const std::vector<QuarvelCheckCommand> kCommands = {
@@ -46,8 +85,19 @@ bool ParseQuarvelCheckCommandLine(const std::vector<std::string>& arguments,
             }
             options.bBundleGiven = true;
             options.strBundle = arguments[i];
+        } else if (option && (argument == "--help" || argument == "-h")) {
+            options.bHelp = true;
+        } else if (option && argument == "--version") {
+            options.bVersion = true;
+        } else if (option && argument == "--lang") {
+            if (++i >= arguments.size() || (arguments[i] != "ja" && arguments[i] != "en")) {
+                options.strError = "--lang takes ja or en";
+                return false;
+            }
+            options.strLang = arguments[i];
         } else if (option) {
-            return false;  // --help, -h and every unknown option: the usage text
+            options.strError = "unknown option " + argument;
+            return false;
         } else if (!commandRead && !wordsOnly && options.vecArguments.empty() &&
                    FindCommand(argument) != nullptr) {
             options.strCommand = argument;
@@ -55,6 +105,9 @@ bool ParseQuarvelCheckCommandLine(const std::vector<std::string>& arguments,
         } else {
             options.vecArguments.push_back(argument);
         }
+    }
+    if (options.bHelp || options.bVersion) {
+        return true;
     }
     const std::size_t count = options.vecArguments.size();
     if (options.bAllowEmpty && options.strCommand != "write") {

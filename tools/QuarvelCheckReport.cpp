@@ -26,6 +26,47 @@ const char* VerdictKey(QuarvelCheckFileResult::Verdict verdict) {
     return "skipped";
 }
 
+const char* VerdictJapanese(QuarvelCheckFileResult::Verdict verdict) {
+    switch (verdict) {
+        case QuarvelCheckFileResult::Verdict::kConforms:
+            return "適合";
+        case QuarvelCheckFileResult::Verdict::kContentErrors:
+            return "内容に誤りあり";
+        case QuarvelCheckFileResult::Verdict::kNotExamined:
+            return "未検査";
+        case QuarvelCheckFileResult::Verdict::kSkipped:
+            break;
+    }
+    return "対象外";
+}
+
+// Terminal columns of one UTF-8 character starting with `lead` of `length` bytes: ASCII and
+// half-width katakana take one, everything else two.
+std::size_t ColumnsOf(const std::string& character) {
+    if (character.size() == 1) {
+        return 1;
+    }
+    const bool halfWidthKana = character.size() == 3 && character.compare(0, 2, "\xEF\xBD") == 0 &&
+                               static_cast<unsigned char>(character[2]) >= 0xA1;
+    const bool halfWidthKana2 = character.size() == 3 && character.compare(0, 2, "\xEF\xBE") == 0 &&
+                                static_cast<unsigned char>(character[2]) <= 0x9F;
+    return halfWidthKana || halfWidthKana2 ? 1 : 2;
+}
+
+std::size_t CharacterLength(unsigned char lead) {
+    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+std::size_t ColumnsOfText(const std::string& text) {
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = CharacterLength(static_cast<unsigned char>(text[i]));
+        columns += ColumnsOf(text.substr(i, length));
+        i += length;
+    }
+    return columns;
+}
+
 int ExitStatus(const std::string& result) {
     return result == "S_OK" ? 0 : 1;
 }
@@ -94,7 +135,7 @@ bool QuarvelCheckReport::ColourWanted(int fileDescriptor) {
 }
 
 std::string QuarvelCheckReport::VerdictWords(QuarvelCheckFileResult::Verdict verdict) const {
-    const std::string words = VerdictKey(verdict);
+    const std::string words = m_bJapanese ? VerdictJapanese(verdict) : VerdictKey(verdict);
     if (!m_bColour) {
         return words;
     }
@@ -104,24 +145,70 @@ std::string QuarvelCheckReport::VerdictWords(QuarvelCheckFileResult::Verdict ver
     return colour + words + kReset;
 }
 
-std::string QuarvelCheckReport::Describe(const QuarvelCheckEntry& entry) {
-    std::string text;
-    if (entry.nLine > 0 || entry.nColumn > 0) {
-        text = "line " + std::to_string(entry.nLine);
-        if (entry.nColumn > 0) {
-            text += ", column " + std::to_string(entry.nColumn);
-            if (!entry.strColumnName.empty()) {
-                text += " " + entry.strColumnName;
-            }
-            text += " \"" + QuarvelCheckText::Shown(entry.strValue) + "\"";
-        }
-        text += ": ";
+std::string QuarvelCheckReport::Location(const QuarvelCheckEntry& entry, bool japanese) {
+    if (entry.nLine == 0 && entry.nColumn == 0) {
+        return {};
     }
+    std::string text =
+        japanese ? std::to_string(entry.nLine) + "行目" : "line " + std::to_string(entry.nLine);
+    if (entry.nColumn > 0) {
+        text += japanese ? " " + std::to_string(entry.nColumn) + "列"
+                         : ", column " + std::to_string(entry.nColumn);
+        if (!entry.strColumnName.empty()) {
+            text += " " + entry.strColumnName;
+        }
+        text += " \"" + QuarvelCheckText::Shown(entry.strValue) + "\"";
+    }
+    return text + ": ";
+}
+
+std::string QuarvelCheckReport::Describe(const QuarvelCheckEntry& entry, bool japanese) {
+    std::string text = Location(entry, japanese);
     text += entry.strCode;
     if (!entry.strMessage.empty()) {
         text += (entry.strCode.empty() ? "" : " ") + entry.strMessage;
     }
     return text;
+}
+
+bool QuarvelCheckReport::JapaneseWanted(const std::string& langOption) {
+    if (!langOption.empty()) {
+        return langOption == "ja";
+    }
+    const char* lang = std::getenv("LANG");
+    return lang != nullptr && std::string(lang).rfind("ja_JP", 0) == 0;
+}
+
+std::string QuarvelCheckReport::Wrap(const std::string& first, const std::string& text,
+                                     const std::string& indent) {
+    std::string out = first;
+    std::size_t used = ColumnsOfText(first);
+    std::size_t lastSpace = std::string::npos;  // in `out`, within the current line
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = CharacterLength(static_cast<unsigned char>(text[i]));
+        const std::string character = text.substr(i, length);
+        const std::size_t columns = ColumnsOf(character);
+        if (used + columns > kWidth && used > ColumnsOfText(indent)) {
+            // Break at the last space of an English text; anywhere in a Japanese one.
+            if (lastSpace != std::string::npos && out.size() - lastSpace < 30) {
+                const std::string rest = out.substr(lastSpace + 1);
+                out.erase(lastSpace);
+                out += "\n" + indent + rest;
+                used = ColumnsOfText(indent) + ColumnsOfText(rest);
+            } else {
+                out += "\n" + indent;
+                used = ColumnsOfText(indent);
+            }
+            lastSpace = std::string::npos;
+        }
+        if (character == " ") {
+            lastSpace = out.size();
+        }
+        out += character;
+        used += columns;
+        i += length;
+    }
+    return out;
 }
 
 nlohmann::ordered_json QuarvelCheckReport::ToJson(const QuarvelCheckFileResult& result) {
@@ -171,6 +258,12 @@ void QuarvelCheckReport::Print(const QuarvelCheckFileResult& result) {
     if (!result.strCommand.empty()) {
         m_out << " (" << result.strCommand << " " << result.strVersion << ")";
     }
+    if (result.bListedOnly) {
+        ++m_nListedOnly;
+        --m_counts[static_cast<int>(result.verdict)];
+    } else if (result.strReason == "no such file or folder") {
+        ++m_nMissing;
+    }
     m_out << ": " << VerdictWords(result.verdict);
     if (!result.strReason.empty()) {
         m_out << " - " << QuarvelCheckText::ShownName(result.strReason);
@@ -180,12 +273,18 @@ void QuarvelCheckReport::Print(const QuarvelCheckFileResult& result) {
     }
     m_out << '\n';
     for (const QuarvelCheckEntry& entry : result.vecEntries) {
-        m_out << "  " << Describe(entry) << '\n';
+        std::string message = entry.strCode;
+        if (!entry.strMessage.empty()) {
+            message += (entry.strCode.empty() ? "" : " ") + entry.strMessage;
+        }
+        m_out << Wrap("  " + Location(entry, m_bJapanese), message, "      ") << '\n';
         if (!entry.strExpected.empty()) {
-            m_out << "    expects " << entry.strExpected << '\n';
+            m_out << Wrap(m_bJapanese ? "    期待: " : "    expects: ", entry.strExpected, "      ")
+                  << '\n';
         }
         if (!entry.strReason.empty()) {
-            m_out << "    because " << entry.strReason << '\n';
+            m_out << Wrap(m_bJapanese ? "    理由: " : "    because: ", entry.strReason, "      ")
+                  << '\n';
         }
     }
 }
@@ -196,11 +295,34 @@ int QuarvelCheckReport::Finish() {
     const std::size_t content = m_counts[static_cast<int>(Verdict::kContentErrors)];
     const std::size_t notExamined = m_counts[static_cast<int>(Verdict::kNotExamined)];
     const std::size_t skipped = m_counts[static_cast<int>(Verdict::kSkipped)];
-    if (!m_bJson) {
+    const std::size_t byName = skipped - m_nMissing;
+    if (!m_bJson && m_bJapanese) {
+        m_out << "結果: 適合 " << conforming << "件、内容に誤りあり " << content << "件、未検査 "
+              << notExamined + skipped << "件";
+        if (byName > 0 && m_nMissing > 0) {
+            m_out << "（うち名前が様式に合わない " << byName << "件、ファイルがない " << m_nMissing
+                  << "件）";
+        } else if (byName > 0) {
+            m_out << "（うち名前が様式に合わない " << byName << "件）";
+        } else if (m_nMissing > 0) {
+            m_out << "（うちファイルがない " << m_nMissing << "件）";
+        }
+        if (m_nListedOnly > 0) {
+            m_out << "、一覧のみ " << m_nListedOnly << "件";
+        }
+        m_out << '\n';
+    } else if (!m_bJson) {
         m_out << "Summary: " << conforming << " conforming, " << content << " with content errors, "
               << notExamined + skipped << " not examined";
-        if (skipped > 0) {
-            m_out << " (" << skipped << " skipped by name)";
+        if (byName > 0 && m_nMissing > 0) {
+            m_out << " (" << byName << " skipped by name, " << m_nMissing << " no such file)";
+        } else if (byName > 0) {
+            m_out << " (" << byName << " skipped by name)";
+        } else if (m_nMissing > 0) {
+            m_out << " (" << m_nMissing << " no such file)";
+        }
+        if (m_nListedOnly > 0) {
+            m_out << ", " << m_nListedOnly << " listed only";
         }
         m_out << '\n';
     }

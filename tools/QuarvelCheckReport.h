@@ -21,6 +21,7 @@ struct QuarvelCheckFileResult {
     Verdict verdict = Verdict::kNotExamined;
     std::string strReason;          // why a file was skipped
     std::string strNote;            // a hint beside the verdict
+    bool bListedOnly = false;       // skipped but no fault: a file that is no CSV, a sub-folder
     nlohmann::ordered_json record;  // the library's record fields for this file
     std::vector<QuarvelCheckEntry> vecEntries;
 };
@@ -29,6 +30,18 @@ class QuarvelCheckReport {
 public:
     // `colour`: mark the verdicts with terminal colours.
     QuarvelCheckReport(std::ostream& out, bool json, bool colour);
+
+    // The words around the library's entries: Japanese or English.
+    void SetJapanese(bool japanese) { m_bJapanese = japanese; }
+    // Japanese for "--lang ja", English for "--lang en"; without the option, Japanese when LANG
+    // starts with "ja_JP".
+    static bool JapaneseWanted(const std::string& langOption);
+    // Report lines fit this many terminal columns (a wide character takes two).
+    static constexpr std::size_t kWidth = 80;
+    // `first` (the location, never broken) then `text`, broken into lines of at most kWidth
+    // columns; continuation lines start with `indent`.
+    static std::string Wrap(const std::string& first, const std::string& text,
+                            const std::string& indent);
 
     void Print(const QuarvelCheckFileResult& result);
 
@@ -50,7 +63,9 @@ public:
     static bool ColourWanted(int fileDescriptor);
 
     // The entry's line for people: "line 3, column 7 振出年月日 "31": HCL9620E message".
-    static std::string Describe(const QuarvelCheckEntry& entry);
+    static std::string Describe(const QuarvelCheckEntry& entry, bool japanese = false);
+    // The location part of Describe: "line 3, column 7 振出年月日 \"31\": " or "3行目 7列 …".
+    static std::string Location(const QuarvelCheckEntry& entry, bool japanese);
     static nlohmann::ordered_json ToJson(const QuarvelCheckFileResult& result);
 
 private:
@@ -60,4 +75,7 @@ private:
     bool m_bJson;
     bool m_bColour;
     std::size_t m_counts[4] = {0, 0, 0, 0};
+    std::size_t m_nListedOnly = 0;
+    std::size_t m_nMissing = 0;
+    bool m_bJapanese = false;
 };

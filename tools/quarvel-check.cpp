@@ -54,6 +54,9 @@ constexpr const char* kUsage =
     "  forms                          list the accepted report ids and versions, and which\n"
     "                                 of them have a definition in the bundle\n"
     "\n"
+    "  --lang ja|en   the words around the entries in Japanese or English (default: Japanese\n"
+    "                 when LANG starts with ja_JP)\n"
+    "  --help         this text; --version: the program's version\n"
     "  --json         print the result record as one JSON object (bytes of names and values\n"
     "                 that are not UTF-8 become U+FFFD)\n"
     "  --bundle DIR   use the resource bundle DIR (as QUARVEL_BUNDLE_PATH does)\n"
@@ -61,7 +64,8 @@ constexpr const char* kUsage =
     "\n"
     "A path that begins or ends with white space is refused: the library would trim it and act\n"
     "on another file.\n"
-    "Exit status: 0 when the result is S_OK, 1 otherwise, 2 for a wrong command line.\n";
+    "Exit status: 0 only when every file conforms (write, forms: when the result is S_OK),\n"
+    "1 otherwise, 2 for a wrong command line.\n";
 
 constexpr const char* kFixUsage = "usage: quarvel-check [--bundle DIR] fix IN [OUT]\n";
 
@@ -232,6 +236,22 @@ bool PathsAreTrimmed(const QuarvelCheckOptions& options) {
     return true;
 }
 
+// A first PATH that is no file or folder but a command with a typing slip is answered with the
+// command it most likely meant (a PATH named so is given as ./NAME or after --).
+bool NoMistypedCommand(const std::string& word) {
+    std::error_code error;
+    if (std::filesystem::exists(word, error)) {
+        return true;
+    }
+    const std::string command = SuggestQuarvelCheckCommand(word);
+    if (command.empty()) {
+        return true;
+    }
+    std::cerr << "quarvel-check: \"" << QuarvelCheckText::ShownName(word)
+              << "\" is no file, folder or command; did you mean " << command << "?\n";
+    return false;
+}
+
 int Run(const QuarvelCheckOptions& options) {
     if (!PathsAreTrimmed(options)) {
         return kExitUsage;
@@ -239,8 +259,12 @@ int Run(const QuarvelCheckOptions& options) {
     if (options.bBundleGiven) {
         setenv("QUARVEL_BUNDLE_PATH", options.strBundle.c_str(), 1);
     }
+    if (options.strCommand.empty() && !NoMistypedCommand(options.vecArguments.front())) {
+        return kExitUsage;
+    }
     QuarvelCheckReport report(std::cout, options.bJson,
                               QuarvelCheckReport::ColourWanted(STDOUT_FILENO));
+    report.SetJapanese(QuarvelCheckReport::JapaneseWanted(options.strLang));
     for (const Dispatch& entry : kDispatch) {
         if (options.strCommand == entry.szCommand) {
             return entry.run(options, report);
@@ -258,8 +282,19 @@ int main(int argc, char** argv) {
         QuarvelCheckOptions options;
         if (!ParseQuarvelCheckCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                           options)) {
+            if (!options.strError.empty()) {
+                std::cerr << "quarvel-check: " << options.strError << '\n';
+            }
             std::cerr << (options.strCommand == "fix" ? kFixUsage : kUsage);
             return kExitUsage;
+        }
+        if (options.bHelp) {
+            std::cout << kUsage;
+            return kExitOk;
+        }
+        if (options.bVersion) {
+            std::cout << "quarvel-check " << QUARVEL_CHECK_VERSION << '\n';
+            return kExitOk;
         }
         return Run(options);
     } catch (const std::bad_alloc&) {

@@ -26,7 +26,7 @@ foreach(_case IN LISTS _exit_cases)
   list(GET _fields 2 _arguments)
   list(GET _fields 3 _shows)
   add_test(NAME quarvel_check_exit_${_name}
-           COMMAND sh -c "\"$0\" ${_arguments}; echo \"exit $?\"" ${_check}
+           COMMAND sh -c "\"$0\" --lang en ${_arguments}; echo \"exit $?\"" ${_check}
            WORKING_DIRECTORY ${_exit_folder})
   set_tests_properties(quarvel_check_exit_${_name} PROPERTIES ENVIRONMENT "${_env};NO_COLOR=1"
     PASS_REGULAR_EXPRESSION "${_shows}.*exit ${_status}\n$")
@@ -40,7 +40,7 @@ set_tests_properties(quarvel_check_exit_xbrl_utf8_statement PROPERTIES
   ENVIRONMENT "${_env};NO_COLOR=1"
   PASS_REGULAR_EXPRESSION "Note: HOT010_3.0_PL.csv: the file is not Windows-31J \\(Shift-JIS\\) text; it was saved as UTF-8\\..*exit 1\n$")
 add_test(NAME quarvel_check_exit_by_names_utf8_statement
-         COMMAND sh -c "${_utf8_statements2} && \"$0\" u2; echo \"exit $?\"" ${_check}
+         COMMAND sh -c "${_utf8_statements2} && \"$0\" --lang en u2; echo \"exit $?\"" ${_check}
          WORKING_DIRECTORY ${_exit_folder})
 set_tests_properties(quarvel_check_exit_by_names_utf8_statement PROPERTIES
   ENVIRONMENT "${_env};NO_COLOR=1"
@@ -51,4 +51,4 @@ add_test(NAME quarvel_check_layout_faults_in_one_pass
          COMMAND ${_check} ${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/prepass/HOI020_4.0.csv)
 set_tests_properties(quarvel_check_layout_faults_in_one_pass PROPERTIES
   ENVIRONMENT "${_env};NO_COLOR=1"
-  PASS_REGULAR_EXPRESSION "content errors\n  line 1: 見出し行（項目名の行）はこの様式に書かない\n  line 2: 20列（この様式は18列）\n  line 3: 空行\n  line 5: フォーマット区分「9」はこの様式にない\n  line 1, column 1 フォーマット区分 \"支払先\": HCL9580E")
+  PASS_REGULAR_EXPRESSION "内容に誤りあり\n  1行目: 見出し行（項目名の行）はこの様式に書かない\n  2行目: 20列（この様式は18列）\n  3行目: 空行\n  5行目: フォーマット区分「9」はこの様式にない\n  1行目 1列 フォーマット区分 \"支払先\": HCL9580E")

@@ -39,12 +39,15 @@ std::string SuggestQuarvelCheckCommand(const std::string& word) {
     if (word.find_first_of("/.") != std::string::npos || word.size() > 16) {
         return {};
     }
+    // The exact name stands where a PATH does only when meant as one (after "--").
+    if (FindCommand(word) != nullptr) {
+        return {};
+    }
     std::string best;
     std::size_t bestDistance = 3;
     for (const QuarvelCheckCommand& command : QuarvelCheckCommands()) {
         const std::size_t distance = Distance(word, command.szName);
-        // The exact name stands where a PATH does only when meant as one (after "--").
-        if (distance > 0 && distance < bestDistance) {
+        if (distance < bestDistance) {
             best = command.szName;
             bestDistance = distance;
         }

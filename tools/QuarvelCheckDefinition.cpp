@@ -219,3 +219,21 @@ bool QuarvelCheckDefinition::IsItemName(const std::string& text) const {
     }
     return false;
 }
+
+std::string QuarvelCheckDefinition::RestoredFormatKind(const std::string& shortened) const {
+    if (shortened.empty() || HasFormatKind(shortened)) {
+        return {};
+    }
+    std::string found;
+    for (const Report& report : m_vecReports) {
+        const std::string& id = report.strId;
+        const std::size_t zeros = id.find_first_not_of('0');
+        if (zeros != std::string::npos && zeros > 0 && id.substr(zeros) == shortened) {
+            if (!found.empty() && found != id) {
+                return {};
+            }
+            found = id;
+        }
+    }
+    return found;
+}

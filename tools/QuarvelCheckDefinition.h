@@ -49,6 +49,9 @@ public:
     }
     // The columns a record of the format kind has; 0 when the form does not say.
     std::size_t ColumnCount(const std::string& formatKind) const;
+    // The report's format kind that `shortened` is once a spreadsheet dropped its leading zeros
+    // ("601-1" for "0601-1"), when exactly one report matches; empty otherwise.
+    std::string RestoredFormatKind(const std::string& shortened) const;
     // True when the text is the name of an item of any report (a header row names them).
     bool IsItemName(const std::string& text) const;
 

@@ -42,11 +42,18 @@ TEST(CommandLine, EachFormReadsItsCommandAndArguments) {
         {{"--allow-empty", "a.csv"}, false, "", {"a.csv"}},
         {{"detail2", "a.csv"}, false, "detail2", {"a.csv"}},
         {{"--bundle"}, false, "", {}},
-        {{"--help"}, false, "", {}},
         {{"-x", "a.csv"}, false, "", {}},
+        {{"--lang", "fr", "a.csv"}, false, "", {}},
+        {{"--lang"}, false, "", {}},
+        // requests that run nothing, and the frame's language
+        {{"--help"}, true, "", {}},
+        {{"-h", "detail2"}, true, "detail2", {}},
+        {{"--version"}, true, "", {}},
+        {{"--lang", "ja", "a.csv"}, true, "", {"a.csv"}},
     };
     for (const Case& c : cases) {
         QuarvelCheckOptions options;
+        SCOPED_TRACE(c.arguments.empty() ? std::string() : c.arguments.front());
         std::string line;
         for (const std::string& a : c.arguments) {
             line += a + " ";
@@ -75,6 +82,24 @@ TEST(CommandLine, PathArgumentsLeaveOutTheStyleVersions) {
         QuarvelCheckOptions options;
         ASSERT_TRUE(ParseQuarvelCheckCommandLine(c.arguments, options));
         EXPECT_EQ(QuarvelCheckPathArguments(options), c.paths);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLine, WrongOptionNamesItselfAndASlipOfACommandGetsItsName) {
+    QuarvelCheckOptions options;
+    EXPECT_FALSE(ParseQuarvelCheckCommandLine({"--jsn", "a.csv"}, options));
+    EXPECT_EQ(options.strError, "unknown option --jsn");
+    const struct {
+        const char* szWord;
+        const char* szMeant;
+    } slips[] = {{"detial2", "detail2"}, {"apended", "appended"}, {"xblr", "xbrl"}, {"fxi", "fix"},
+                 {"detail2", ""},        {"HOI010", ""},          {"fix.csv", ""},  {"a/fxi", ""}};
+    for (const auto& slip : slips) {
+        EXPECT_EQ(SuggestQuarvelCheckCommand(slip.szWord), slip.szMeant) << slip.szWord;
     }
 }
 

@@ -92,6 +92,12 @@ bool ParseQuarvelCheckCommandLine(const std::vector<std::string>& arguments,
             options.bHelp = true;
         } else if (option && argument == "--version") {
             options.bVersion = true;
+        } else if (option && argument == "--html") {
+            if (++i >= arguments.size() || arguments[i].empty()) {
+                options.strError = "--html takes the name of the page to write";
+                return false;
+            }
+            options.strHtml = arguments[i];
         } else if (option && argument == "--lang") {
             if (++i >= arguments.size() || (arguments[i] != "ja" && arguments[i] != "en")) {
                 options.strError = "--lang takes ja or en";
@@ -114,6 +120,10 @@ bool ParseQuarvelCheckCommandLine(const std::vector<std::string>& arguments,
     }
     const std::size_t count = options.vecArguments.size();
     if (options.bAllowEmpty && options.strCommand != "write") {
+        return false;
+    }
+    if (!options.strHtml.empty() && !options.strCommand.empty()) {
+        options.strError = "--html goes with checking PATHs by their names";
         return false;
     }
     const QuarvelCheckCommand* command = FindCommand(options.strCommand);

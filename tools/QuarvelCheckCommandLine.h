@@ -18,6 +18,7 @@ struct QuarvelCheckOptions {
     bool bHelp = false;     // --help, -h: the usage text on standard output
     bool bVersion = false;  // --version
     std::string strLang;    // --lang ja|en; empty: by LANG
+    std::string strHtml;    // --html REPORT.html: checking by names also writes this page
     std::string strError;   // what is wrong with the command line, when ParseQuarvelCheck… fails
 };
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <cstdlib>
 
+#include "QuarvelCheckHtml.h"
 #include "QuarvelCheckText.h"
 
 namespace {
@@ -250,6 +251,9 @@ nlohmann::ordered_json QuarvelCheckReport::ToJson(const QuarvelCheckFileResult& 
 
 void QuarvelCheckReport::Print(const QuarvelCheckFileResult& result) {
     ++m_counts[static_cast<int>(result.verdict)];
+    if (m_pHtml != nullptr) {
+        m_pHtml->Add(result);
+    }
     if (m_bJson) {
         PrintJson(ToJson(result));
         return;

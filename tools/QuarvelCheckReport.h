@@ -26,6 +26,8 @@ struct QuarvelCheckFileResult {
     std::vector<QuarvelCheckEntry> vecEntries;
 };
 
+class QuarvelCheckHtml;
+
 class QuarvelCheckReport {
 public:
     // `colour`: mark the verdicts with terminal colours.
@@ -33,6 +35,8 @@ public:
 
     // The words around the library's entries: Japanese or English.
     void SetJapanese(bool japanese) { m_bJapanese = japanese; }
+    // Every printed result also goes to the page (null: none).
+    void SetHtml(QuarvelCheckHtml* html) { m_pHtml = html; }
     // Japanese for "--lang ja", English for "--lang en"; without the option, Japanese when LANG
     // starts with "ja_JP".
     static bool JapaneseWanted(const std::string& langOption);
@@ -78,4 +82,5 @@ private:
     std::size_t m_nListedOnly = 0;
     std::size_t m_nMissing = 0;
     bool m_bJapanese = false;
+    QuarvelCheckHtml* m_pHtml = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "QuarvelCheckCommandLine.h"
 #include "QuarvelCheckFixer.h"
 #include "QuarvelCheckForms.h"
+#include "QuarvelCheckHtml.h"
 #include "QuarvelCheckReport.h"
 #include "QuarvelCheckText.h"
 
@@ -34,7 +35,7 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: quarvel-check [--json] [--bundle DIR] COMMAND ARGUMENTS\n"
-    "       quarvel-check [--json] [--bundle DIR] [--] PATH...\n"
+    "       quarvel-check [--json] [--html PAGE] [--bundle DIR] [--] PATH...\n"
     "       quarvel-check [--bundle DIR] fix IN [OUT]\n"
     "\n"
     "  PATH...                        check files and folders by their names: HOI... breakdown\n"
@@ -57,6 +58,8 @@ constexpr const char* kUsage =
     "  --lang ja|en   the words around the entries in Japanese or English (default: Japanese\n"
     "                 when LANG starts with ja_JP)\n"
     "  --help         this text; --version: the program's version\n"
+    "  --html PAGE    checking by names: also write the results as one HTML page, each file\n"
+    "                 shown as a table with its faulty cells marked\n"
     "  --json         print the result record as one JSON object (bytes of names and values\n"
     "                 that are not UTF-8 become U+FFFD)\n"
     "  --bundle DIR   use the resource bundle DIR (as QUARVEL_BUNDLE_PATH does)\n"
@@ -203,7 +206,18 @@ int Fix(const QuarvelCheckOptions& options, QuarvelCheckReport&) {
 }
 
 int CheckByNames(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
-    return QuarvelCheckBatch(CLCLoadResource().getBundlePath()).Run(options.vecArguments, report);
+    const std::string bundle = CLCLoadResource().getBundlePath();
+    QuarvelCheckHtml page(bundle);
+    if (!options.strHtml.empty()) {
+        report.SetHtml(&page);
+    }
+    const int status = QuarvelCheckBatch(bundle).Run(options.vecArguments, report);
+    std::string error;
+    if (!options.strHtml.empty() && !page.Write(options.strHtml, error)) {
+        std::cerr << "quarvel-check: " << QuarvelCheckText::ShownName(error) << '\n';
+        return kExitFailed;
+    }
+    return status;
 }
 
 // Every way of running, by command; the empty name checks PATHs by their names.

@@ -86,6 +86,33 @@ std::vector<QuarvelCheckEntry> QuarvelCheckEntries::Describe(const std::string& 
     return entries;
 }
 
+std::vector<QuarvelCheckEntry> QuarvelCheckEntries::DescribeFile(
+    const std::string& detailErrorInfo, const std::string& path, const std::string& bundlePath,
+    const std::string& reportId, const std::string& version, bool rowKinds) {
+    QuarvelCheckCsv csv;
+    std::string error;
+    const bool haveCsv = csv.Load(path, error);
+    QuarvelCheckDefinition definition;
+    const bool haveDefinition =
+        !reportId.empty() &&
+        definition.Load(QuarvelCheckDefinition::FileFor(bundlePath, reportId, version), version,
+                        error);
+    const auto namer = [&](const QuarvelCheckCsv::Record* row, std::size_t column) {
+        if (row == nullptr || !haveDefinition) {
+            return std::string();
+        }
+        return definition
+            .Column(FieldOf(*row, 0), rowKinds ? FieldOf(*row, 1) : std::string(), column)
+            .strName;
+    };
+    std::vector<QuarvelCheckEntry> entries =
+        Describe(detailErrorInfo, haveCsv ? &csv : nullptr, namer);
+    if (haveCsv && haveDefinition) {
+        AddExpectations(entries, csv, definition, rowKinds);
+    }
+    return entries;
+}
+
 void QuarvelCheckEntries::AddExpectations(std::vector<QuarvelCheckEntry>& entries,
                                           const QuarvelCheckCsv& csv,
                                           const QuarvelCheckDefinition& definition,

@@ -355,6 +355,27 @@ int QuarvelCheckReport::PrintRecord(const CLICsvConvResultXML& record, bool with
     return ExitStatus(record.Result);
 }
 
+void QuarvelCheckReport::PrintExpectations(const std::vector<QuarvelCheckEntry>& entries) {
+    bool first = true;
+    for (const QuarvelCheckEntry& entry : entries) {
+        if (m_bJson || entry.strExpected.empty()) {
+            continue;
+        }
+        if (first) {
+            m_out << (m_bJapanese ? "各列に書くもの:\n" : "What the columns expect:\n");
+            first = false;
+        }
+        const std::string location = Location(entry, m_bJapanese);
+        m_out << "  " << location.substr(0, location.size() - 1) << '\n';
+        m_out << Wrap(m_bJapanese ? "    期待: " : "    expects: ", entry.strExpected, "      ")
+              << '\n';
+        if (!entry.strReason.empty()) {
+            m_out << Wrap(m_bJapanese ? "    理由: " : "    because: ", entry.strReason, "      ")
+                  << '\n';
+        }
+    }
+}
+
 int QuarvelCheckReport::PrintXbrlRecord(const CLICsvConvXbrlResultXML& record) {
     if (m_bJson) {
         nlohmann::ordered_json object;

@@ -53,6 +53,9 @@ public:
     // conformity in words when `withConformity`, one line per entry; or the record as one JSON
     // object. Returns the exit status: 0 for S_OK, 1 otherwise.
     int PrintRecord(const CLICsvConvResultXML& record, bool withConformity);
+    // Per entry with an expectation: its location, what the column expects and why the value
+    // fails it (people only).
+    void PrintExpectations(const std::vector<QuarvelCheckEntry>& entries);
     // The record of xbrl: the result, then per file its name, result kind and entries.
     int PrintXbrlRecord(const CLICsvConvXbrlResultXML& record);
     // One JSON value as a line: a name or value that is not UTF-8 gets U+FFFD for each byte

@@ -24,6 +24,7 @@
 #include "QuarvelCheckFixer.h"
 #include "QuarvelCheckForms.h"
 #include "QuarvelCheckHtml.h"
+#include "QuarvelCheckNames.h"
 #include "QuarvelCheckReport.h"
 #include "QuarvelCheckText.h"
 
@@ -138,6 +139,18 @@ int Write(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
     return record ? report.PrintRecord(*record, false) : kExitFailed;
 }
 
+// After the record: what each faulty cell's column expects and why its value fails it, when the
+// file's name gives its form.
+void PrintExpectations(const CLICsvConvResultXML& record, const QuarvelCheckOptions& options,
+                       QuarvelCheckReport& report) {
+    const std::string& path = options.vecArguments[0];
+    const std::string reportId = QuarvelCheckNames::Infer(path).strReportId;
+    const auto entries = QuarvelCheckEntries::DescribeFile(
+        record.DetailErrorInfo, path, CLCLoadResource().getBundlePath(), reportId,
+        options.vecArguments[1], options.strCommand == "detail2");
+    report.PrintExpectations(entries);
+}
+
 int CheckOneFile(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
     const std::string& command = options.strCommand;
     const char* csv = options.vecArguments[0].c_str();
@@ -151,6 +164,9 @@ int CheckOneFile(const QuarvelCheckOptions& options, QuarvelCheckReport& report)
         return kExitFailed;
     }
     report.PrintRecord(*record, true);
+    if (!options.bJson && command != "detail" && !record->DetailErrorInfo.empty()) {
+        PrintExpectations(*record, options, report);
+    }
     if (!record->DetailErrorInfo.empty()) {
         if (const std::string note = DescribeUnreadableFile(csv); !note.empty()) {
             (options.bJson ? std::cerr : std::cout) << "Note: " << note << '\n';

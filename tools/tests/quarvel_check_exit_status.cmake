@@ -12,7 +12,7 @@ set(_utf8_statements2 "rm -rf u2 && cp -r ${_complete} u2 && iconv -f CP932 -t U
 # name | exit status | command line (after the program) | what the output shows
 set(_exit_cases
   "detail2_conforming|0|detail2 ${_samples}/HOI010_4.0.csv 4.0|Conformity: 1"
-  "detail2_content_errors|1|detail2 ${_samples}/HOI020_4.0_content-errors.csv 4.0|Conformity: 2"
+  "detail2_content_errors|1|detail2 ${_samples}/HOI020_4.0_content-errors.csv 4.0|Conformity: 2.*  line 2, column 16 金額 \"2800000円\":\n    expects: 金額: 必須、半角数字15桁まで.*\n    because: \"2800000円\": 数字以外の文字「円」"
   "detail2_utf8|1|detail2 ${_utf8_detail} 4.0|saved as UTF-8"
   "appended_utf8|1|appended ${_utf8_detail} 4.0|Note: the file is not Windows-31J"
   "xbrl_complete|0|xbrl ${_complete} 3.0|result 0 complete"

@@ -101,7 +101,8 @@ protected:
     fs::path m_root;
 };
 
-// Files that are no CSV and sub-folders are listed only (they fail no run); hidden files not at all.
+// Files that are no CSV and sub-folders are listed only (they fail no run); hidden files not at
+// all.
 TEST_F(FolderWalk, FolderGivesItsFilesInOrderAndOneStatementCheckNotSubFoldersOrHiddenFiles) {
     const auto targets = QuarvelCheckNames::Plan({m_root.string()});
     std::vector<std::pair<std::string, Kind>> got;

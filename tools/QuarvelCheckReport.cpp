@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <cstdlib>
+#include <utility>
 
 #include "QuarvelCheckHtml.h"
 #include "QuarvelCheckText.h"
@@ -66,6 +67,38 @@ std::size_t ColumnsOfText(const std::string& text) {
         i += length;
     }
     return columns;
+}
+
+// The reasons and notes of the checker in Japanese, by how the English ones begin; what follows
+// the English words (a path, a command) is kept.
+std::string InJapanese(const std::string& words) {
+    static const std::pair<const char*, const char*> kWords[] = {
+        {"no such file or folder", "ファイルもフォルダーもない"},
+        {"not a CSV file", "CSVファイルではない"},
+        {"a sub-folder: not walked into", "サブフォルダー（中は検査しない）"},
+        {"the name fits no form", "名前がどの様式にも合わない（様式ID_版.csv、例 HOI020_4.0.csv）"},
+        {"the form id ", "検査できない様式ID: "},
+        {"version ", "受け付けない版: "},
+        {"a first-generation breakdown statement: check it with ",
+         "第1世代の内訳書: 次で検査する "},
+        {"saved as UTF-8, not Windows-31J: ",
+         "UTF-8で保存されている（Windows-31Jでない）。Windows-31Jの写しを作るには "},
+        {"the library gave no result", "ライブラリーが結果を返さなかった"},
+    };
+    for (const auto& [english, japanese] : kWords) {
+        if (words.rfind(english, 0) != 0) {
+            continue;
+        }
+        std::string rest = words.substr(std::string(english).size());
+        const std::string copyWords = " writes a Windows-31J copy";
+        if (rest.size() > copyWords.size() &&
+            rest.compare(rest.size() - copyWords.size(), copyWords.size(), copyWords) == 0) {
+            rest.replace(rest.size() - copyWords.size(), copyWords.size(), " を実行する");
+        }
+        const bool keepsRest = english[std::string(english).size() - 1] == ' ';
+        return std::string(japanese) + (keepsRest ? rest : std::string());
+    }
+    return words;
 }
 
 int ExitStatus(const std::string& result) {
@@ -268,12 +301,17 @@ void QuarvelCheckReport::Print(const QuarvelCheckFileResult& result) {
     } else if (result.strReason == "no such file or folder") {
         ++m_nMissing;
     }
-    m_out << ": " << VerdictWords(result.verdict);
+    m_out << ": "
+          << (result.bListedOnly ? (m_bJapanese ? "一覧のみ" : "listed only")
+                                 : VerdictWords(result.verdict));
+    const auto words = [&](const std::string& text) {
+        return QuarvelCheckText::ShownName(m_bJapanese ? InJapanese(text) : text);
+    };
     if (!result.strReason.empty()) {
-        m_out << " - " << QuarvelCheckText::ShownName(result.strReason);
+        m_out << " - " << words(result.strReason);
     }
     if (!result.strNote.empty()) {
-        m_out << " (" << QuarvelCheckText::ShownName(result.strNote) << ")";
+        m_out << " (" << words(result.strNote) << ")";
     }
     m_out << '\n';
     for (const QuarvelCheckEntry& entry : result.vecEntries) {

@@ -14,10 +14,11 @@ set(_frame_cases
   "lang_without_its_word|C.UTF-8|2|--lang fr x.csv 2>&1|--lang takes ja or en"
   "mistyped_command|C.UTF-8|2|detial2 x.csv 4.0 2>&1|did you mean detail2\\?"
   "missing_file|C.UTF-8|1|gone.csv|gone.csv: skipped - no such file or folder\nSummary: 0 conforming, 0 with content errors, 1 not examined \\(1 no such file\\)"
-  "other_files_listed_not_failing|C.UTF-8|0|mixed|readme.txt: skipped - not a CSV file\n.*mixed/sub: skipped - a sub-folder: not walked into\nSummary: 1 conforming, 0 with content errors, 0 not examined, 2 listed only"
+  "other_files_listed_not_failing|C.UTF-8|0|mixed|readme.txt: listed only - not a CSV file\n.*mixed/sub: listed only - a sub-folder: not walked into\nSummary: 1 conforming, 0 with content errors, 0 not examined, 2 listed only"
   "japanese_by_lang|ja_JP.UTF-8|0|mixed|HOI010_4.0.csv \\(detail2 4.0\\): 適合\n.*結果: 適合 1件、内容に誤りあり 0件、未検査 0件、一覧のみ 2件"
   "english_by_option|ja_JP.UTF-8|0|--lang en mixed|Summary: 1 conforming"
-  "japanese_by_option|C.UTF-8|1|--lang ja gone.csv|gone.csv: 対象外 .*（うちファイルがない 1件）"
+  "japanese_by_option|C.UTF-8|1|--lang ja gone.csv|gone.csv: 対象外 - ファイルもフォルダーもない\n.*（うちファイルがない 1件）"
+  "japanese_utf8_note|C.UTF-8|1|--lang ja ${PROJECT_SOURCE_DIR}/Quarvel/tests/fixtures/hostile/HOI010_4.0_utf8.csv|未検査 \\(UTF-8で保存されている（Windows-31Jでない）。Windows-31Jの写しを作るには \"quarvel-check fix [^\"]*\" を実行する\\)"
 )
 foreach(_case IN LISTS _frame_cases)
   string(REPLACE "|" ";" _fields "${_case}")

@@ -2,6 +2,8 @@
 // the library: one row per kind of column and fault.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -51,7 +53,10 @@ class QuarvelCheckExpectationTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(QuarvelCheckExpectationTest, EntrySaysWhatTheColumnExpectsAndWhy) {
     const Case& c = GetParam();
-    const fs::path folder = fs::path(::testing::TempDir()) / "expectation";
+    // A folder of its own: the cases may run at once, each in its own process.
+    const fs::path folder = fs::path(::testing::TempDir()) /
+                            ("expectation-" + std::to_string(::getpid()) + "-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(folder);
     const fs::path file = folder / "HOI020_4.0.csv";
     {

@@ -9,6 +9,7 @@
 #include "CLICsvConvXML.h"
 #include "QuarvelCheckDefinition.h"
 #include "QuarvelCheckPool.h"
+#include "QuarvelCheckPrepass.h"
 
 namespace fs = std::filesystem;
 
@@ -95,6 +96,8 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
     std::string error;
     const bool haveCsv = csv.Load(target.strPath, error);
     if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
+        // The library could not read it as text: nothing of its content was examined.
+        result.verdict = Verdict::kNotExamined;
         result.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " + target.strPath +
                          "\" writes a Windows-31J copy";
     } else if (!haveCsv) {
@@ -116,6 +119,13 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
     };
     result.vecEntries =
         QuarvelCheckEntries::Describe(record->DetailErrorInfo, haveCsv ? &csv : nullptr, namer);
+    if (haveDefinition && haveCsv) {
+        QuarvelCheckEntries::AddExpectations(result.vecEntries, csv, definition, breakdown);
+        // The faults of every line come first: the library stops at the first of them.
+        std::vector<QuarvelCheckEntry> all = QuarvelCheckPrepass::Scan(csv, definition);
+        all.insert(all.end(), result.vecEntries.begin(), result.vecEntries.end());
+        result.vecEntries = std::move(all);
+    }
     return result;
 }
 
@@ -168,6 +178,11 @@ std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::CheckStatements(
             QuarvelCheckCsv csv;
             std::string error;
             const bool haveCsv = csv.Load(file.strPath, error);
+            if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
+                file.verdict = Verdict::kNotExamined;
+                file.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " +
+                               file.strPath + "\" writes a Windows-31J copy";
+            }
             file.vecEntries = QuarvelCheckEntries::Describe(
                 entries, haveCsv ? &csv : nullptr, QuarvelCheckEntries::StatementColumnName);
         }
@@ -198,6 +213,7 @@ std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::Check(
     skipped.strPath = target.strPath;
     skipped.verdict = Verdict::kSkipped;
     skipped.strReason = target.strReason;
+    skipped.bListedOnly = target.bListedOnly;
     return {skipped};
 }
 

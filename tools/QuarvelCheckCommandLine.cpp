@@ -21,7 +21,49 @@ std::size_t JobCount(const std::string& text) {
     return count <= kQuarvelCheckMaxJobs ? count : 0;
 }
 
+// Letters to insert, delete, replace or swap to turn one word into the other.
+std::size_t Distance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+        d[i][0] = i;
+    }
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        d[0][j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
 }  // namespace
+
+std::string SuggestQuarvelCheckCommand(const std::string& word) {
+    // Paths are never commands; a long word is no typing slip.
+    if (word.find_first_of("/.") != std::string::npos || word.size() > 16) {
+        return {};
+    }
+    // The exact name stands where a PATH does only when meant as one (after "--").
+    if (FindCommand(word) != nullptr) {
+        return {};
+    }
+    std::string best;
+    std::size_t bestDistance = 3;
+    for (const QuarvelCheckCommand& command : QuarvelCheckCommands()) {
+        const std::size_t distance = Distance(word, command.szName);
+        if (distance < bestDistance) {
+            best = command.szName;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 const std::vector<QuarvelCheckCommand>& QuarvelCheckCommands() {
     static const std::vector<QuarvelCheckCommand> kCommands = {
@@ -77,8 +119,27 @@ bool ParseQuarvelCheckCommandLine(const std::vector<std::string>& arguments,
                 return false;
             }
             jobsGiven = true;
+}
+
+        } else if (option && (argument == "--help" || argument == "-h")) {
+            options.bHelp = true;
+        } else if (option && argument == "--version") {
+            options.bVersion = true;
+        } else if (option && argument == "--html") {
+            if (++i >= arguments.size() || arguments[i].empty()) {
+                options.strError = "--html takes the name of the page to write";
+                return false;
+            }
+            options.strHtml = arguments[i];
+        } else if (option && argument == "--lang") {
+            if (++i >= arguments.size() || (arguments[i] != "ja" && arguments[i] != "en")) {
+                options.strError = "--lang takes ja or en";
+                return false;
+            }
+            options.strLang = arguments[i];
         } else if (option) {
-            return false;  // --help, -h and every unknown option: the usage text
+            options.strError = "unknown option " + argument;
+            return false;
         } else if (!commandRead && !wordsOnly && options.vecArguments.empty() &&
                    FindCommand(argument) != nullptr) {
             options.strCommand = argument;
@@ -87,11 +148,18 @@ bool ParseQuarvelCheckCommandLine(const std::vector<std::string>& arguments,
             options.vecArguments.push_back(argument);
         }
     }
+    if (options.bHelp || options.bVersion) {
+        return true;
+    }
     const std::size_t count = options.vecArguments.size();
     if (options.bAllowEmpty && options.strCommand != "write") {
         return false;
     }
     if (jobsGiven && !options.strCommand.empty()) {
+        return false;
+    }
+    if (!options.strHtml.empty() && !options.strCommand.empty()) {
+        options.strError = "--html goes with checking PATHs by their names";
         return false;
     }
     const QuarvelCheckCommand* command = FindCommand(options.strCommand);

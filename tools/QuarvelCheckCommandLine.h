@@ -19,6 +19,11 @@ struct QuarvelCheckOptions {
     // A command of QuarvelCheckCommands(), or empty for checking PATHs by their names.
     std::string strCommand;
     std::vector<std::string> vecArguments;
+    bool bHelp = false;     // --help, -h: the usage text on standard output
+    bool bVersion = false;  // --version
+    std::string strLang;    // --lang ja|en; empty: by LANG
+    std::string strHtml;    // --html REPORT.html: checking by names also writes this page
+    std::string strError;   // what is wrong with the command line, when ParseQuarvelCheck… fails
 };
 
 // The most files checked at once (-j).
@@ -47,3 +52,6 @@ bool ParseQuarvelCheckCommandLine(const std::vector<std::string>& arguments,
 
 // The arguments of a read command line that name files or folders (not the style versions).
 std::vector<std::string> QuarvelCheckPathArguments(const QuarvelCheckOptions& options);
+
+// The command a mistyped word most likely meant (at most two letters off), or empty.
+std::string SuggestQuarvelCheckCommand(const std::string& word);

@@ -1,5 +1,6 @@
 #include "QuarvelCheckDefinition.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -65,7 +66,10 @@ bool QuarvelCheckDefinition::Load(const std::string& file, const std::string& ve
         if (parser.GetNodeName() != "report" || parser.GetAttribute("reportVR") != version) {
             continue;
         }
-        Report report{parser.GetAttribute("id"), {}};
+        Report report{parser.GetAttribute("id"),
+                      static_cast<std::size_t>(
+                          std::strtoull(parser.GetAttribute("columnNum").c_str(), nullptr, 10)),
+                      {}};
         if (parser.MoveFirstChild() == 0) {
             do {
                 if (parser.GetNodeName() != "item") {
@@ -133,6 +137,7 @@ void QuarvelCheckDefinition::AddWants(const Item& item, std::size_t column,
         if (FromOne(check->GetColumn()) != column) {
             continue;
         }
+        wants.vecChecks.push_back(check.get());
         const std::string& id = check->GetId();
         if (id == "multibyte") {
             wants.bFullWidth = true;
@@ -152,6 +157,24 @@ void QuarvelCheckDefinition::AddWants(const Item& item, std::size_t column,
                       dynamic_cast<const CLCDatXMLDefDate*>(&item) != nullptr;
     if (code && digitsOnly && fixedLength > 0) {
         wants.nCodeWidth = fixedLength;
+    }
+    AddDate(item, column, wants);
+}
+
+// The columns of a date item: its own (the era code) and those its checks name.
+void QuarvelCheckDefinition::AddDate(const Item& item, std::size_t column,
+                                     QuarvelCheckColumn& wants) {
+    if (dynamic_cast<const CLCDatXMLDefDate*>(&item) == nullptr) {
+        return;
+    }
+    const std::size_t first = FromOne(item.GetColumn());
+    std::size_t last = first;
+    for (const auto& check : ChecksOf(item)) {
+        last = std::max(last, FromOne(check->GetColumn()));
+    }
+    if (first > 0 && column >= first && column <= last) {
+        wants.nDateFirstColumn = first;
+        wants.nDateColumns = last - first + 1;
     }
 }
 
@@ -179,4 +202,38 @@ QuarvelCheckColumn QuarvelCheckDefinition::Column(const std::string& formatKind,
         }
     }
     return wants;
+}
+
+std::size_t QuarvelCheckDefinition::ColumnCount(const std::string& formatKind) const {
+    const Report* report = FindReport(formatKind);
+    return report != nullptr ? report->nColumns : 0;
+}
+
+bool QuarvelCheckDefinition::IsItemName(const std::string& text) const {
+    for (const Report& report : m_vecReports) {
+        for (const auto& item : report.vecItems) {
+            if (!text.empty() && item->GetName() == text) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string QuarvelCheckDefinition::RestoredFormatKind(const std::string& shortened) const {
+    if (shortened.empty() || HasFormatKind(shortened)) {
+        return {};
+    }
+    std::string found;
+    for (const Report& report : m_vecReports) {
+        const std::string& id = report.strId;
+        const std::size_t zeros = id.find_first_not_of('0');
+        if (zeros != std::string::npos && zeros > 0 && id.substr(zeros) == shortened) {
+            if (!found.empty() && found != id) {
+                return {};
+            }
+            found = id;
+        }
+    }
+    return found;
 }

@@ -17,6 +17,12 @@ struct QuarvelCheckColumn {
     bool bAmount = false;        // "number" or "range": digits with an optional sign
     bool bDecimal = false;       // "decimal": digits and a point
     std::size_t nCodeWidth = 0;  // digits-only code or date part of this fixed width; 0 none
+    // The definition's checks of the column, owned by the definition (valid while it lives).
+    std::vector<CLCDatValidItem*> vecChecks;
+    // A column of a date written as era code, year, month (and day): the first column of the
+    // date and how many columns it spans; 0 when the column is no part of a date.
+    std::size_t nDateFirstColumn = 0;
+    std::size_t nDateColumns = 0;
 };
 
 class QuarvelCheckDefinition {
@@ -37,10 +43,22 @@ public:
                               std::size_t column) const;
 
     bool HasReports() const { return !m_vecReports.empty(); }
+    // True when a report of the form has this format kind (a bracketed page: its bare kind).
+    bool HasFormatKind(const std::string& formatKind) const {
+        return FindReport(formatKind) != nullptr;
+    }
+    // The columns a record of the format kind has; 0 when the form does not say.
+    std::size_t ColumnCount(const std::string& formatKind) const;
+    // The report's format kind that `shortened` is once a spreadsheet dropped its leading zeros
+    // ("601-1" for "0601-1"), when exactly one report matches; empty otherwise.
+    std::string RestoredFormatKind(const std::string& shortened) const;
+    // True when the text is the name of an item of any report (a header row names them).
+    bool IsItemName(const std::string& text) const;
 
 private:
     struct Report {
         std::string strId;
+        std::size_t nColumns = 0;  // columnNum
         std::vector<std::unique_ptr<CLCDatXMLDefineNode>> vecItems;
     };
     using Item = CLCDatXMLDefineNode;
@@ -48,6 +66,7 @@ private:
     const Report* FindReport(const std::string& formatKind) const;
     static std::string NameOf(const Report& report, const std::string& rowKind, std::size_t column);
     static void AddWants(const Item& item, std::size_t column, QuarvelCheckColumn& wants);
+    static void AddDate(const Item& item, std::size_t column, QuarvelCheckColumn& wants);
 
     std::vector<Report> m_vecReports;
 };

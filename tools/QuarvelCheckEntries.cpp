@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "CLCMessageCatalog.h"
+#include "QuarvelCheckExpectation.h"
 #include "Xbrl/CLCXbrlMessageTable.h"
 
 namespace {
@@ -25,6 +26,17 @@ bool ParseEntry(const std::string& text, QuarvelCheckEntry& entry) {
 std::string FieldOf(const QuarvelCheckCsv::Record& record, std::size_t index) {
     return index < record.vecFields.size() ? std::string(record.vecFields[index].strValue)
                                            : std::string();
+}
+
+// A date whose parts each pass on their own names no day of the calendar (a 31st of a short
+// month, an era's year past its end).
+std::string DateReason(const QuarvelCheckCsv::Record& record, const QuarvelCheckColumn& column) {
+    std::string date;
+    for (std::size_t i = 0; i < column.nDateColumns; ++i) {
+        date += (i > 0 ? "," : "") + FieldOf(record, column.nDateFirstColumn - 1 + i);
+    }
+    return "\"" + QuarvelCheckText::Shown(date) +
+           "\": 暦にない日付（元号の期間外、または月にない日）";
 }
 
 }  // namespace
@@ -72,6 +84,53 @@ std::vector<QuarvelCheckEntry> QuarvelCheckEntries::Describe(const std::string& 
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+std::vector<QuarvelCheckEntry> QuarvelCheckEntries::DescribeFile(
+    const std::string& detailErrorInfo, const std::string& path, const std::string& bundlePath,
+    const std::string& reportId, const std::string& version, bool rowKinds) {
+    QuarvelCheckCsv csv;
+    std::string error;
+    const bool haveCsv = csv.Load(path, error);
+    QuarvelCheckDefinition definition;
+    const bool haveDefinition =
+        !reportId.empty() &&
+        definition.Load(QuarvelCheckDefinition::FileFor(bundlePath, reportId, version), version,
+                        error);
+    const auto namer = [&](const QuarvelCheckCsv::Record* row, std::size_t column) {
+        if (row == nullptr || !haveDefinition) {
+            return std::string();
+        }
+        return definition
+            .Column(FieldOf(*row, 0), rowKinds ? FieldOf(*row, 1) : std::string(), column)
+            .strName;
+    };
+    std::vector<QuarvelCheckEntry> entries =
+        Describe(detailErrorInfo, haveCsv ? &csv : nullptr, namer);
+    if (haveCsv && haveDefinition) {
+        AddExpectations(entries, csv, definition, rowKinds);
+    }
+    return entries;
+}
+
+void QuarvelCheckEntries::AddExpectations(std::vector<QuarvelCheckEntry>& entries,
+                                          const QuarvelCheckCsv& csv,
+                                          const QuarvelCheckDefinition& definition,
+                                          bool withRowKinds) {
+    const auto& records = csv.GetRecords();
+    for (QuarvelCheckEntry& entry : entries) {
+        if (entry.nColumn == 0 || entry.nLine < 1 || entry.nLine > records.size()) {
+            continue;
+        }
+        const QuarvelCheckCsv::Record& record = records[entry.nLine - 1];
+        const QuarvelCheckColumn column = definition.Column(
+            FieldOf(record, 0), withRowKinds ? FieldOf(record, 1) : std::string(), entry.nColumn);
+        entry.strExpected = QuarvelCheckExpectation::Expected(column);
+        entry.strReason = QuarvelCheckExpectation::Reason(column, entry.strValue);
+        if (entry.strReason.empty() && column.nDateColumns > 0) {
+            entry.strReason = DateReason(record, column);
+        }
+    }
 }
 
 std::string QuarvelCheckEntries::StatementColumnName(const QuarvelCheckCsv::Record* record,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QuarvelCheckCsv.h"
+#include "QuarvelCheckDefinition.h"
 
 struct QuarvelCheckEntry {
     std::size_t nLine = 0;    // from 1; 0 for an entry about the whole file
@@ -15,7 +16,12 @@ struct QuarvelCheckEntry {
     std::string strColumnName;
     std::string strValue;  // the cell's value as it stands in the file (UTF-8)
     std::string strCode;
-    std::string strMessage;  // on one line
+    std::string strMessage;   // on one line
+    std::string strExpected;  // what the column expects, from the form's definition
+    std::string strReason;    // why the value fails it; empty when the value alone cannot say
+    // A fault the checker's own pass over the lines found ("columns", "blank", "header",
+    // "kind"); empty for the library's entries.
+    std::string strFault;
 };
 
 class QuarvelCheckEntries {
@@ -29,6 +35,19 @@ public:
     static std::vector<QuarvelCheckEntry> Describe(const std::string& detailErrorInfo,
                                                    const QuarvelCheckCsv* csv,
                                                    const ColumnNamer& namer);
+
+    // Each entry about a cell gets what its column expects and why the value fails it.
+    static void AddExpectations(std::vector<QuarvelCheckEntry>& entries, const QuarvelCheckCsv& csv,
+                                const QuarvelCheckDefinition& definition, bool withRowKinds);
+
+    // The entries of a breakdown statement or return schedule at `path`, with column names,
+    // values, what each column expects and why, read from the file and the definition of
+    // `reportId` and `version` in `bundlePath`; without them when either cannot be read.
+    static std::vector<QuarvelCheckEntry> DescribeFile(const std::string& detailErrorInfo,
+                                                       const std::string& path,
+                                                       const std::string& bundlePath,
+                                                       const std::string& reportId,
+                                                       const std::string& version, bool rowKinds);
 
     // The names of the columns of a financial-statement file, by the kind of its line: header
     // lines (A, B, C1, C2), the title line, item lines.

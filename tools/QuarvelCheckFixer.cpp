@@ -163,6 +163,24 @@ std::string QuarvelCheckFixer::PlainNumber(const std::string& value, bool decima
     return plain;
 }
 
+std::string QuarvelCheckFixer::FullwidthAsciiAlnum(const std::string& value) {
+    std::string out;
+    for (const char c : value) {
+        const bool alnum =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!alnum) {
+            out += c;
+            continue;
+        }
+        // U+FF10 onwards mirror ASCII from '0' (0x30): U+FF00 + (c - 0x20).
+        const unsigned code = 0xFF00u + static_cast<unsigned>(c - 0x20);
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
 std::string QuarvelCheckFixer::ZeroPadded(const std::string& value, std::size_t width) {
     const bool digits =
         !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
@@ -172,7 +190,13 @@ std::string QuarvelCheckFixer::ZeroPadded(const std::string& value, std::size_t 
 std::string QuarvelCheckFixer::FixCell(const QuarvelCheckColumn& wants, const std::string& value) {
     std::string fixed = value;
     if (wants.bFullWidth) {
-        fixed = HalfwidthKatakanaToFullwidth(fixed);
+        fixed = FullwidthAsciiAlnum(HalfwidthKatakanaToFullwidth(fixed));
+    }
+    // A registration number is written with its "T" on invoices; the form wants the digits.
+    const bool digits13 = fixed.size() == 14 && fixed[0] == 'T' &&
+                          fixed.find_first_not_of("0123456789", 1) == std::string::npos;
+    if (digits13 && wants.strName.find("登録番号") != std::string::npos) {
+        fixed.erase(0, 1);
     }
     if (wants.bAmount || wants.bDecimal) {
         fixed = PlainNumber(fixed, wants.bDecimal);
@@ -188,7 +212,11 @@ bool QuarvelCheckFixer::Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* 
                             std::vector<QuarvelCheckChange>& changes,
                             std::vector<std::size_t>& lineEndsChanged, std::string& error) {
     bytes.clear();
+    if (definition != nullptr) {
+        TidyLines(csv, *definition, changes);
+    }
     auto& records = csv.MutableRecords();
+    std::string unencodable;
     for (QuarvelCheckCsv::Record& record : records) {
         const std::string formatKind = FieldValue(record, 0);
         const std::string rowKind = rowKinds ? FieldValue(record, 1) : std::string();
@@ -202,18 +230,21 @@ bool QuarvelCheckFixer::Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* 
                 const std::string fixed = FixCell(wants, value);
                 if (fixed != value) {
                     // Numbered as the library's entries number records.
-                    changes.push_back({record.nEntryLine, column, wants.strName, value, fixed});
+                    changes.push_back(
+                        {record.nEntryLine, column, wants.strName, value, fixed, {}, false});
                     csv.SetField(field, RawFor(field, fixed), fixed);
                 }
             }
             const std::optional<std::string> encoded = QuarvelCheckText::ToWindows31j(field.strRaw);
             if (!encoded) {
-                error = "line " +
-                        std::to_string(record.nEntryLine != 0 ? record.nEntryLine : record.nLine) +
-                        ", column " + std::to_string(column) + ": " +
-                        QuarvelCheckText::FirstCharacterWithoutWindows31j(field.strRaw) +
-                        " has no Windows-31J form";
-                return false;
+                // Every such character is listed, so that one round of editing mends them all.
+                const std::size_t line = record.nEntryLine != 0 ? record.nEntryLine : record.nLine;
+                unencodable += (unencodable.empty() ? "" : "; ") + std::string("line ") +
+                               std::to_string(line) + ", column " + std::to_string(column) +
+                               ": " +
+                               QuarvelCheckText::FirstCharacterWithoutWindows31j(field.strRaw) +
+                               " has no Windows-31J form";
+                continue;
             }
             bytes += *encoded;
             bytes += column < record.vecFields.size() ? "," : "";
@@ -223,7 +254,82 @@ bool QuarvelCheckFixer::Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* 
         }
         bytes += record.strLineEnd.empty() ? "" : "\r\n";
     }
+    if (!unencodable.empty()) {
+        error = unencodable;
+        return false;
+    }
     return true;
+}
+
+void QuarvelCheckFixer::TidyLines(QuarvelCheckCsv& csv, const QuarvelCheckDefinition& definition,
+                                  std::vector<QuarvelCheckChange>& changes) {
+    auto& records = csv.MutableRecords();
+    std::vector<QuarvelCheckCsv::Record> kept;
+    const auto blank = [](const QuarvelCheckCsv::Record& record) {
+        return std::all_of(record.vecFields.begin(), record.vecFields.end(),
+                           [](const QuarvelCheckCsv::Field& f) { return f.strValue.empty(); });
+    };
+    const auto namesItems = [&](const QuarvelCheckCsv::Record& record) {
+        return std::any_of(
+            record.vecFields.begin(), record.vecFields.end(),
+            [&](const QuarvelCheckCsv::Field& f) { return definition.IsItemName(f.strValue); });
+    };
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        QuarvelCheckCsv::Record& record = records[i];
+        QuarvelCheckChange line;
+        line.nLine = record.nLine;
+        if (blank(record)) {
+            // The end of the last line leaves no record worth a word.
+            if (record.vecFields.size() > 1 || i + 1 < records.size() ||
+                !record.strLineEnd.empty()) {
+                line.strWhat = "blank line removed";
+                changes.push_back(line);
+            }
+            continue;
+        }
+        QuarvelCheckCsv::Field& kind = record.vecFields.front();
+        if (!definition.HasFormatKind(kind.strValue)) {
+            const std::string restored = definition.RestoredFormatKind(kind.strValue);
+            if (i == 0 && kept.empty() && namesItems(record)) {
+                line.strWhat = "header row removed";
+                changes.push_back(line);
+                continue;
+            }
+            if (restored.empty()) {
+                line.strWhat = "left alone: the form has no format kind \"" +
+                               QuarvelCheckText::Shown(kind.strValue) + "\"";
+                line.bLeftAlone = true;
+                changes.push_back(line);
+                kept.push_back(std::move(record));
+                continue;
+            }
+            changes.push_back(
+                {record.nLine, 1, "フォーマット区分", kind.strValue, restored, {}, false});
+            kind.strRaw = RawFor(kind, restored);
+            kind.strValue = restored;
+        }
+        const std::size_t expected = definition.ColumnCount(kind.strValue);
+        std::size_t dropped = 0;
+        while (expected > 0 && record.vecFields.size() > expected &&
+               record.vecFields.back().strValue.empty()) {
+            record.vecFields.pop_back();
+            ++dropped;
+        }
+        if (dropped > 0) {
+            line.strWhat = std::to_string(dropped) + " empty column(s) past the form's " +
+                           std::to_string(expected) + " removed";
+            changes.push_back(line);
+        }
+        if (expected > 0 && record.vecFields.size() != expected) {
+            QuarvelCheckChange alone = line;
+            alone.strWhat = "left alone: " + std::to_string(record.vecFields.size()) +
+                            " columns, the form has " + std::to_string(expected);
+            alone.bLeftAlone = true;
+            changes.push_back(alone);
+        }
+        kept.push_back(std::move(record));
+    }
+    records = std::move(kept);
 }
 
 std::string QuarvelCheckFixer::DefaultOutput(const std::string& in) {
@@ -344,7 +450,13 @@ void QuarvelCheckFixer::PrintChanges(const QuarvelCheckFixOutcome& outcome, std:
         report << "  file: " << EncodingName(outcome.encoding) << " → Windows-31J\n";
     }
     PrintLineEndChanges(outcome.vecLineEnds, report);
+    std::size_t leftAlone = 0;
     for (const QuarvelCheckChange& change : outcome.vecChanges) {
+        if (change.nColumn == 0) {
+            report << "  line " << change.nLine << ": " << change.strWhat << '\n';
+            leftAlone += change.bLeftAlone ? 1 : 0;
+            continue;
+        }
         report << "  line " << change.nLine << ", column " << change.nColumn;
         if (!change.strColumnName.empty()) {
             report << " " << change.strColumnName;
@@ -353,8 +465,12 @@ void QuarvelCheckFixer::PrintChanges(const QuarvelCheckFixOutcome& outcome, std:
                << QuarvelCheckText::Shown(change.strAfter) << "\"\n";
     }
     const std::size_t count =
-        outcome.vecChanges.size() + outcome.vecLineEnds.size() + (recoded ? 1 : 0);
-    report << "  " << count << (count == 1 ? " change" : " changes") << "\n";
+        outcome.vecChanges.size() - leftAlone + outcome.vecLineEnds.size() + (recoded ? 1 : 0);
+    report << "  " << count << (count == 1 ? " change" : " changes");
+    if (leftAlone > 0) {
+        report << ", " << leftAlone << (leftAlone == 1 ? " line" : " lines") << " left alone";
+    }
+    report << "\n";
 }
 
 int QuarvelCheckFixer::CheckCopy(const QuarvelCheckFixOutcome& outcome, std::ostream& report,

@@ -13,10 +13,13 @@
 
 struct QuarvelCheckChange {
     std::size_t nLine = 0;    // from 1
-    std::size_t nColumn = 0;  // from 1
+    std::size_t nColumn = 0;  // from 1; 0 for a change of the whole line
     std::string strColumnName;
     std::string strBefore;
     std::string strAfter;
+    // For a whole line: what was done to it ("blank line removed"), or why it was left alone.
+    std::string strWhat;
+    bool bLeftAlone = false;  // nothing was changed: strWhat says why
 };
 
 // What fixing one file did: the copy written and every change made to it.
@@ -50,7 +53,10 @@ public:
 
     // The corrected Windows-31J bytes of a decoded, split file. `definition` (may be null) says
     // what each column wants; `rowKinds` whether column 2 is a row kind (breakdown statements).
-    // False with `error` naming line and column when a character has no Windows-31J form.
+    // Blank lines, a leading header row and empty columns past the form's count are removed, a
+    // shortened format kind restored; lines the form has no report for are left alone (listed in
+    // `changes`). False with `error` naming line and column of every character that has no
+    // Windows-31J form.
     static bool Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* definition, bool rowKinds,
                     std::string& bytes, std::vector<QuarvelCheckChange>& changes,
                     std::vector<std::size_t>& lineEndsChanged, std::string& error);
@@ -64,6 +70,11 @@ public:
     // removed when they stand every three digits.
     static std::string PlainNumber(const std::string& value, bool decimal);
     static std::string ZeroPadded(const std::string& value, std::size_t width);
+    // ASCII letters and digits as their full-width forms (ABC1 -> ＡＢＣ１).
+    static std::string FullwidthAsciiAlnum(const std::string& value);
+    // The repairs of whole lines and of the column count, each recorded in `changes`.
+    static void TidyLines(QuarvelCheckCsv& csv, const QuarvelCheckDefinition& definition,
+                          std::vector<QuarvelCheckChange>& changes);
 
     // IN's name in a "fixed" folder beside IN.
     static std::string DefaultOutput(const std::string& in);

@@ -65,6 +65,22 @@ bool IsFolder(const std::string& path) {
     return fs::is_directory(path, error);
 }
 
+bool IsCsvName(const fs::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension == ".csv";
+}
+
+QuarvelCheckTarget ListedOnly(const std::string& path, const char* reason) {
+    QuarvelCheckTarget target;
+    target.strPath = path;
+    target.strReason = reason;
+    target.bListedOnly = true;
+    return target;
+}
+
 }  // namespace
 
 std::string QuarvelCheckTarget::Command() const {
@@ -168,13 +184,20 @@ std::vector<QuarvelCheckTarget> QuarvelCheckNames::Plan(const std::vector<std::s
             continue;
         }
         std::vector<std::string> files;
+        std::vector<std::string> listedOnly;
+        std::vector<std::string> folders;
         for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
             std::error_code typeError;
             // Hidden files (a folder's own settings, editors' and the fixer's temporary files)
             // are no one's statements.
             const bool hidden = entry.path().filename().string().rfind('.', 0) == 0;
-            if (!hidden && entry.is_regular_file(typeError)) {
-                files.push_back(entry.path().string());
+            if (hidden) {
+                continue;
+            }
+            if (entry.is_regular_file(typeError)) {
+                (IsCsvName(entry.path()) ? files : listedOnly).push_back(entry.path().string());
+            } else if (entry.is_directory(typeError)) {
+                folders.push_back(entry.path().string());
             }
         }
         if (error) {
@@ -187,6 +210,14 @@ std::vector<QuarvelCheckTarget> QuarvelCheckNames::Plan(const std::vector<std::s
         std::sort(files.begin(), files.end());
         for (const std::string& file : files) {
             add(Infer(file));
+        }
+        std::sort(listedOnly.begin(), listedOnly.end());
+        std::sort(folders.begin(), folders.end());
+        for (const std::string& file : listedOnly) {
+            targets.push_back(ListedOnly(file, "not a CSV file"));
+        }
+        for (const std::string& folder : folders) {
+            targets.push_back(ListedOnly(folder, "a sub-folder: not walked into"));
         }
     }
     return targets;

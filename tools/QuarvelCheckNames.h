@@ -18,6 +18,8 @@ struct QuarvelCheckTarget {
     std::string strReportId;
     std::string strVersion;
     std::string strReason;  // for kFirstGeneration and kUnknown: why it is not checked
+    // Found in a folder, no CSV file (or a sub-folder): listed, but no fault of the run.
+    bool bListedOnly = false;
 
     bool Checked() const { return kind != Kind::kFirstGeneration && kind != Kind::kUnknown; }
     // "detail2", "appended", "xbrl", or "detail" for a first-generation name.
@@ -30,7 +32,8 @@ public:
     static QuarvelCheckTarget Infer(const std::string& path);
 
     // The targets of command-line paths: a file is itself; a folder gives its files in name
-    // order (not its sub-folders, not its hidden files). Financial statements become one target per
+    // order (its sub-folders and its files that are no CSV are listed only, its hidden files
+    // not at all). Financial statements become one target per
     // folder. A path that does not exist gives a target of kind kUnknown.
     static std::vector<QuarvelCheckTarget> Plan(const std::vector<std::string>& paths);
 };

@@ -21,14 +21,31 @@ struct QuarvelCheckFileResult {
     Verdict verdict = Verdict::kNotExamined;
     std::string strReason;          // why a file was skipped
     std::string strNote;            // a hint beside the verdict
+    bool bListedOnly = false;       // skipped but no fault: a file that is no CSV, a sub-folder
     nlohmann::ordered_json record;  // the library's record fields for this file
     std::vector<QuarvelCheckEntry> vecEntries;
 };
+
+class QuarvelCheckHtml;
 
 class QuarvelCheckReport {
 public:
     // `colour`: mark the verdicts with terminal colours.
     QuarvelCheckReport(std::ostream& out, bool json, bool colour);
+
+    // The words around the library's entries: Japanese or English.
+    void SetJapanese(bool japanese) { m_bJapanese = japanese; }
+    // Every printed result also goes to the page (null: none).
+    void SetHtml(QuarvelCheckHtml* html) { m_pHtml = html; }
+    // Japanese for "--lang ja", English for "--lang en"; without the option, Japanese when LANG
+    // starts with "ja_JP".
+    static bool JapaneseWanted(const std::string& langOption);
+    // Report lines fit this many terminal columns (a wide character takes two).
+    static constexpr std::size_t kWidth = 80;
+    // `first` (the location, never broken) then `text`, broken into lines of at most kWidth
+    // columns; continuation lines start with `indent`.
+    static std::string Wrap(const std::string& first, const std::string& text,
+                            const std::string& indent);
 
     void Print(const QuarvelCheckFileResult& result);
 
@@ -36,6 +53,9 @@ public:
     // conformity in words when `withConformity`, one line per entry; or the record as one JSON
     // object. Returns the exit status: 0 for S_OK, 1 otherwise.
     int PrintRecord(const CLICsvConvResultXML& record, bool withConformity);
+    // Per entry with an expectation: its location, what the column expects and why the value
+    // fails it (people only).
+    void PrintExpectations(const std::vector<QuarvelCheckEntry>& entries);
     // The record of xbrl: the result, then per file its name, result kind and entries.
     int PrintXbrlRecord(const CLICsvConvXbrlResultXML& record);
     // One JSON value as a line: a name or value that is not UTF-8 gets U+FFFD for each byte
@@ -50,7 +70,9 @@ public:
     static bool ColourWanted(int fileDescriptor);
 
     // The entry's line for people: "line 3, column 7 振出年月日 "31": HCL9620E message".
-    static std::string Describe(const QuarvelCheckEntry& entry);
+    static std::string Describe(const QuarvelCheckEntry& entry, bool japanese = false);
+    // The location part of Describe: "line 3, column 7 振出年月日 \"31\": " or "3行目 7列 …".
+    static std::string Location(const QuarvelCheckEntry& entry, bool japanese);
     static nlohmann::ordered_json ToJson(const QuarvelCheckFileResult& result);
 
 private:
@@ -60,4 +82,8 @@ private:
     bool m_bJson;
     bool m_bColour;
     std::size_t m_counts[4] = {0, 0, 0, 0};
+    std::size_t m_nListedOnly = 0;
+    std::size_t m_nMissing = 0;
+    bool m_bJapanese = false;
+    QuarvelCheckHtml* m_pHtml = nullptr;
 };

@@ -24,7 +24,9 @@
 #include "QuarvelCheckCommandLine.h"
 #include "QuarvelCheckFixer.h"
 #include "QuarvelCheckForms.h"
+#include "QuarvelCheckHtml.h"
 #include "QuarvelCheckLayout.h"
+#include "QuarvelCheckNames.h"
 #include "QuarvelCheckReport.h"
 #include "QuarvelCheckText.h"
 #include "QuarvelCheckUserForms.h"
@@ -38,7 +40,8 @@ constexpr int kExitUsage = 2;
 constexpr const char* kUsage =
     "usage: quarvel-check [--json] [--bundle DIR] [--forms DIR] [--prefer-user-forms]\n"
     "                     COMMAND ARGUMENTS\n"
-    "       quarvel-check [--json] [--bundle DIR] [--forms DIR] [-j N] [--] PATH...\n"
+    "       quarvel-check [--json] [--html PAGE] [--bundle DIR] [--forms DIR] [-j N] [--]\n"
+    "                     PATH...\n"
     "       quarvel-check [--bundle DIR] fix IN [OUT]\n"
     "       quarvel-check [--bundle DIR] [--forms DIR] define LAYOUT.csv [OUT.xml]\n"
     "\n"
@@ -62,6 +65,11 @@ constexpr const char* kUsage =
     "                                 (OUT: the user folder of definitions), after checking\n"
     "                                 a conforming sample record with it\n"
     "\n"
+    "  --lang ja|en   the words around the entries in Japanese or English (default: Japanese\n"
+    "                 when LANG starts with ja_JP)\n"
+    "  --help         this text; --version: the program's version\n"
+    "  --html PAGE    checking by names: also write the results as one HTML page, each file\n"
+    "                 shown as a table with its faulty cells marked\n"
     "  --json         print the result record as one JSON object (bytes of names and values\n"
     "                 that are not UTF-8 become U+FFFD)\n"
     "  --bundle DIR   use the resource bundle DIR (as QUARVEL_BUNDLE_PATH does)\n"
@@ -75,7 +83,8 @@ constexpr const char* kUsage =
     "\n"
     "A path that begins or ends with white space is refused: the library would trim it and act\n"
     "on another file.\n"
-    "Exit status: 0 when the result is S_OK, 1 otherwise, 2 for a wrong command line.\n";
+    "Exit status: 0 only when every file conforms (write, forms: when the result is S_OK),\n"
+    "1 otherwise, 2 for a wrong command line.\n";
 
 constexpr const char* kFixUsage = "usage: quarvel-check [--bundle DIR] fix IN [OUT]\n";
 
@@ -145,6 +154,18 @@ int Write(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
     return record ? report.PrintRecord(*record, false) : kExitFailed;
 }
 
+// After the record: what each faulty cell's column expects and why its value fails it, when the
+// file's name gives its form.
+void PrintExpectations(const CLICsvConvResultXML& record, const QuarvelCheckOptions& options,
+                       QuarvelCheckReport& report) {
+    const std::string& path = options.vecArguments[0];
+    const std::string reportId = QuarvelCheckNames::Infer(path).strReportId;
+    const auto entries = QuarvelCheckEntries::DescribeFile(
+        record.DetailErrorInfo, path, CLCLoadResource().getBundlePath(), reportId,
+        options.vecArguments[1], options.strCommand == "detail2");
+    report.PrintExpectations(entries);
+}
+
 int CheckOneFile(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
     const std::string& command = options.strCommand;
     const char* csv = options.vecArguments[0].c_str();
@@ -157,20 +178,52 @@ int CheckOneFile(const QuarvelCheckOptions& options, QuarvelCheckReport& report)
     if (!record) {
         return kExitFailed;
     }
-    const int status = report.PrintRecord(*record, true);
+    report.PrintRecord(*record, true);
+    if (!options.bJson && command != "detail" && !record->DetailErrorInfo.empty()) {
+        PrintExpectations(*record, options, report);
+    }
     if (!record->DetailErrorInfo.empty()) {
         if (const std::string note = DescribeUnreadableFile(csv); !note.empty()) {
             (options.bJson ? std::cerr : std::cout) << "Note: " << note << '\n';
         }
     }
-    return status;
+    // As checking by names: 0 only for a file that conforms; content errors and a file that was
+    // not examined both give 1.
+    return record->Result == "S_OK" && record->Conformity == 1 ? kExitOk : kExitFailed;
+}
+
+// 0 only when the folder's composition is sound and every file of it is complete.
+int StatementsExitStatus(const CLICsvConvXbrlResultXML& record) {
+    if (record.Result != "S_OK" || !record.DetailErrorInfo.empty() ||
+        record.XbrlCsvFileCount <= 0) {
+        return kExitFailed;
+    }
+    for (const std::string& kind : record.CheckResultArray) {
+        if (kind != "0") {
+            return kExitFailed;
+        }
+    }
+    return kExitOk;
 }
 
 int CheckStatements(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
     CLICsvConvXML library;
     auto record =
         library.CsvCheckToXbrl2(options.vecArguments[0].c_str(), options.vecArguments[1].c_str());
-    return record ? report.PrintXbrlRecord(*record) : kExitFailed;
+    if (!record) {
+        return kExitFailed;
+    }
+    report.PrintXbrlRecord(*record);
+    // A statement saved as UTF-8 gets entries about lines the library could not read as text.
+    for (std::size_t i = 0; i < record->CsvFileNameArray.size(); ++i) {
+        const std::string& name = record->CsvFileNameArray[i];
+        const std::string path = (std::filesystem::path(options.vecArguments[0]) / name).string();
+        if (const std::string note = DescribeUnreadableFile(path); !note.empty()) {
+            (options.bJson ? std::cerr : std::cout)
+                << "Note: " << QuarvelCheckText::ShownName(name) << ": " << note << '\n';
+        }
+    }
+    return StatementsExitStatus(*record);
 }
 
 std::string UserFormsFolder(const QuarvelCheckOptions& options) {
@@ -352,8 +405,20 @@ int Fix(const QuarvelCheckOptions& options, QuarvelCheckReport&) {
 }
 
 int CheckByNames(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
-    return QuarvelCheckBatch(CLCLoadResource().getBundlePath(), options.nJobs)
-        .Run(options.vecArguments, report);
+    const std::string bundle = CLCLoadResource().getBundlePath();
+    QuarvelCheckHtml page(bundle);
+    if (!options.strHtml.empty()) {
+        report.SetHtml(&page);
+    }
+    // The page is drawn from the files themselves, which only the program's own process reads.
+    const std::size_t jobs = options.strHtml.empty() ? options.nJobs : 1;
+    const int status = QuarvelCheckBatch(bundle, jobs).Run(options.vecArguments, report);
+    std::string error;
+    if (!options.strHtml.empty() && !page.Write(options.strHtml, error)) {
+        std::cerr << "quarvel-check: " << QuarvelCheckText::ShownName(error) << '\n';
+        return kExitFailed;
+    }
+    return status;
 }
 
 // Every way of running, by command; the empty name checks PATHs by their names.
@@ -387,12 +452,31 @@ bool PathsAreTrimmed(const QuarvelCheckOptions& options) {
     return true;
 }
 
+// A first PATH that is no file or folder but a command with a typing slip is answered with the
+// command it most likely meant (a PATH named so is given as ./NAME or after --).
+bool NoMistypedCommand(const std::string& word) {
+    std::error_code error;
+    if (std::filesystem::exists(word, error)) {
+        return true;
+    }
+    const std::string command = SuggestQuarvelCheckCommand(word);
+    if (command.empty()) {
+        return true;
+    }
+    std::cerr << "quarvel-check: \"" << QuarvelCheckText::ShownName(word)
+              << "\" is no file, folder or command; did you mean " << command << "?\n";
+    return false;
+}
+
 int Run(const QuarvelCheckOptions& options) {
     if (!PathsAreTrimmed(options)) {
         return kExitUsage;
     }
     if (options.bBundleGiven) {
         setenv("QUARVEL_BUNDLE_PATH", options.strBundle.c_str(), 1);
+    }
+    if (options.strCommand.empty() && !NoMistypedCommand(options.vecArguments.front())) {
+        return kExitUsage;
     }
     // define makes the folder; the others would only miss the definitions of a mistyped one
     if (options.bFormsGiven && options.strCommand != "define" &&
@@ -409,6 +493,7 @@ int Run(const QuarvelCheckOptions& options) {
     }
     QuarvelCheckReport report(std::cout, options.bJson,
                               QuarvelCheckReport::ColourWanted(STDOUT_FILENO));
+    report.SetJapanese(QuarvelCheckReport::JapaneseWanted(options.strLang));
     for (const Dispatch& entry : kDispatch) {
         if (options.strCommand == entry.szCommand) {
             return entry.run(options, report);
@@ -426,8 +511,19 @@ int main(int argc, char** argv) {
         QuarvelCheckOptions options;
         if (!ParseQuarvelCheckCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                           options)) {
+            if (!options.strError.empty()) {
+                std::cerr << "quarvel-check: " << options.strError << '\n';
+            }
             std::cerr << (options.strCommand == "fix" ? kFixUsage : kUsage);
             return kExitUsage;
+        }
+        if (options.bHelp) {
+            std::cout << kUsage;
+            return kExitOk;
+        }
+        if (options.bVersion) {
+            std::cout << "quarvel-check " << QUARVEL_CHECK_VERSION << '\n';
+            return kExitOk;
         }
         return Run(options);
     } catch (const std::bad_alloc&) {

@@ -58,6 +58,8 @@ std::unique_ptr<CLCDatValidItem> CLCDatValidItem::CreateItem(int64_t column, con
     if (item) {
         item->m_strId = id;
         item->m_strValue = value;
+        item->m_strMinParam = min;
+        item->m_strMaxParam = max;
     }
     return item;
 }

@@ -101,6 +101,11 @@ public:
     // definition such as the command-line checker.
     const std::string& GetId() const { return m_strId; }
     const std::string& GetValue() const { return m_strValue; }
+    // Its "min" and "max" parameters (empty when not given).
+    const std::string& GetMin() const { return m_strMinParam; }
+    const std::string& GetMax() const { return m_strMaxParam; }
+    // True when conditions guard this item (it applies only when they hold).
+    bool HasConditions() const { return !m_vecOuterItems.empty(); }
 
 protected:
     bool IsSilent() const { return m_bSilent; }
@@ -123,6 +128,8 @@ protected:
 private:
     std::string m_strId;
     std::string m_strValue;
+    std::string m_strMinParam;
+    std::string m_strMaxParam;
 
     static std::unique_ptr<CLCDatValidItem> CreateItemOfId(int64_t column, const std::string& id,
                                                            const std::string& value,

@@ -24,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ParseQuarvelCheckCommandLine(arguments, options)) {
         return 0;
     }
+    // A request for the usage text or the version runs nothing.
+    if (options.bHelp || options.bVersion) {
+        return 0;
+    }
     // A read command line is a known command with a fitting number of arguments, or PATHs.
     const std::size_t count = options.vecArguments.size();
     bool fits = options.strCommand.empty() && count > 0;

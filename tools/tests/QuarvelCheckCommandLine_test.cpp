@@ -51,8 +51,6 @@ TEST(CommandLine, EachFormReadsItsCommandAndArguments) {
         {{"--forms"}, false, "", {}},
         {{"define"}, false, "define", {}},
         {{"--json", "define", "layout.csv"}, false, "define", {"layout.csv"}},
-        {{"--help"}, false, "", {}},
-        {{"-x", "a.csv"}, false, "", {}},
         // -j: a number of jobs for checking by names only
         {{"-j", "2", "a.csv"}, true, "", {"a.csv"}},
         {{"a.csv", "-j3"}, true, "", {"a.csv"}},
@@ -62,9 +60,18 @@ TEST(CommandLine, EachFormReadsItsCommandAndArguments) {
         {{"-j2x", "a.csv"}, false, "", {}},
         {{"a.csv", "-j"}, false, "", {"a.csv"}},
         {{"-j", "2", "detail2", "a.csv", "4.0"}, false, "detail2", {"a.csv", "4.0"}},
+        {{"-x", "a.csv"}, false, "", {}},
+        {{"--lang", "fr", "a.csv"}, false, "", {}},
+        {{"--lang"}, false, "", {}},
+        // requests that run nothing, and the frame's language
+        {{"--help"}, true, "", {}},
+        {{"-h", "detail2"}, true, "detail2", {}},
+        {{"--version"}, true, "", {}},
+        {{"--lang", "ja", "a.csv"}, true, "", {"a.csv"}},
     };
     for (const Case& c : cases) {
         QuarvelCheckOptions options;
+        SCOPED_TRACE(c.arguments.empty() ? std::string() : c.arguments.front());
         std::string line;
         for (const std::string& a : c.arguments) {
             line += a + " ";
@@ -105,6 +112,24 @@ TEST(CommandLine, PathArgumentsLeaveOutTheStyleVersions) {
         QuarvelCheckOptions options;
         ASSERT_TRUE(ParseQuarvelCheckCommandLine(c.arguments, options));
         EXPECT_EQ(QuarvelCheckPathArguments(options), c.paths);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLine, WrongOptionNamesItselfAndASlipOfACommandGetsItsName) {
+    QuarvelCheckOptions options;
+    EXPECT_FALSE(ParseQuarvelCheckCommandLine({"--jsn", "a.csv"}, options));
+    EXPECT_EQ(options.strError, "unknown option --jsn");
+    const struct {
+        const char* szWord;
+        const char* szMeant;
+    } slips[] = {{"detial2", "detail2"}, {"apended", "appended"}, {"xblr", "xbrl"}, {"fxi", "fix"},
+                 {"detail2", ""},        {"HOI010", ""},          {"fix.csv", ""},  {"a/fxi", ""}};
+    for (const auto& slip : slips) {
+        EXPECT_EQ(SuggestQuarvelCheckCommand(slip.szWord), slip.szMeant) << slip.szWord;
     }
 }
 

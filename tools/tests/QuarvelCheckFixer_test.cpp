@@ -229,7 +229,9 @@ TEST(FixCell, EachColumnKindGetsOnlyItsOwnLosslessChanges) {
         {fullWidth, "ﾞ", "゛"},  // a sound mark with nothing to join
         // ヷ and ヺ have no Windows-31J form: the kana and a mark of its own
         {fullWidth, "ﾜﾞｦﾞｳﾞ", "ワ゛ヲ゛ヴ"},
-        {fullWidth, "1,000", "1,000"},
+        // letters and digits widened; the comma has no lossless full-width form of its own
+        {fullWidth, "1,000", "１,０００"},
+        {fullWidth, "株式会社ABC1", "株式会社ＡＢＣ１"},
         {text, "ｶﾞｽ", "ｶﾞｽ"},
         {amount, "1,234,567", "1234567"},
         {amount, "-1,234", "-1234"},

@@ -101,6 +101,8 @@ protected:
     fs::path m_root;
 };
 
+// Files that are no CSV and sub-folders are listed only (they fail no run); hidden files not at
+// all.
 TEST_F(FolderWalk, FolderGivesItsFilesInOrderAndOneStatementCheckNotSubFoldersOrHiddenFiles) {
     const auto targets = QuarvelCheckNames::Plan({m_root.string()});
     std::vector<std::pair<std::string, Kind>> got;
@@ -113,8 +115,13 @@ TEST_F(FolderWalk, FolderGivesItsFilesInOrderAndOneStatementCheckNotSubFoldersOr
         {root + "/HOI020_1.1.csv", Kind::kFirstGeneration},
         {root, Kind::kStatements},
         {root + "/notes.txt", Kind::kUnknown},
+        {root + "/sub", Kind::kUnknown},
     };
     EXPECT_EQ(got, expected);
+    ASSERT_EQ(targets.size(), expected.size());
+    EXPECT_FALSE(targets[1].bListedOnly);
+    EXPECT_TRUE(targets[3].bListedOnly);
+    EXPECT_TRUE(targets[4].bListedOnly);
 }
 
 TEST_F(FolderWalk, StatementFileNamedBesideItsFolderIsCheckedOnce) {

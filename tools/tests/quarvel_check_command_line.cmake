@@ -33,7 +33,7 @@ set_tests_properties(quarvel_check_write_empty_input_when_asked PROPERTIES
 
 # A first PATH named like a command is a PATH after "--".
 add_test(NAME quarvel_check_path_named_like_a_command
-         COMMAND sh -c "\"$0\" -- write; test $? -eq 1" ${_check}
+         COMMAND sh -c "\"$0\" --lang en -- write; test $? -eq 1" ${_check}
          WORKING_DIRECTORY ${_cli_folder})
 set_tests_properties(quarvel_check_path_named_like_a_command PROPERTIES
   ENVIRONMENT "${_env};NO_COLOR=1" PASS_REGULAR_EXPRESSION "^write: skipped - no such file or folder\n")

@@ -119,8 +119,6 @@ bool ParseQuarvelCheckCommandLine(const std::vector<std::string>& arguments,
                 return false;
             }
             jobsGiven = true;
-}
-
         } else if (option && (argument == "--help" || argument == "-h")) {
             options.bHelp = true;
         } else if (option && argument == "--version") {

@@ -272,7 +272,9 @@ void QuarvelCheckFixer::TidyLines(QuarvelCheckCsv& csv, const QuarvelCheckDefini
     const auto namesItems = [&](const QuarvelCheckCsv::Record& record) {
         return std::any_of(
             record.vecFields.begin(), record.vecFields.end(),
-            [&](const QuarvelCheckCsv::Field& f) { return definition.IsItemName(f.strValue); });
+            [&](const QuarvelCheckCsv::Field& f) {
+                return definition.IsItemName(std::string(f.strValue));
+            });
     };
     for (std::size_t i = 0; i < records.size(); ++i) {
         QuarvelCheckCsv::Record& record = records[i];
@@ -288,8 +290,8 @@ void QuarvelCheckFixer::TidyLines(QuarvelCheckCsv& csv, const QuarvelCheckDefini
             continue;
         }
         QuarvelCheckCsv::Field& kind = record.vecFields.front();
-        if (!definition.HasFormatKind(kind.strValue)) {
-            const std::string restored = definition.RestoredFormatKind(kind.strValue);
+        if (!definition.HasFormatKind(std::string(kind.strValue))) {
+            const std::string restored = definition.RestoredFormatKind(std::string(kind.strValue));
             if (i == 0 && kept.empty() && namesItems(record)) {
                 line.strWhat = "header row removed";
                 changes.push_back(line);
@@ -303,12 +305,11 @@ void QuarvelCheckFixer::TidyLines(QuarvelCheckCsv& csv, const QuarvelCheckDefini
                 kept.push_back(std::move(record));
                 continue;
             }
-            changes.push_back(
-                {record.nLine, 1, "フォーマット区分", kind.strValue, restored, {}, false});
-            kind.strRaw = RawFor(kind, restored);
-            kind.strValue = restored;
+            changes.push_back({record.nLine, 1, "フォーマット区分", std::string(kind.strValue),
+                               restored, {}, false});
+            csv.SetField(kind, RawFor(kind, restored), restored);
         }
-        const std::size_t expected = definition.ColumnCount(kind.strValue);
+        const std::size_t expected = definition.ColumnCount(std::string(kind.strValue));
         std::size_t dropped = 0;
         while (expected > 0 && record.vecFields.size() > expected &&
                record.vecFields.back().strValue.empty()) {

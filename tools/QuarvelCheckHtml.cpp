@@ -122,7 +122,7 @@ std::string QuarvelCheckHtml::Table(const QuarvelCheckFileResult& result) const 
     std::string kind;
     std::string rowKind;
     for (const auto& record : records) {
-        if (!record.vecFields.empty() && definition.HasFormatKind(record.vecFields[0].strValue)) {
+        if (!record.vecFields.empty() && definition.HasFormatKind(std::string(record.vecFields[0].strValue))) {
             kind = record.vecFields[0].strValue;
             rowKind = rowKinds && record.vecFields.size() > 1 ? record.vecFields[1].strValue : "";
             break;

@@ -15,7 +15,7 @@ bool IsBlank(const QuarvelCheckCsv::Record& record) {
 
 bool NamesAnItem(const QuarvelCheckCsv::Record& record, const QuarvelCheckDefinition& definition) {
     for (const QuarvelCheckCsv::Field& field : record.vecFields) {
-        if (definition.IsItemName(field.strValue)) {
+        if (definition.IsItemName(std::string(field.strValue))) {
             return true;
         }
     }
@@ -47,7 +47,7 @@ std::vector<QuarvelCheckEntry> QuarvelCheckPrepass::Scan(const QuarvelCheckCsv& 
             }
             continue;
         }
-        const std::string& kind = record.vecFields.front().strValue;
+        const std::string kind(record.vecFields.front().strValue);
         if (!definition.HasFormatKind(kind)) {
             if (i == 0 && NamesAnItem(record, definition)) {
                 entries.push_back(

@@ -105,14 +105,14 @@ bool QuarvelCheckLayout::Read(std::string_view text,
         text.remove_prefix(3);
     }
     QuarvelCheckCsv csv;
-    csv.Parse(text);
+    csv.Parse(std::string(text));
     std::size_t headerLine = 0;
     std::size_t rows = 0;
     for (const QuarvelCheckCsv::Record& record : csv.GetRecords()) {
         std::vector<std::string> cells;
         std::string joined;
         for (const auto& field : record.vecFields) {
-            cells.push_back(Trim(field.strValue));
+            cells.push_back(Trim(std::string(field.strValue)));
             joined += (cells.size() == 1 ? "" : ",") + cells.back();
         }
         const bool blank = std::all_of(cells.begin(), cells.end(),

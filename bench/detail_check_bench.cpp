@@ -158,6 +158,10 @@ void BM_Check(benchmark::State& state) {
     const Statement& statement = TheStatement(static_cast<int>(state.range(0)));
     setenv("QUARVEL_BUNDLE_PATH", QUARVEL_BUILD_BUNDLE, 0);
     CLICsvConvXML library;
+    // What a process sets up once (character tables, the XML library) is not the check's: a
+    // small file first.
+    static const Statement warmUp(100);
+    library.CsvCheckToDetailAccountTitle2(warmUp.path.c_str(), "4.0");
 
     // One check outside the timing, for the memory figure and the result.
     ResetPeakResidentSet();

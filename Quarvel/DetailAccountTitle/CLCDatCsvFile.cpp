@@ -205,6 +205,7 @@ void CLCDatCsvFile::Clear() {
     m_mapOccurs.clear();
     m_strCells.clear();
     m_vecRecords.assign(1, RecordSpan{0, 0});
+    m_nCachedRow = SIZE_MAX;
     m_vecLongCells.clear();
     m_mapReplacedCells.clear();
     m_nSimpleRecords = 0;
@@ -366,8 +367,24 @@ std::size_t CLCDatCsvFile::WriteLengths(const Fields& cells, std::size_t at) {
 }
 
 void CLCDatCsvFile::AddRecord(std::size_t end, std::size_t cells) {
+    m_nCachedRow = SIZE_MAX;
     m_vecRecords.back().cells = static_cast<uint32_t>(cells);
     m_vecRecords.push_back(RecordSpan{static_cast<uint32_t>(end), 0});
+}
+
+void CLCDatCsvFile::CacheCellBegins(std::size_t row) const {
+    const RecordSpan record = m_vecRecords[row];
+    const std::size_t lengths = m_vecRecords[row + 1].begin - record.cells;
+    const auto* length = reinterpret_cast<const uint8_t*>(m_strCells.data()) + lengths;
+    m_vecCachedBegins.resize(record.cells + 1);
+    uint32_t begin = record.begin;
+    for (uint32_t i = 0; i < record.cells; ++i) {
+        m_vecCachedBegins[i] = begin;
+        begin +=
+            length[i] != kLongCell ? length[i] : static_cast<uint32_t>(LongCellLength(lengths + i));
+    }
+    m_vecCachedBegins[record.cells] = begin;
+    m_nCachedRow = row;
 }
 
 std::size_t CLCDatCsvFile::LongCellLength(std::size_t at) const {
@@ -756,6 +773,7 @@ void CLCDatCsvFile::DeleteEmptyRecord() {
     }
     m_strCells.clear();
     m_vecRecords.assign(1, RecordSpan{0, 0});
+    m_nCachedRow = SIZE_MAX;
     m_vecLongCells.clear();
     m_mapReplacedCells.clear();
     for (const Record& record : kept) {

@@ -128,22 +128,20 @@ private:
         uint32_t cells;
     };
     static constexpr uint8_t kLongCell = 255;
-    // The cell's text; `column` from 0, empty past the record's last cell.
+    // The cell's text; `column` from 0, empty past the record's last cell. The checks read a
+    // record's cells one after the other: where each cell of the last record read begins is kept.
     std::string_view CellOf(std::size_t row, int64_t column) const {
         const RecordSpan record = m_vecRecords[row];
         if (static_cast<uint64_t>(column) >= record.cells) {
             return {};
         }
-        const std::size_t lengths = m_vecRecords[row + 1].begin - record.cells;
-        const auto* length = reinterpret_cast<const uint8_t*>(m_strCells.data()) + lengths;
-        std::size_t begin = record.begin;
-        for (int64_t i = 0; i < column; ++i) {
-            begin += length[i] != kLongCell ? length[i] : LongCellLength(lengths + i);
+        if (row != m_nCachedRow) {
+            CacheCellBegins(row);
         }
-        const std::size_t size =
-            length[column] != kLongCell ? length[column] : LongCellLength(lengths + column);
-        return std::string_view(m_strCells.data() + begin, size);
+        const uint32_t begin = m_vecCachedBegins[column];
+        return std::string_view(m_strCells.data() + begin, m_vecCachedBegins[column + 1] - begin);
     }
+    void CacheCellBegins(std::size_t row) const;
     // The length of a cell whose length byte at `at` says kLongCell.
     std::size_t LongCellLength(std::size_t at) const;
     // Appends the length bytes of the record's cells at `at`; where they end.
@@ -152,6 +150,10 @@ private:
     std::string m_strCells;
     std::vector<RecordSpan> m_vecRecords{RecordSpan{0, 0}};     // one more entry than records
     std::vector<std::pair<uint32_t, uint32_t>> m_vecLongCells;  // length byte at, length
+    // Where each cell of one record begins, and where its last ends (checks run one call at a
+    // time, so the cache needs no lock).
+    mutable std::size_t m_nCachedRow = SIZE_MAX;
+    mutable std::vector<uint32_t> m_vecCachedBegins;
     std::map<std::pair<int64_t, int64_t>, std::string> m_mapReplacedCells;  // SetItem
     int64_t m_nSimpleRecords = 0;
     bool m_bKeepRecords = true;

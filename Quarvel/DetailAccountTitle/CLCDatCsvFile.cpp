@@ -107,26 +107,6 @@ bool MayHoldLineEnd(uint64_t word) {
     return ((word - kLowBits * 0x0E) & ~word & kHighBits) != 0;
 }
 
-// How many bytes of the word equal `byte` (exact: no borrow crosses from one byte to the next).
-int CountInWord(uint64_t word, unsigned char byte) {
-    const uint64_t diff = word ^ (kLowBits * byte);
-    const uint64_t nonZero = ((diff & ~kHighBits) + ~kHighBits) | diff;
-    const uint64_t ones = (~nonZero & kHighBits) >> 7;  // 1 in each matching byte
-    return static_cast<int>((ones * kLowBits) >> 56);
-}
-
-std::size_t CountCommas(std::string_view text) {
-    std::size_t count = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        count += static_cast<std::size_t>(CountInWord(LoadWord(text.data() + i), ','));
-    }
-    for (; i < text.size(); ++i) {
-        count += text[i] == ',' ? 1 : 0;
-    }
-    return count;
-}
-
 // Plain printable ASCII (with tab, CR and LF) is always accepted by the service.
 bool IsPlainAscii(std::string_view cell) {
     for (const char c : cell) {
@@ -224,8 +204,9 @@ void CLCDatCsvFile::Clear() {
     m_mapFormatKubun.clear();
     m_mapOccurs.clear();
     m_strCells.clear();
-    m_vecCells.clear();
-    m_vecRecordFirstCell.assign(1, 0);
+    m_vecRecords.assign(1, RecordSpan{0, 0});
+    m_nCachedRow = SIZE_MAX;
+    m_vecLongCells.clear();
     m_mapReplacedCells.clear();
     m_nSimpleRecords = 0;
     m_bKeepRecords = true;
@@ -309,16 +290,15 @@ int CLCDatCsvFile::Parse(std::string_view text) {
     // nothing but commas never costs more than that.
     CLCCsvTokenizer tokenizer(source, {.bTrimValues = true, .nMaxFields = FieldLimit()});
 
-    std::size_t recordFirstCell = m_vecCells.size();
+    // Kept records are packed from here on, behind the text still to be read.
+    std::size_t packed = m_vecRecords.back().begin;
     Fields fields;
-    // Hands the record to the record check; false when it was rejected.
+    // Hands the record to the record check and packs it when it is kept; false when it was
+    // rejected.
     const auto endRecord = [&] {
-        fields.clear();
-        for (std::size_t cell = recordFirstCell; cell < m_vecCells.size(); ++cell) {
-            fields.push_back(CellText(m_vecCells[cell]));
-        }
-        const std::string_view span(m_strCells.data() + m_vecCells[recordFirstCell].begin,
-                                    m_vecCells.back().end - m_vecCells[recordFirstCell].begin);
+        const std::string_view span(
+            fields.front().data(),
+            fields.back().data() + fields.back().size() - fields.front().data());
         const bool accepted = m_bSimpleMode || CheckRecord(fields, span) == 0;
         if (accepted && m_bSimpleMode) {
             ++m_nSimpleRecords;
@@ -327,12 +307,22 @@ int CLCDatCsvFile::Parse(std::string_view text) {
             }
         }
         if (accepted && m_bKeepRecords) {
-            m_vecRecordFirstCell.push_back(static_cast<uint32_t>(m_vecCells.size()));
-        } else {
-            m_vecCells.resize(recordFirstCell);
+            // Each cell moves down over the separators before it (it never lands past where it
+            // stood); the length bytes take the place of the separators and line end.
+            char* const cells = m_strCells.data();
+            for (const std::string_view cell : fields) {
+                std::memmove(cells + packed, cell.data(), cell.size());
+                packed += cell.size();
+            }
+            packed = WriteLengths(fields, packed);
+            AddRecord(packed, fields.size());
         }
-        recordFirstCell = m_vecCells.size();
+        fields.clear();
         return accepted;
+    };
+    const auto finish = [&](int result) {
+        m_strCells.resize(packed);
+        return result;
     };
 
     CLCCsvTokenizer::Field field;
@@ -343,7 +333,7 @@ int CLCDatCsvFile::Parse(std::string_view text) {
         }
         if (step == CLCCsvTokenizer::Step::TooManyFields) {
             // Checked as far as it was read: its field count fits no report.
-            return endRecord() ? 0 : -1;
+            return finish(endRecord() ? 0 : -1);
         }
         // The cell stays where it is in the adopted text; what follows a closing quote moves
         // down over the quote.
@@ -353,14 +343,55 @@ int CLCDatCsvFile::Parse(std::string_view text) {
             std::memmove(cell + length, field.rest.data(), field.rest.size());
             length += field.rest.size();
         }
-        const std::string_view trimmed = TrimmedFieldView(std::string_view(cell, length));
-        const auto begin = static_cast<uint32_t>(base + (trimmed.data() - buffer));
-        m_vecCells.push_back(CellSpan{begin, begin + static_cast<uint32_t>(trimmed.size())});
+        fields.push_back(TrimmedFieldView(std::string_view(cell, length)));
         if (field.bLastOfRecord && !endRecord()) {
-            return -1;
+            return finish(-1);
         }
     }
-    return 0;
+    return finish(0);
+}
+
+std::size_t CLCDatCsvFile::WriteLengths(const Fields& cells, std::size_t at) {
+    auto* const lengths = reinterpret_cast<uint8_t*>(m_strCells.data());
+    for (const std::string_view cell : cells) {
+        if (cell.size() < kLongCell) {
+            lengths[at] = static_cast<uint8_t>(cell.size());
+        } else {
+            lengths[at] = kLongCell;
+            m_vecLongCells.emplace_back(static_cast<uint32_t>(at),
+                                        static_cast<uint32_t>(cell.size()));
+        }
+        ++at;
+    }
+    return at;
+}
+
+void CLCDatCsvFile::AddRecord(std::size_t end, std::size_t cells) {
+    m_nCachedRow = SIZE_MAX;
+    m_vecRecords.back().cells = static_cast<uint32_t>(cells);
+    m_vecRecords.push_back(RecordSpan{static_cast<uint32_t>(end), 0});
+}
+
+void CLCDatCsvFile::CacheCellBegins(std::size_t row) const {
+    const RecordSpan record = m_vecRecords[row];
+    const std::size_t lengths = m_vecRecords[row + 1].begin - record.cells;
+    const auto* length = reinterpret_cast<const uint8_t*>(m_strCells.data()) + lengths;
+    m_vecCachedBegins.resize(record.cells + 1);
+    uint32_t begin = record.begin;
+    for (uint32_t i = 0; i < record.cells; ++i) {
+        m_vecCachedBegins[i] = begin;
+        begin +=
+            length[i] != kLongCell ? length[i] : static_cast<uint32_t>(LongCellLength(lengths + i));
+    }
+    m_vecCachedBegins[record.cells] = begin;
+    m_nCachedRow = row;
+}
+
+std::size_t CLCDatCsvFile::LongCellLength(std::size_t at) const {
+    const auto found = std::lower_bound(m_vecLongCells.begin(), m_vecLongCells.end(), at,
+                                        [](const std::pair<uint32_t, uint32_t>& cell,
+                                           std::size_t position) { return cell.first < position; });
+    return found != m_vecLongCells.end() && found->first == at ? found->second : 0;
 }
 
 std::size_t CLCDatCsvFile::FieldLimit() const {
@@ -378,13 +409,19 @@ std::size_t CLCDatCsvFile::FieldLimit() const {
 }
 
 std::size_t CLCDatCsvFile::AdoptText(std::string_view text) {
-    // ReadFile hands over the text in place; any other text is copied behind what is kept.
+    // ReadFile hands over the text in place (before any record is kept); any other text is
+    // copied behind what is kept. One byte follows it: the last record, when it has no line
+    // end, needs one more byte packed than it had.
     const auto held = reinterpret_cast<std::uintptr_t>(m_strCells.data());
     const auto given = reinterpret_cast<std::uintptr_t>(text.data());
-    const bool inPlace = given >= held && given + text.size() <= held + m_strCells.size();
+    const bool inPlace =
+        GetRecordCount() == 0 && given >= held && given + text.size() <= held + m_strCells.size();
     const std::size_t base = inPlace ? given - held : m_strCells.size();
     if (!inPlace) {
         m_strCells.append(text);
+    }
+    if (base + text.size() == m_strCells.size()) {
+        m_strCells.push_back('\0');
     }
     RaiseWhenCellsOutgrowOffsets("CLCDatCsvFile::Parse");
     return base;
@@ -398,28 +435,23 @@ void CLCDatCsvFile::RaiseWhenCellsOutgrowOffsets(const char* function) const {
     }
 }
 
-void CLCDatCsvFile::ReserveRecords(std::string_view text) {
-    // At most one cell per comma and line, and no more text than the file's; growing the
-    // tables record by record would copy them over and over.
-    // A record is refused at one field more than a report allows.
-    const std::size_t separators = CountCommas(text);
+void CLCDatCsvFile::ReserveRecords(std::string_view /*text*/) {
+    // At most one record per line; growing the table record by record would copy it over and
+    // over.
     const auto lines = static_cast<std::size_t>(std::max<int64_t>(g_nRecordCount, 0));
-    const std::size_t limit = FieldLimit();
-    const std::size_t cells = separators + lines + 1;
-    m_vecCells.reserve(limit == CLCCsvTokenizer::kNoLimit ? cells
-                                                          : std::min(cells, (lines + 1) * limit));
-    CLCMacOSNative::adviseLargeBuffer(m_vecCells.data(), m_vecCells.capacity() * sizeof(CellSpan));
-    m_vecRecordFirstCell.reserve(lines + 2);
+    m_vecRecords.reserve(lines + 2);
 }
 
 void CLCDatCsvFile::StoreRecord(const Record& record) {
     RaiseWhenCellsOutgrowOffsets("CLCDatCsvFile::StoreRecord");
+    Fields cells;
     for (const std::string& field : record) {
-        const auto begin = static_cast<uint32_t>(m_strCells.size());
         m_strCells += field;
-        m_vecCells.push_back(CellSpan{begin, static_cast<uint32_t>(m_strCells.size())});
+        cells.push_back(field);
     }
-    m_vecRecordFirstCell.push_back(static_cast<uint32_t>(m_vecCells.size()));
+    const std::size_t lengths = m_strCells.size();
+    m_strCells.resize(lengths + cells.size());
+    AddRecord(WriteLengths(cells, lengths), cells.size());
 }
 
 int CLCDatCsvFile::ParseSimply(std::string_view text, bool keepRecords) {
@@ -635,7 +667,7 @@ int64_t CLCDatCsvFile::FindRowsPerPageOverflow() const {
 }
 
 int64_t CLCDatCsvFile::GetRecordCount() const {
-    const auto count = static_cast<int64_t>(m_vecRecordFirstCell.size()) - 1;
+    const auto count = static_cast<int64_t>(m_vecRecords.size()) - 1;
     if (count >= kRecordLimit) {
         DAT_LOG("CLCDatCsvFile::GetRecordCount", "想定外エラーが発生しました。");
         throw CLCDatFailure{};
@@ -676,7 +708,7 @@ int64_t CLCDatCsvFile::GetRoughRecordCount(std::string_view text) {
 }
 
 int64_t CLCDatCsvFile::FieldCount(int64_t row) const {
-    return m_vecRecordFirstCell[row + 1] - m_vecRecordFirstCell[row];
+    return m_vecRecords[row].cells;
 }
 
 std::string CLCDatCsvFile::GetItem(int64_t row, int64_t column) const {
@@ -684,15 +716,14 @@ std::string CLCDatCsvFile::GetItem(int64_t row, int64_t column) const {
 }
 
 std::string_view CLCDatCsvFile::CheckedItemView(int64_t row, int64_t column) const {
-    const auto records = static_cast<int64_t>(m_vecRecordFirstCell.size()) - 1;
+    const auto records = static_cast<int64_t>(m_vecRecords.size()) - 1;
     if (records >= kRecordLimit) {
         GetRecordCount();  // logs and raises
     }
     if (row < 0 || column < 0 || row >= records) {
         return {};
     }
-    const uint32_t first = m_vecRecordFirstCell[row];
-    if (column >= static_cast<int64_t>(m_vecRecordFirstCell[row + 1] - first)) {
+    if (column >= FieldCount(row)) {
         return {};
     }
     if (!m_mapReplacedCells.empty()) {
@@ -701,7 +732,7 @@ std::string_view CLCDatCsvFile::CheckedItemView(int64_t row, int64_t column) con
             return replaced->second;
         }
     }
-    return CellText(m_vecCells[first + static_cast<uint32_t>(column)]);
+    return CellOf(static_cast<std::size_t>(row), column);
 }
 
 void CLCDatCsvFile::SetItem(const std::string& value, int64_t row, int64_t column) {
@@ -741,8 +772,9 @@ void CLCDatCsvFile::DeleteEmptyRecord() {
         kept.push_back(std::move(record));
     }
     m_strCells.clear();
-    m_vecCells.clear();
-    m_vecRecordFirstCell.assign(1, 0);
+    m_vecRecords.assign(1, RecordSpan{0, 0});
+    m_nCachedRow = SIZE_MAX;
+    m_vecLongCells.clear();
     m_mapReplacedCells.clear();
     for (const Record& record : kept) {
         StoreRecord(record);

@@ -51,16 +51,12 @@ public:
     // The same cell without a copy; valid until the records or the cell change. Inline, as it
     // runs for every cell check; anything out of the ordinary goes the checked way.
     std::string_view GetItemView(int64_t row, int64_t column) const {
-        const std::size_t firstCells = m_vecRecordFirstCell.size();
-        if (row < 0 || column < 0 || static_cast<uint64_t>(row) + 1 >= firstCells ||
-            firstCells > kRecordLimit || !m_mapReplacedCells.empty()) {
+        const std::size_t records = m_vecRecords.size();
+        if (row < 0 || column < 0 || static_cast<uint64_t>(row) + 1 >= records ||
+            records > kRecordLimit || !m_mapReplacedCells.empty()) {
             return CheckedItemView(row, column);
         }
-        const uint32_t first = m_vecRecordFirstCell[row];
-        if (static_cast<uint64_t>(column) >= m_vecRecordFirstCell[row + 1] - first) {
-            return {};
-        }
-        return CellText(m_vecCells[first + static_cast<uint32_t>(column)]);
+        return CellOf(static_cast<std::size_t>(row), column);
     }
     void SetItem(const std::string& value, int64_t row, int64_t column);
     bool IsMeisai(int64_t row, int64_t column) const { return GetItemView(row, column) == "0"; }
@@ -78,7 +74,7 @@ public:
     static std::string TrimField(const std::string& field);
     static std::string_view TrimView(std::string_view text);
 
-    // More records than this are refused (the cell tables count in 32 bits).
+    // More records than this are refused (the record table counts in 32 bits).
     static constexpr int64_t kRecordLimit = int64_t{1} << 31;
 
 private:
@@ -123,19 +119,41 @@ private:
     CLCDOMParser* m_pDefinition = nullptr;
     int64_t m_nColumnNum = 0;
     int64_t m_nMaxOccurs = 0;
-    // The kept records: the text they were read from (cells stored later go behind it), where
-    // in it each cell lies, and the index of each record's first cell (one more entry than
-    // records).
-    struct CellSpan {
-        uint32_t begin;
-        uint32_t end;
+    // The kept records, packed into the text they were read from as each record is read: a
+    // record is its cells one after the other, then one byte per cell with the cell's length
+    // (255: the length is in m_vecLongCells). Packed in place, a record never needs more room
+    // than its separators and line end gave up, so no table of cells is needed beside the text.
+    struct RecordSpan {
+        uint32_t begin;  // where its first cell starts; the next record's begin is its end
+        uint32_t cells;
     };
-    std::string_view CellText(CellSpan cell) const {
-        return std::string_view(m_strCells.data() + cell.begin, cell.end - cell.begin);
+    static constexpr uint8_t kLongCell = 255;
+    // The cell's text; `column` from 0, empty past the record's last cell. The checks read a
+    // record's cells one after the other: where each cell of the last record read begins is kept.
+    std::string_view CellOf(std::size_t row, int64_t column) const {
+        const RecordSpan record = m_vecRecords[row];
+        if (static_cast<uint64_t>(column) >= record.cells) {
+            return {};
+        }
+        if (row != m_nCachedRow) {
+            CacheCellBegins(row);
+        }
+        const uint32_t begin = m_vecCachedBegins[column];
+        return std::string_view(m_strCells.data() + begin, m_vecCachedBegins[column + 1] - begin);
     }
+    void CacheCellBegins(std::size_t row) const;
+    // The length of a cell whose length byte at `at` says kLongCell.
+    std::size_t LongCellLength(std::size_t at) const;
+    // Appends the length bytes of the record's cells at `at`; where they end.
+    std::size_t WriteLengths(const Fields& cells, std::size_t at);
+    void AddRecord(std::size_t end, std::size_t cells);
     std::string m_strCells;
-    std::vector<CellSpan> m_vecCells;
-    std::vector<uint32_t> m_vecRecordFirstCell{0};
+    std::vector<RecordSpan> m_vecRecords{RecordSpan{0, 0}};     // one more entry than records
+    std::vector<std::pair<uint32_t, uint32_t>> m_vecLongCells;  // length byte at, length
+    // Where each cell of one record begins, and where its last ends (checks run one call at a
+    // time, so the cache needs no lock).
+    mutable std::size_t m_nCachedRow = SIZE_MAX;
+    mutable std::vector<uint32_t> m_vecCachedBegins;
     std::map<std::pair<int64_t, int64_t>, std::string> m_mapReplacedCells;  // SetItem
     int64_t m_nSimpleRecords = 0;
     bool m_bKeepRecords = true;

@@ -49,6 +49,30 @@ TEST_P(TokeniserTest, SplitsRecordsAndFields) {
 INSTANTIATE_TEST_SUITE_P(Csv, TokeniserTest, testing::ValuesIn(csvcases::Cases()),
                          [](const auto& info) { return csvcases::TestName(info.param); });
 
+// Records are packed into their own text as they are read (cells, then a length byte each):
+// cells of 255 bytes and more, a last record without a line end and nothing to give up, bytes
+// that are no UTF-8, a second text read behind the first, and the records rebuilt without the
+// empty ones all read back as they were.
+TEST_F(EngineTest, PackedRecordsReadBackCellForCell) {
+    const std::string long255(255, 'x');
+    const std::string long70k(70000, 'y');
+    CLCDatCsvFile csv;
+    csv.ParseSimply("a," + long255 + ",b\n\"" + long70k + "\",c," + long255 + "\nd,\xFF\xFE,e");
+    csv.ParseSimply(",\n\"q\",  r  ,s");
+    const Records expected = {
+        {"a", long255, "b"}, {long70k, "c", long255}, {"d", "\xFF\xFE", "e"}, {}, {"q", "r", "s"}};
+    EXPECT_EQ(RecordsOf(csv), expected);
+    EXPECT_EQ(csv.GetItem(2, 3), "");
+    csv.DeleteEmptyRecord();
+    EXPECT_EQ(RecordsOf(csv), (Records{{"a", long255, "b"},
+                                       {long70k, "c", long255},
+                                       {"d", "\xFF\xFE", "e"},
+                                       {"q", "r", "s"}}));
+    csv.SetItem("z", 1, 1);
+    EXPECT_EQ(csv.GetItem(1, 1), "z");
+    EXPECT_EQ(csv.GetItem(1, 2), long255);
+}
+
 TEST_F(EngineTest, SimpleModeReportsTheFirstRefusedCellWithItsPosition) {
     CLCDatCsvFile csv;
     // Half-width katakana and a later refused cell: only the first counts.

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-namespace {
+#include "CLHostProtocol.h"
 
-constexpr const char* kHostScheme = "Lumbra";
+namespace {
 
 std::vector<std::string> splitAll(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -61,7 +61,7 @@ bool CLHostURL::parse(const std::string& text) {
 }
 
 bool CLHostURL::isHostScheme() const {
-    return strcasecmp(m_strScheme.c_str(), kHostScheme) == 0;
+    return strcasecmp(m_strScheme.c_str(), CLHostProtocol::kScheme) == 0;
 }
 
 std::string CLHostURL::uniqueIdFromQuery(const std::string& query) {

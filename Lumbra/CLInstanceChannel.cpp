@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "CLFileChangeWatcher.h"
+#include "CLFileDescriptor.h"
 #include "CLInstanceSocket.h"
 #include "CLPlatformLog.h"
 #include "CLPosixIO.h"
@@ -52,9 +53,6 @@ CLInstanceChannel::CLInstanceChannel(std::string name)
 
 CLInstanceChannel::~CLInstanceChannel() {
     stopAccepting();
-    if (m_nLockFd >= 0) {
-        close(m_nLockFd);
-    }
 }
 
 std::string CLInstanceChannel::runtimeFolder() {
@@ -71,15 +69,16 @@ bool CLInstanceChannel::prepareFolder() {
 }
 
 bool CLInstanceChannel::tryLock() {
-    if (m_nLockFd < 0) {
+    if (!m_lockFd.valid()) {
         const std::string lockPath = CLInstanceSocket::lockPath(m_strName);
-        m_nLockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_nLockFd < 0) {
+        m_lockFd = CLFileDescriptor(
+            open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!m_lockFd.valid()) {
             m_strError = CLPosixIO::errnoText(lockPath);
             return false;
         }
     }
-    return flock(m_nLockFd, LOCK_EX | LOCK_NB) == 0;
+    return flock(m_lockFd.get(), LOCK_EX | LOCK_NB) == 0;
 }
 
 bool CLInstanceChannel::listenOnSocket() {
@@ -88,18 +87,17 @@ bool CLInstanceChannel::listenOnSocket() {
         m_strError = socketPath() + ": path too long for a socket";
         return false;
     }
-    m_nListenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_nListenFd < 0) {
+    m_listenFd = CLFileDescriptor(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!m_listenFd.valid()) {
         m_strError = CLPosixIO::errnoText("socket");
         return false;
     }
     // The lock is ours, so a socket file left here belongs to an instance that has died.
     unlink(address.sun_path);
-    if (bind(m_nListenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_nListenFd, 16) != 0) {
+    if (bind(m_listenFd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(m_listenFd.get(), 16) != 0) {
         m_strError = CLPosixIO::errnoText(address.sun_path);
-        close(m_nListenFd);
-        m_nListenFd = -1;
+        m_listenFd.close();
         return false;
     }
     return true;
@@ -137,7 +135,7 @@ CLInstanceChannel::Outcome CLInstanceChannel::handOverOrBecomeInstance(const std
             if (tryLock()) {
                 return listenOnSocket() ? Outcome::BecameInstance : Outcome::Failed;
             }
-            if (m_nLockFd < 0) {
+            if (!m_lockFd.valid()) {
                 return Outcome::Failed;
             }
         }
@@ -149,37 +147,35 @@ CLInstanceChannel::Outcome CLInstanceChannel::handOverOrBecomeInstance(const std
 }
 
 void CLInstanceChannel::startAccepting(Receiver receiver) {
-    if (m_nListenFd < 0 || m_acceptThread.joinable()) {
+    if (!m_listenFd.valid() || m_acceptThread.joinable()) {
         return;
     }
-    if (pipe2(m_aWakePipe, O_CLOEXEC) != 0) {
+    int wakePipe[2];
+    if (pipe2(wakePipe, O_CLOEXEC) != 0) {
         return;
     }
+    m_wakeReadFd = CLFileDescriptor(wakePipe[0]);
+    m_wakeWriteFd = CLFileDescriptor(wakePipe[1]);
     m_acceptThread = std::thread([this, receiver = std::move(receiver)] { acceptLoop(receiver); });
 }
 
 void CLInstanceChannel::stopAccepting() {
     if (m_acceptThread.joinable()) {
         const char stop = 's';
-        (void)!write(m_aWakePipe[1], &stop, 1);
+        CLPosixIO::writeAll(m_wakeWriteFd.get(), std::string_view(&stop, 1));
         m_acceptThread.join();
     }
-    for (int& fd : m_aWakePipe) {
-        if (fd >= 0) {
-            close(fd);
-            fd = -1;
-        }
-    }
-    if (m_nListenFd >= 0) {
-        close(m_nListenFd);
-        m_nListenFd = -1;
+    m_wakeReadFd.close();
+    m_wakeWriteFd.close();
+    if (m_listenFd.valid()) {
+        m_listenFd.close();
         unlink(socketPath().c_str());
     }
 }
 
 void CLInstanceChannel::acceptLoop(Receiver receiver) {
     for (;;) {
-        pollfd entries[2] = {{m_nListenFd, POLLIN, 0}, {m_aWakePipe[0], POLLIN, 0}};
+        pollfd entries[2] = {{m_listenFd.get(), POLLIN, 0}, {m_wakeReadFd.get(), POLLIN, 0}};
         if (poll(entries, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -192,12 +188,10 @@ void CLInstanceChannel::acceptLoop(Receiver receiver) {
         if ((entries[0].revents & POLLIN) == 0) {
             continue;
         }
-        const int clientFd = accept4(m_nListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (clientFd < 0) {
-            continue;
+        const CLFileDescriptor client(accept4(m_listenFd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (client.valid()) {
+            serveClient(client.get(), receiver);
         }
-        serveClient(clientFd, receiver);
-        close(clientFd);
     }
 }
 
@@ -210,10 +204,7 @@ void CLInstanceChannel::serveClient(int clientFd, const Receiver& receiver) {
     char buffer[4096];
     while (url.size() <= kMaxUrlBytes &&
            CLInstanceSocket::waitReadable(clientFd, kClientReadTimeoutMs)) {
-        const ssize_t got = recv(clientFd, buffer, sizeof buffer, 0);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got = CLPosixIO::readSome(clientFd, buffer, sizeof buffer);
         if (got <= 0) {
             break;
         }

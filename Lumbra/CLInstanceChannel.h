@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "CLFileDescriptor.h"
+
 class CLInstanceChannel {
 public:
     enum class Outcome { HandedOver, BecameInstance, Failed };
@@ -49,8 +51,11 @@ private:
     std::string m_strName;
     std::string m_strFolder;
     std::string m_strError;
-    int m_nLockFd = -1;
-    int m_nListenFd = -1;
-    int m_aWakePipe[2] = {-1, -1};
+    CLFileDescriptor m_lockFd;
+    CLFileDescriptor m_listenFd;
+    // Wakes the accept thread to end.
+    CLFileDescriptor m_wakeReadFd;
+    CLFileDescriptor m_wakeWriteFd;
+    // Declared last: ended (stopAccepting joins it) before the descriptors it uses close.
     std::thread m_acceptThread;
 };

@@ -42,12 +42,15 @@ void runCheck(CLAppGroupsOperation& store, CLOperationOutcome& outcome, ReportVa
     const auto record = CLICsvConvKdxHs().HSCsvCheck2(
         accessPath.empty() ? filePath : accessPath,
         CLHostValues::integerValue(CLHostValues::member(*arguments, CLHostProtocol::kCsvDistKey)),
-        passedOn(*arguments, "teishutsuKbn"), passedOn(*arguments, "nenbun"),
-        passedOn(*arguments, "nengetsu"), passedOn(*arguments, "keisanFrom"),
-        passedOn(*arguments, "keisanTo"),
+        passedOn(*arguments, CLHostProtocol::kTeishutsuKbn),
+        passedOn(*arguments, CLHostProtocol::kNenbun),
+        passedOn(*arguments, CLHostProtocol::kNengetsu),
+        passedOn(*arguments, CLHostProtocol::kKeisanFrom),
+        passedOn(*arguments, CLHostProtocol::kKeisanTo),
         CLHostValues::integerValue(CLHostValues::member(*arguments, CLHostProtocol::kLoadedNumber)),
-        passedOn(*arguments, "shikibetsuCD"), passedOn(*arguments, "kyoutuuID"),
-        passedOn(*arguments, "bundle"));
+        passedOn(*arguments, CLHostProtocol::kShikibetsuCD),
+        passedOn(*arguments, CLHostProtocol::kKyoutuuID),
+        passedOn(*arguments, CLHostProtocol::kBundle));
     outcome.result = record->Result;
     outcome.detail = record->DetailErrorInfo;
     values.recordNum = record->RecordCount;

@@ -1,5 +1,6 @@
 #include "CLNativeMessagingPage.h"
 
+#include "CLHostProtocol.h"
 #include "CLPlatformLog.h"
 #include "CLStoreError.h"
 
@@ -15,8 +16,9 @@ void CLNativeMessagingPage::dispatchMessageToScriptWithName(const std::string& n
     auto status = m_port.write(name, userInfo);
     if (status == CLNativeMessagingPort::WriteStatus::TooLarge) {
         CL_LOG("応答がブラウザの上限を超えたためエラー応答に置換(%s)", name.c_str());
-        const nlohmann::json failure = {{"result", "E_FAIL"},
-                                        {"detailErrorInfo", CLStoreError::kDetailErrorInfo}};
+        const nlohmann::json failure = {
+            {CLHostProtocol::kResult, "E_FAIL"},
+            {CLHostProtocol::kDetailErrorInfo, CLStoreError::kDetailErrorInfo}};
         status = m_port.write(name, failure);
     }
     if (status == CLNativeMessagingPort::WriteStatus::Closed) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "CLPosixIO.h"
+
 namespace {
 
 using Json = nlohmann::json;
@@ -129,10 +131,7 @@ CLNativeMessagingPort::CLNativeMessagingPort(int inputFd, int outputFd)
 
 bool CLNativeMessagingPort::readExactly(char* buffer, size_t size) {
     while (size > 0) {
-        const ssize_t got = ::read(m_nInputFd, buffer, size);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got = CLPosixIO::readSome(m_nInputFd, buffer, size);
         if (got <= 0) {
             return false;
         }
@@ -226,18 +225,7 @@ CLNativeMessagingPort::Incoming CLNativeMessagingPort::read() {
 }
 
 bool CLNativeMessagingPort::writeAll(const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(m_nOutputFd, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
+    return CLPosixIO::writeAll(m_nOutputFd, std::string_view(data, size));
 }
 
 CLNativeMessagingPort::WriteStatus CLNativeMessagingPort::write(const std::string& name,

@@ -1,17 +1,14 @@
 #include "SafariExtensionHandler.h"
 
-#include <cxxabi.h>
-
 #include <cctype>
 #include <climits>
-#include <cstdlib>
 #include <functional>
 #include <map>
-#include <typeinfo>
 
 #include "CLAppGroupsOperation.h"
 #include "CLBundleInfo.h"
 #include "CLHostLauncher.h"
+#include "CLHostProtocol.h"
 #include "CLInitializationExit.h"
 #include "CLPlatformLog.h"
 #include "CLRequestSteps.h"
@@ -25,13 +22,17 @@ namespace {
 using Json = nlohmann::json;
 using Keys = std::vector<std::string>;
 
-const char* const kFolderKeys[] = {"folderPath", "fileName", "result", "detailErrorInfo"};
+// The operation names and data-file keys, shared with the host.
+using P = CLHostProtocol;
+
+const char* const kFolderKeys[] = {P::kFolderPath, P::kFileName, P::kResult, P::kDetailErrorInfo};
 // How long one folder request waits for the dialog's answer before "ask again".
 constexpr uint32_t kFolderAnswerWaitMs = 500;
-const char* const kNumberedKeyBases[] = {"csvFileName",  "checkResult",   "xbrlType",
-                                         "styleVersion", "corporateName", "fiscalYearFrom",
-                                         "fiscalYearTo", "genericCSV",    "detailErrorInfo"};
-const Keys kDetailResultKeys = {"result", "detailErrorInfo", "conformity"};
+const char* const kNumberedKeyBases[] = {P::kCsvFileName,  P::kCheckResult,   P::kXbrlType,
+                                         P::kStyleVersion, P::kCorporateName, P::kFiscalYearFrom,
+                                         P::kFiscalYearTo, P::kGenericCSV,    P::kDetailErrorInfo};
+const Keys kDetailResultKeys = {P::kResult, P::kDetailErrorInfo, P::kConformity};
+const Keys kCheckArguments = {P::kFilePath, P::kStyleVersion};
 
 struct Operation {
     std::string receivingId;
@@ -41,26 +42,27 @@ struct Operation {
 
 const std::map<std::string, Operation>& operationTable() {
     static const std::map<std::string, Operation> table = {
-        {"CsvCheckToDetailAccountTitle",
-         {"RecvCsvCheckToDetailAccountTitle", Keys{"filePath", "styleVersion"}, kDetailResultKeys}},
-        {"CsvCheckToDetailAccountTitle2",
-         {"RecvCsvCheckToDetailAccountTitle2", Keys{"filePath", "styleVersion"},
-          kDetailResultKeys}},
-        {"CsvCheckToAppendedTable",
-         {"RecvCsvCheckToAppendedTable", Keys{"filePath", "styleVersion"}, kDetailResultKeys}},
-        {"CsvCheckToXbrl2",
-         {"RecvCsvCheckToXbrl2", Keys{"folderPath", "styleVersion"},
-          Keys{"result", "detailErrorInfo", "xbrlCsvFileCount"}}},
-        {"HSCsvCheck2",
+        {P::kCsvCheckToDetailAccountTitle,
+         {"RecvCsvCheckToDetailAccountTitle", kCheckArguments, kDetailResultKeys}},
+        {P::kCsvCheckToDetailAccountTitle2,
+         {"RecvCsvCheckToDetailAccountTitle2", kCheckArguments, kDetailResultKeys}},
+        {P::kCsvCheckToAppendedTable,
+         {"RecvCsvCheckToAppendedTable", kCheckArguments, kDetailResultKeys}},
+        {P::kCsvCheckToXbrl2,
+         {"RecvCsvCheckToXbrl2", Keys{P::kFolderPath, P::kStyleVersion},
+          Keys{P::kResult, P::kDetailErrorInfo, P::kXbrlCsvFileCount}}},
+        {P::kHSCsvCheck2,
          {"RecvHSCsvCheck2",
-          Keys{"filePath", "csvDistKey", "teishutsuKbn", "nenbun", "nengetsu", "keisanFrom",
-               "keisanTo", "loadedNumber", "shikibetsuCD", "kyoutuuID", "bundle"},
-          Keys{"result", "detailErrorInfo", "recordNum", "calcResult1", "calcResult2"}}},
-        {"CsvWrite",
-         {"RecvCsvWrite", Keys{"defaultFileName", "writeData"}, Keys{"result", "detailErrorInfo"}}},
-        {"GetFolderPath", {"RecvGetFolderPath", std::nullopt, std::nullopt}},
-        {"GetFolderPath2", {"RecvGetFolderPath2", std::nullopt, std::nullopt}},
-        {"CsvConvStartProcess", {"", Keys{"iniFile"}, std::nullopt}},
+          Keys{P::kFilePath, P::kCsvDistKey, P::kTeishutsuKbn, P::kNenbun, P::kNengetsu,
+               P::kKeisanFrom, P::kKeisanTo, P::kLoadedNumber, P::kShikibetsuCD, P::kKyoutuuID,
+               P::kBundle},
+          Keys{P::kResult, P::kDetailErrorInfo, P::kRecordNum, P::kCalcResult1, P::kCalcResult2}}},
+        {P::kCsvWrite,
+         {"RecvCsvWrite", Keys{P::kDefaultFileName, P::kWriteData},
+          Keys{P::kResult, P::kDetailErrorInfo}}},
+        {P::kGetFolderPath, {"RecvGetFolderPath", std::nullopt, std::nullopt}},
+        {P::kGetFolderPath2, {"RecvGetFolderPath2", std::nullopt, std::nullopt}},
+        {P::kCsvConvStartProcess, {"", Keys{P::kIniFile}, std::nullopt}},
     };
     return table;
 }
@@ -72,17 +74,6 @@ const Operation* findOperation(const std::string& name) {
 
 void logUnexpectedKind(const std::string& name) {
     CL_LOG("想定外の送信処理区分ID(%s)", name.c_str());
-}
-
-std::string describe(const CLStoreError& error) {
-    std::string text =
-        "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) + " UserInfo={";
-    bool first = true;
-    for (const auto& [key, value] : error.userInfo) {
-        text += (first ? "" : ", ") + key + "=" + value;
-        first = false;
-    }
-    return text + "}";
 }
 
 using StepError = std::optional<CLStoreError>;
@@ -102,7 +93,7 @@ StepError openStore(const std::string& uid, Folder folder,
     if (store) {
         return std::nullopt;
     }
-    const std::string text = describe(orStoreError(error));
+    const std::string text = orStoreError(error).describe();
     if (operation != nullptr) {
         CL_LOG_OP("[%s] AppGroupインスタンス生成失敗(%s)", operation, text.c_str());
     } else {
@@ -117,7 +108,7 @@ StepError readFolderReply(CLAppGroupsOperation& store, Json& reply) {
     const auto values =
         store.getAppGroup(Keys(std::begin(kFolderKeys), std::end(kFolderKeys)), &error);
     if (error || !values) {
-        CL_LOG("AppGroupからの結果取得失敗(%s)", describe(orStoreError(error)).c_str());
+        CL_LOG("AppGroupからの結果取得失敗(%s)", orStoreError(error).describe().c_str());
         return orStoreError(error);
     }
     reply = *values;
@@ -129,7 +120,7 @@ StepError readFolderReply(CLAppGroupsOperation& store, Json& reply) {
 // wait ends with the store error once the host has ended without storing "result" (hostEnded).
 StepError readFolderReplyWaiting(CLAppGroupsOperation& store, Json& reply,
                                  std::function<bool()> hostEnded) {
-    if (auto failed = readFolderReply(store, reply); failed || reply.contains("result")) {
+    if (auto failed = readFolderReply(store, reply); failed || reply.contains(P::kResult)) {
         return failed;
     }
     store.setWaitAbandonCheck(std::move(hostEnded));
@@ -138,7 +129,7 @@ StepError readFolderReplyWaiting(CLAppGroupsOperation& store, Json& reply,
         return readFolderReply(store, reply);
     }
     if (error) {
-        CL_LOG("コンテインアプリ応答受信失敗(%s)", describe(*error).c_str());
+        CL_LOG("コンテインアプリ応答受信失敗(%s)", error->describe().c_str());
     }
     return error;
 }
@@ -149,17 +140,8 @@ void clearAfterAnswer(CLAppGroupsOperation& store) {
     std::optional<CLStoreError> error;
     store.clearAppGroup(&error);
     if (error) {
-        CL_LOG("AppGroup領域クリア失敗(%s)", describe(*error).c_str());
+        CL_LOG("AppGroup領域クリア失敗(%s)", error->describe().c_str());
     }
-}
-
-std::string exceptionName(const std::exception& exception) {
-    int status = 0;
-    const char* mangled = typeid(exception).name();
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
-    std::free(demangled);
-    return name;
 }
 
 std::string textOf(const Json& userInfo, const char* key) {
@@ -237,7 +219,7 @@ Json loggedValue(const Json& value, bool fileContents = false) {
             copy.push_back(loggedValue(member));
         } else {
             // The text a CSV write is given is the company's file, whatever its length.
-            copy[key] = loggedValue(member, key == "writeData");
+            copy[key] = loggedValue(member, key == P::kWriteData);
         }
     }
     return copy;
@@ -266,7 +248,7 @@ long long integerValue(const std::string& text) {
 }
 
 bool isFolderOperation(const std::string& name) {
-    return name == "GetFolderPath" || name == "GetFolderPath2";
+    return name == P::kGetFolderPath || name == P::kGetFolderPath2;
 }
 
 // The unique id of the message as the cycles take it; the store error for an unusable one.
@@ -299,7 +281,7 @@ StepError storeArguments(CLAppGroupsOperation& store, const Json& userInfo, cons
         store.replaceAppGroup(*arguments, &error);
     }
     if (error) {
-        CL_LOG_OP("[%s] AppGroup引数登録失敗(%s)", name.c_str(), describe(*error).c_str());
+        CL_LOG_OP("[%s] AppGroup引数登録失敗(%s)", name.c_str(), error->describe().c_str());
     }
     return error;
 }
@@ -319,12 +301,12 @@ void SafariExtensionHandler::messageReceivedWithName(const std::string& messageN
             const std::string uid = textOf(userInfo, "uid");
             CLInitializationExit housekeeping;
             if (!uid.empty() && CLAppGroupsOperation::isAcceptableUid(uid) &&
-                (messageName == "CsvConvStartProcess" ||
+                (messageName == P::kCsvConvStartProcess ||
                  (uid == m_strLiveVisit && housekeeping.isAppGroupsUidDir(uid)))) {
                 housekeeping.setLogFile(uid);
             }
         } catch (const std::exception& exception) {
-            CL_LOG("ログ出力設定例外発生(%s:%s)", exceptionName(exception).c_str(),
+            CL_LOG("ログ出力設定例外発生(%s:%s)", CLExceptionName(exception).c_str(),
                    exception.what());
         }
     }
@@ -341,14 +323,15 @@ void SafariExtensionHandler::messageReceivedWithName(const std::string& messageN
         csvConvGetFolderPath(page, userInfo, messageName);
     } else if (messageName == "GetFolderPathRetry") {
         csvConvGetFolderPathRetry(page, userInfo);
-    } else if (messageName == "CsvCheckToXbrl2" || messageName == "CsvCheckToDetailAccountTitle" ||
-               messageName == "CsvCheckToDetailAccountTitle2" ||
-               messageName == "CsvCheckToAppendedTable" || messageName == "HSCsvCheck2" ||
-               messageName == "CsvWrite") {
+    } else if (messageName == P::kCsvCheckToXbrl2 ||
+               messageName == P::kCsvCheckToDetailAccountTitle ||
+               messageName == P::kCsvCheckToDetailAccountTitle2 ||
+               messageName == P::kCsvCheckToAppendedTable || messageName == P::kHSCsvCheck2 ||
+               messageName == P::kCsvWrite) {
         csvConvFunction(page, userInfo, messageName);
-    } else if (messageName == "CsvConvStartProcess") {
+    } else if (messageName == P::kCsvConvStartProcess) {
         csvConvStartProcess(page, userInfo, messageName);
-    } else if (messageName == "CsvConvEndProcess") {
+    } else if (messageName == P::kCsvConvEndProcess) {
         csvConvEndProcess(page, userInfo);
     } else if (messageName == "CsvConvPollingProcess") {
         csvConvPollingProcess(page, userInfo);
@@ -360,7 +343,7 @@ void SafariExtensionHandler::messageReceivedWithName(const std::string& messageN
 std::optional<std::string> SafariExtensionHandler::refusalOf(const std::string& messageName,
                                                              const Json& userInfo) const {
     const bool retry = messageName == "GetFolderPathRetry";
-    const bool end = messageName == "CsvConvEndProcess";
+    const bool end = messageName == P::kCsvConvEndProcess;
     if (!retry && !end && findOperation(messageName) == nullptr) {
         return std::nullopt;  // the polling message and unknown names are no requests
     }
@@ -377,7 +360,7 @@ std::optional<std::string> SafariExtensionHandler::refusalOf(const std::string& 
         }
         return std::nullopt;
     }
-    if (messageName == "CsvConvStartProcess") {
+    if (messageName == P::kCsvConvStartProcess) {
         return std::nullopt;
     }
     // A uid folder that this process did not make with a start is no visit of this page: an
@@ -403,8 +386,8 @@ void SafariExtensionHandler::answerWithErrorReply(const std::string& messageName
         if (messageName == "GetFolderPathRetry") {
             operation = textOf(userInfo, "callingId");
         }
-        if (operation == "CsvConvStartProcess") {
-            page.dispatchMessageToScriptWithName("RecvCsvConvStartProcess", {{"versionNo", ""}});
+        if (operation == P::kCsvConvStartProcess) {
+            page.dispatchMessageToScriptWithName("RecvCsvConvStartProcess", {{P::kVersionNo, ""}});
             return;
         }
         // Only requests that carry results have an error reply (not the end, not the polling).
@@ -416,7 +399,7 @@ void SafariExtensionHandler::answerWithErrorReply(const std::string& messageName
         page.dispatchMessageToScriptWithName(known->receivingId,
                                              createErrorInformation(CLStoreError::make()));
     } catch (const std::exception& exception) {
-        CL_LOG("拒否したメッセージへの応答例外発生(%s:%s)", exceptionName(exception).c_str(),
+        CL_LOG("拒否したメッセージへの応答例外発生(%s:%s)", CLExceptionName(exception).c_str(),
                exception.what());
     }
 }
@@ -424,7 +407,7 @@ void SafariExtensionHandler::answerWithErrorReply(const std::string& messageName
 void SafariExtensionHandler::csvConvStartProcess(CLExtensionPage& page, const Json& userInfo,
                                                  const std::string& transmissionId) {
     CLRequestSteps steps([](const std::exception& exception) {
-        CL_LOG("初期処理例外発生(%s:%s)", exceptionName(exception).c_str(), exception.what());
+        CL_LOG("初期処理例外発生(%s:%s)", CLExceptionName(exception).c_str(), exception.what());
     });
     std::unique_ptr<CLAppGroupsOperation> store;
     std::optional<Keys> keys;
@@ -441,7 +424,7 @@ void SafariExtensionHandler::csvConvStartProcess(CLExtensionPage& page, const Js
             std::optional<CLStoreError> error;
             CLInitializationExit().deleteAppGroups(&error);
             if (error) {
-                CL_LOG("AppGroup領域内一次ファイル削除失敗(%s)", describe(*error).c_str());
+                CL_LOG("AppGroup領域内一次ファイル削除失敗(%s)", error->describe().c_str());
             }
             return error;
         })
@@ -457,7 +440,7 @@ void SafariExtensionHandler::csvConvStartProcess(CLExtensionPage& page, const Js
                                   Arguments::Added);
         })
         .run([&]() -> StepError {
-            if (requestContainApplication("CsvConvStartProcess", uid)) {
+            if (requestContainApplication(P::kCsvConvStartProcess, uid)) {
                 return std::nullopt;
             }
             CL_LOG("コンテインアプリに初期処理要求失敗");
@@ -466,15 +449,15 @@ void SafariExtensionHandler::csvConvStartProcess(CLExtensionPage& page, const Js
         .run([&] {
             auto failed = waitForResult(*store, false);
             if (failed) {
-                CL_LOG("コンテインアプリ応答受信失敗(%s)", describe(*failed).c_str());
+                CL_LOG("コンテインアプリ応答受信失敗(%s)", failed->describe().c_str());
             }
             return failed;
         })
         .run([&] {
             std::optional<CLStoreError> error;
-            const auto version = store->getAppGroupForSingle("versionNo", &error);
+            const auto version = store->getAppGroupForSingle(P::kVersionNo, &error);
             if (error) {
-                CL_LOG("AppGroupからの結果取得失敗(%s)", describe(*error).c_str());
+                CL_LOG("AppGroupからの結果取得失敗(%s)", error->describe().c_str());
             } else if (version && version->is_string()) {
                 versionNo = version->get<std::string>();
             }
@@ -482,12 +465,12 @@ void SafariExtensionHandler::csvConvStartProcess(CLExtensionPage& page, const Js
         });
     try {
         page.dispatchMessageToScriptWithName("RecvCsvConvStartProcess",
-                                             {{"versionNo", steps.failed() ? "" : versionNo}});
+                                             {{P::kVersionNo, steps.failed() ? "" : versionNo}});
         if (store) {
             clearAfterAnswer(*store);
         }
     } catch (const std::exception& exception) {
-        CL_LOG("`csvConvScript.jsに応答送信失敗(%s:%s)", exceptionName(exception).c_str(),
+        CL_LOG("`csvConvScript.jsに応答送信失敗(%s:%s)", CLExceptionName(exception).c_str(),
                exception.what());
     }
 }
@@ -518,11 +501,11 @@ void SafariExtensionHandler::endVisit(const std::string& uid) {
             CL_LOG("uid(%s)フォルダが存在しないため終了処理なし", uid.c_str());
             return;
         }
-        if (!requestContainApplication("CsvConvEndProcess", uid)) {
+        if (!requestContainApplication(P::kCsvConvEndProcess, uid)) {
             CL_LOG("コンテインアプリに終了処理を要求失敗");
         }
     } catch (const std::exception& exception) {
-        CL_LOG("終了処理例外発生(%s:%s)", exceptionName(exception).c_str(), exception.what());
+        CL_LOG("終了処理例外発生(%s:%s)", CLExceptionName(exception).c_str(), exception.what());
     }
     std::optional<CLStoreError> pollingError;
     try {
@@ -532,18 +515,18 @@ void SafariExtensionHandler::endVisit(const std::string& uid) {
             pollingError = waitForResult(*store, true);
         }
     } catch (const std::exception& exception) {
-        CL_LOG("終了処理例外発生(%s:%s)", exceptionName(exception).c_str(), exception.what());
+        CL_LOG("終了処理例外発生(%s:%s)", CLExceptionName(exception).c_str(), exception.what());
     }
     CLInitializationExit().exit(uid);
     if (pollingError) {
-        CL_LOG("コンテインアプリ応答受信失敗(%s)", describe(*pollingError).c_str());
+        CL_LOG("コンテインアプリ応答受信失敗(%s)", pollingError->describe().c_str());
     }
 }
 
 void SafariExtensionHandler::csvConvGetFolderPath(CLExtensionPage& page, const Json& userInfo,
                                                   const std::string& transmissionId) {
     CLRequestSteps steps([](const std::exception& exception) {
-        CL_LOG("ディレクトリ参照ダイアログ処理例外発生(%s:%s)", exceptionName(exception).c_str(),
+        CL_LOG("ディレクトリ参照ダイアログ処理例外発生(%s:%s)", CLExceptionName(exception).c_str(),
                exception.what());
     });
     std::unique_ptr<CLAppGroupsOperation> store;
@@ -560,7 +543,7 @@ void SafariExtensionHandler::csvConvGetFolderPath(CLExtensionPage& page, const J
             std::optional<CLStoreError> error;
             store->clearAppGroup(&error);
             if (error) {
-                CL_LOG("AppGroup領域クリア失敗(%s)", describe(*error).c_str());
+                CL_LOG("AppGroup領域クリア失敗(%s)", error->describe().c_str());
             }
             return error;
         })
@@ -576,15 +559,15 @@ void SafariExtensionHandler::csvConvGetFolderPath(CLExtensionPage& page, const J
         answerFolder(page, replyName.value_or("Recv" + transmissionId), transmissionId, uid, reply,
                      steps.recorded(), store.get());
     } catch (const std::exception& exception) {
-        CL_LOG("ディレクトリ参照ダイアログ後処理例外発生(%s:%s)", exceptionName(exception).c_str(),
-               exception.what());
+        CL_LOG("ディレクトリ参照ダイアログ後処理例外発生(%s:%s)",
+               CLExceptionName(exception).c_str(), exception.what());
     }
 }
 
 void SafariExtensionHandler::csvConvGetFolderPathRetry(CLExtensionPage& page, const Json& uerInfo) {
     CLRequestSteps steps([](const std::exception& exception) {
         CL_LOG("フォルダ参照ダイアログ結果再取得処理例外発生(%s:%s)",
-               exceptionName(exception).c_str(), exception.what());
+               CLExceptionName(exception).c_str(), exception.what());
     });
     std::unique_ptr<CLAppGroupsOperation> store;
     const std::string callingId = textOf(uerInfo, "callingId");
@@ -608,7 +591,7 @@ void SafariExtensionHandler::csvConvGetFolderPathRetry(CLExtensionPage& page, co
         answerFolder(page, replyName, callingId, uid, reply, steps.recorded(), store.get());
     } catch (const std::exception& exception) {
         CL_LOG("フォルダ参照ダイアログ結果再取得後処理例外発生(%s:%s)",
-               exceptionName(exception).c_str(), exception.what());
+               CLExceptionName(exception).c_str(), exception.what());
     }
 }
 
@@ -619,7 +602,7 @@ void SafariExtensionHandler::answerFolder(CLExtensionPage& page, const std::stri
                                           CLAppGroupsOperation* store) {
     // The host stores its keys together with "result": until "result" is there the host has not
     // answered, the request stays open, and the file is left alone for the next retry.
-    const bool complete = recorded || reply.contains("result");
+    const bool complete = recorded || reply.contains(P::kResult);
     if (complete) {
         m_openFolderRequest.reset();
     } else {
@@ -645,7 +628,8 @@ void SafariExtensionHandler::csvConvFunction(CLExtensionPage& page, const Json& 
                                              const std::string& transmissionId) {
     const char* name = transmissionId.c_str();
     CLRequestSteps steps([name](const std::exception& exception) {
-        CL_LOG_OP("[%s] 例外発生(%s:%s)", name, exceptionName(exception).c_str(), exception.what());
+        CL_LOG_OP("[%s] 例外発生(%s:%s)", name, CLExceptionName(exception).c_str(),
+                  exception.what());
     });
     std::unique_ptr<CLAppGroupsOperation> store;
     std::optional<std::string> replyName;
@@ -676,7 +660,8 @@ void SafariExtensionHandler::csvConvFunction(CLExtensionPage& page, const Json& 
         .run([&] {
             auto failed = waitForResult(*store, false);
             if (failed) {
-                CL_LOG_OP("[%s] コンテインアプリ応答受信失敗(%s)", name, describe(*failed).c_str());
+                CL_LOG_OP("[%s] コンテインアプリ応答受信失敗(%s)", name,
+                          failed->describe().c_str());
             }
             return failed;
         })
@@ -685,7 +670,7 @@ void SafariExtensionHandler::csvConvFunction(CLExtensionPage& page, const Json& 
             const auto values = store->getAppGroup(receiveKeys, &error);
             if (error || !values) {
                 CL_LOG_OP("[%s] AppGroupからの結果取得失敗(%s)", name,
-                          describe(orStoreError(error)).c_str());
+                          orStoreError(error).describe().c_str());
                 return orStoreError(error);
             }
             reply = *values;
@@ -706,7 +691,7 @@ void SafariExtensionHandler::csvConvFunction(CLExtensionPage& page, const Json& 
         std::optional<CLStoreError> error;
         store->clearAppGroup(&error);
         if (error) {
-            CL_LOG_OP("[%s] AppGroup領域クリア失敗(%s)", name, describe(*error).c_str());
+            CL_LOG_OP("[%s] AppGroup領域クリア失敗(%s)", name, error->describe().c_str());
         }
     }
 }
@@ -714,7 +699,7 @@ void SafariExtensionHandler::csvConvFunction(CLExtensionPage& page, const Json& 
 std::optional<CLStoreError> SafariExtensionHandler::readNumberedKeys(CLAppGroupsOperation& store,
                                                                      const std::string& name,
                                                                      Json& reply) {
-    const auto count = reply.find("xbrlCsvFileCount");
+    const auto count = reply.find(P::kXbrlCsvFileCount);
     if (count == reply.end() || !count->is_string() || count->get<std::string>().empty()) {
         return std::nullopt;
     }
@@ -728,7 +713,7 @@ std::optional<CLStoreError> SafariExtensionHandler::readNumberedKeys(CLAppGroups
         const auto values = store.getAppGroup(keys, &error);
         if (error || !values) {
             CL_LOG_OP("[%s] AppGroupからの結果取得失敗(%s)", name.c_str(),
-                      describe(orStoreError(error)).c_str());
+                      orStoreError(error).describe().c_str());
             return orStoreError(error);
         }
         for (const auto& [key, value] : values->items()) {
@@ -775,7 +760,7 @@ bool SafariExtensionHandler::requestContainApplication(const std::string& operat
         m_hostWatch = launcher.watch();
         return true;
     } catch (const std::exception& exception) {
-        CL_LOG("コンテインアプリ要求送信例外発生(%s:%s)", exceptionName(exception).c_str(),
+        CL_LOG("コンテインアプリ要求送信例外発生(%s:%s)", CLExceptionName(exception).c_str(),
                exception.what());
         return false;
     }
@@ -784,10 +769,10 @@ bool SafariExtensionHandler::requestContainApplication(const std::string& operat
 Json SafariExtensionHandler::createErrorInformation(const CLStoreError& error) {
     Json information = Json::object();
     try {
-        information["result"] = "E_FAIL";
-        information["detailErrorInfo"] = CLAppGroupsOperation::getDetailErrorCode(error);
+        information[P::kResult] = "E_FAIL";
+        information[P::kDetailErrorInfo] = CLAppGroupsOperation::getDetailErrorCode(error);
     } catch (const std::exception& exception) {
-        CL_LOG("返却用エラー情報作成例外発生(%s:%s)", exceptionName(exception).c_str(),
+        CL_LOG("返却用エラー情報作成例外発生(%s:%s)", CLExceptionName(exception).c_str(),
                exception.what());
     }
     return information;

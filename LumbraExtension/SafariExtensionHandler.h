@@ -16,6 +16,7 @@
 
 #include "CLExtensionPage.h"
 #include "CLExtensionSettings.h"
+#include "CLHostProtocol.h"
 #include "CLHostWatch.h"
 #include "CLStoreError.h"
 
@@ -70,7 +71,7 @@ public:
     std::optional<std::vector<std::string>> getReceiveArgument(const std::string& name);
     std::optional<std::string> getReceiveFiledataArgument(const std::string& name);
 
-    static constexpr const char* kScheme = "Lumbra";
+    static constexpr const char* kScheme = CLHostProtocol::kScheme;
 
 private:
     struct FolderRequest {

@@ -32,11 +32,9 @@ mode_t processUmask() {
 }
 
 void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    const CLFileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid())
+        ::fsync(fd.get());
 }
 
 std::string temporaryPrefix(const std::string& targetName) {
@@ -56,19 +54,18 @@ bool writeOnce(const std::string& path, const std::string& folder, std::string_v
     std::vector<char> name(temporaryName.begin(), temporaryName.end());
     name.push_back('\0');
 
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
+    CLFileDescriptor file(::mkostemp(name.data(), O_CLOEXEC));
+    if (!file.valid()) {
         *failure = errnoText("mkstemp");
         return false;
     }
-    const int lockFd = ::open(name.data(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (lockFd < 0) {
+    const CLFileDescriptor lock(::open(name.data(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!lock.valid()) {
         *temporaryVanished = errno == ENOENT;
         *failure = errnoText("open");
-        ::close(fd);
         return false;
     }
-    ::flock(lockFd, LOCK_EX);
+    ::flock(lock.get(), LOCK_EX);
     struct stat existing {};
     const bool exists = ::lstat(path.c_str(), &existing) == 0;
     // Only a regular file is replaced: a FIFO, a folder or a link in its place is not the file
@@ -76,16 +73,15 @@ bool writeOnce(const std::string& path, const std::string& folder, std::string_v
     if ((exists && !S_ISREG(existing.st_mode)) || (!exists && errno != ENOENT)) {
         *failure = exists ? path + ": not a regular file" : errnoText("lstat");
         ::unlink(name.data());
-        ::close(fd);
-        ::close(lockFd);
         return false;
     }
     const mode_t mode =
         exists ? (existing.st_mode & 07777) : newFileMode.value_or(0666 & ~processUmask());
-    bool ok = ::fchmod(fd, mode) == 0 && CLPosixIO::writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(file.get(), mode) == 0 && CLPosixIO::writeAll(file.get(), bytes) &&
+              ::fsync(file.get()) == 0;
     if (!ok)
         *failure = errnoText("write");
-    if (::close(fd) != 0 && ok) {
+    if (!file.close() && ok) {
         ok = false;
         *failure = errnoText("close");
     }
@@ -96,8 +92,8 @@ bool writeOnce(const std::string& path, const std::string& folder, std::string_v
     }
     if (!ok)
         ::unlink(name.data());
-    // Closed only now, which releases the lock; the contents were flushed before the rename.
-    ::close(lockFd);
+    // The lock is closed only on return, which releases it; the contents were flushed before
+    // the rename.
     return ok;
 }
 
@@ -127,14 +123,14 @@ bool CLAtomicFile::write(const std::string& path, std::string_view bytes,
 }
 
 int CLAtomicFile::removeLeftovers(const std::string& folder, const std::string& targetName) {
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0)
+    const CLFileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd.valid())
         return 0;
-    DIR* listing = ::fdopendir(::dup(folderFd));
-    if (!listing) {
-        ::close(folderFd);
+    CLFileDescriptor listed(::dup(folderFd.get()));
+    DIR* listing = listed.valid() ? ::fdopendir(listed.get()) : nullptr;
+    if (!listing)
         return 0;
-    }
+    listed.release();  // closedir closes it
     const std::string prefix = temporaryPrefix(targetName);
     std::vector<std::string> candidates;
     while (const dirent* entry = ::readdir(listing)) {
@@ -145,19 +141,19 @@ int CLAtomicFile::removeLeftovers(const std::string& folder, const std::string& 
     ::closedir(listing);
     int removed = 0;
     for (const auto& name : candidates) {
-        const int fd = ::openat(folderFd, name.c_str(),
-                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
+        const CLFileDescriptor fd(
+            ::openat(folderFd.get(), name.c_str(),
+                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!fd.valid())
             continue;
         struct stat status {};
         // A writer that is alive holds its lock until the rename; a killed one holds none.
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(folderFd, name.c_str(), 0) == 0) {
+        if (::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 &&
+            ::unlinkat(folderFd.get(), name.c_str(), 0) == 0) {
             ++removed;
         }
-        ::close(fd);
     }
-    ::close(folderFd);
     return removed;
 }
 

@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <sstream>
 
 #include "CLFileDescriptor.h"
+#include "CLPosixIO.h"
 
 namespace {
 
@@ -27,10 +27,6 @@ struct Parsed {
 void setReason(std::string* reason, const std::string& text) {
     if (reason)
         *reason = text;
-}
-
-std::string errnoReason(const std::string& path) {
-    return path + ": " + std::strerror(errno);
 }
 
 std::string hex(const unsigned char* bytes, size_t length) {
@@ -145,7 +141,7 @@ std::optional<std::vector<uint8_t>> CLBookmarkData::create(const std::string& pa
     const CLFileDescriptor fd(openEntry(absolute, false));
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) {
-        setReason(reason, errnoReason(path));
+        setReason(reason, CLPosixIO::errnoText(path));
         return std::nullopt;
     }
     if (!S_ISREG(status.st_mode)) {
@@ -172,7 +168,7 @@ std::optional<CLBookmarkData::Resolution> CLBookmarkData::resolve(const std::vec
     const CLFileDescriptor fd(openEntry(parsed->path, false));
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) {
-        setReason(reason, errnoReason(parsed->path));
+        setReason(reason, CLPosixIO::errnoText(parsed->path));
         return std::nullopt;
     }
     Resolution resolution;
@@ -195,7 +191,7 @@ int CLBookmarkData::openForReading(const std::vector<uint8_t>& data, std::string
         // A link in the file's place cannot be opened without following it.
         setReason(reason, error == ELOOP || isMissing(error)
                               ? parsed->path + ": not the bookmarked file"
-                              : errnoReason(parsed->path));
+                              : CLPosixIO::errnoText(parsed->path));
         return -1;
     }
     if (!S_ISREG(status.st_mode) ||

@@ -8,7 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstring>
+
+#include "CLPosixIO.h"
 
 namespace {
 
@@ -38,32 +39,29 @@ std::unique_ptr<CLFileChangeWatcher> CLFileChangeWatcher::open(const std::string
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
         if (reason)
-            *reason = std::string("inotify_init1: ") + std::strerror(errno);
+            *reason = CLPosixIO::errnoText("inotify_init1");
         return nullptr;
     }
+    CLFileDescriptor owned(fd);
     if (::inotify_add_watch(fd, folder.c_str(), notificationMask(events)) < 0) {
         if (reason)
-            *reason = "inotify_add_watch(" + folder + "): " + std::strerror(errno);
-        ::close(fd);
+            *reason = CLPosixIO::errnoText("inotify_add_watch(" + folder + ")");
         return nullptr;
     }
-    return std::unique_ptr<CLFileChangeWatcher>(new CLFileChangeWatcher(fd, std::move(names)));
+    return std::unique_ptr<CLFileChangeWatcher>(
+        new CLFileChangeWatcher(std::move(owned), std::move(names)));
 }
 
-CLFileChangeWatcher::CLFileChangeWatcher(int fd, std::vector<std::string> names)
-    : m_fd(fd), m_names(std::move(names)) {}
+CLFileChangeWatcher::CLFileChangeWatcher(CLFileDescriptor fd, std::vector<std::string> names)
+    : m_fd(std::move(fd)), m_names(std::move(names)) {}
 
-CLFileChangeWatcher::~CLFileChangeWatcher() {
-    ::close(m_fd);
-}
+CLFileChangeWatcher::~CLFileChangeWatcher() = default;
 
 int CLFileChangeWatcher::takePending() {
     bool changed = false;
     alignas(inotify_event) char buffer[4096];
     for (;;) {
-        const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = CLPosixIO::readSome(m_fd.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EAGAIN)
             return changed ? 1 : 0;
         if (got <= 0)
@@ -98,7 +96,7 @@ CLFileChangeWatcher::Wait CLFileChangeWatcher::waitForChange(int64_t timeoutMs) 
         const int64_t left = millisecondsLeft(deadline);
         if (left == 0)
             return Wait::TimedOut;
-        pollfd entry{m_fd, POLLIN, 0};
+        pollfd entry{m_fd.get(), POLLIN, 0};
         if (::poll(&entry, 1, static_cast<int>(std::min<int64_t>(left, INT_MAX))) < 0 &&
             errno != EINTR)
             return Wait::Failed;

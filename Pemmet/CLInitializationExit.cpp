@@ -17,6 +17,7 @@
 #include "CLAppGroupsOperation.h"
 #include "CLAtomicFile.h"
 #include "CLBundleInfo.h"
+#include "CLFileDescriptor.h"
 #include "CLPlatformLog.h"
 
 namespace fs = std::filesystem;
@@ -237,15 +238,14 @@ void CLInitializationExit::setLogFile(const std::string& uid) {
         // Standard error is replaced only once the log file is open, so a failure keeps it.
         // The log holds the page's paths and values: private to the user, even a file that an
         // earlier version made readable to others.
-        const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::dup2(fd, STDERR_FILENO) < 0) {
+        CLFileDescriptor log(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+        if (!log.valid() || ::fchmod(log.get(), 0600) != 0 ||
+            ::dup2(log.get(), STDERR_FILENO) < 0) {
             const int savedErrno = errno;
-            if (fd >= 0)
-                ::close(fd);
+            log.close();
             CL_LOG("ログファイル設定に失敗(%s)", std::strerror(savedErrno));
             return;
         }
-        ::close(fd);
         ::setenv((*bundleId + ".DebugOutput").c_str(), "1", 1);
     } catch (const std::exception& e) {
         CL_LOG("ログファイル設定に失敗(%s:%s)", CLExceptionName(e).c_str(), e.what());

@@ -13,6 +13,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "CLPosixIO.h"
+
 namespace {
 
 std::string formatMessage(const char* format, va_list args) {
@@ -48,18 +50,6 @@ std::string timestamp() {
     return buffer;
 }
 
-void writeAll(int fd, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        written += static_cast<size_t>(n);
-    }
-}
-
 }  // namespace
 
 void CLPlatformLog(const char* format, ...) {
@@ -76,7 +66,7 @@ void CLPlatformLog(const char* format, ...) {
     line += '[' + std::to_string(::getpid()) + "] ";
     line += message;
     line += '\n';
-    writeAll(STDERR_FILENO, line);
+    CLPosixIO::writeAll(STDERR_FILENO, line);
     errno = savedErrno;
 }
 

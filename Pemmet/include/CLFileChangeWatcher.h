@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "CLFileDescriptor.h"
+
 // Wakes a waiting thread when a named entry of one folder changes, through the kernel's
 // file-change notification (inotify). Set it up before reading what the entries hold: a change
 // that comes between that read and the wait stays pending and ends the next wait at once.
@@ -39,11 +41,11 @@ public:
     Wait waitForChange(int64_t timeoutMs);
 
 private:
-    CLFileChangeWatcher(int fd, std::vector<std::string> names);
+    CLFileChangeWatcher(CLFileDescriptor fd, std::vector<std::string> names);
     // Reads every pending notification; -1 when the watch broke, else whether a name changed.
     int takePending();
 
-    int m_fd;
+    CLFileDescriptor m_fd;
     std::vector<std::string> m_names;
 };
 

@@ -5,6 +5,9 @@
 // the operation names (the URL's host part, Lumbra://<operation>?uid=<unique id>) and the keys
 // of data.plist. The page knows them all; they never change.
 struct CLHostProtocol {
+    // The URL scheme of the host.
+    static constexpr const char* kScheme = "Lumbra";
+
     // Operations.
     static constexpr const char* kCsvConvStartProcess = "CsvConvStartProcess";
     static constexpr const char* kGetFolderPath = "GetFolderPath";
@@ -45,6 +48,15 @@ struct CLHostProtocol {
     static constexpr const char* kRecordNum = "recordNum";
     static constexpr const char* kCalcResult1 = "calcResult1";
     static constexpr const char* kCalcResult2 = "calcResult2";
+    // Arguments of the statutory-report check that the host hands on unread.
+    static constexpr const char* kTeishutsuKbn = "teishutsuKbn";
+    static constexpr const char* kNenbun = "nenbun";
+    static constexpr const char* kNengetsu = "nengetsu";
+    static constexpr const char* kKeisanFrom = "keisanFrom";
+    static constexpr const char* kKeisanTo = "keisanTo";
+    static constexpr const char* kShikibetsuCD = "shikibetsuCD";
+    static constexpr const char* kKyoutuuID = "kyoutuuID";
+    static constexpr const char* kBundle = "bundle";
 
     // Separates the file names of "fileName" (a name never holds it: see CLPathTextFromPath).
     static constexpr const char* kFileNameSeparator = "|";

@@ -409,11 +409,13 @@ std::string QuarvelCheckPool::Serialise(const Results& results) {
         Json entries = Json::array();
         for (const QuarvelCheckEntry& entry : result.vecEntries) {
             entries.push_back(Json::array({entry.nLine, entry.nColumn, entry.strColumnName,
-                                           entry.strValue, entry.strCode, entry.strMessage}));
+                                           entry.strValue, entry.strCode, entry.strMessage,
+                                           entry.strExpected, entry.strReason, entry.strFault}));
         }
         list.push_back(Json::array({result.strPath, result.strCommand, result.strReportId,
                                     result.strVersion, static_cast<int>(result.verdict),
-                                    result.strReason, result.strNote, result.record, entries}));
+                                    result.strReason, result.strNote, result.record, entries,
+                                    result.bListedOnly}));
     }
     // CBOR carries names and values byte for byte, also when they are not UTF-8.
     const std::vector<std::uint8_t> bytes = Json::to_cbor(list);
@@ -438,6 +440,7 @@ bool QuarvelCheckPool::Deserialise(const std::string& bytes, Results& results) {
             result.strReason = item.at(5).get<std::string>();
             result.strNote = item.at(6).get<std::string>();
             result.record = item.at(7);
+            result.bListedOnly = item.at(9).get<bool>();
             for (const Json& e : item.at(8)) {
                 QuarvelCheckEntry entry;
                 entry.nLine = e.at(0).get<std::size_t>();
@@ -446,6 +449,9 @@ bool QuarvelCheckPool::Deserialise(const std::string& bytes, Results& results) {
                 entry.strValue = e.at(3).get<std::string>();
                 entry.strCode = e.at(4).get<std::string>();
                 entry.strMessage = e.at(5).get<std::string>();
+                entry.strExpected = e.at(6).get<std::string>();
+                entry.strReason = e.at(7).get<std::string>();
+                entry.strFault = e.at(8).get<std::string>();
                 result.vecEntries.push_back(std::move(entry));
             }
             read.push_back(std::move(result));

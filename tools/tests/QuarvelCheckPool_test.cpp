@@ -109,7 +109,9 @@ TEST(Pool, ResultsTravelByteForByte) {
     result.strNote = "note";
     result.record["Result"] = "E_FAIL";
     result.record["Conformity"] = 2;
-    result.vecEntries.push_back({2, 6, "金額", "\xff\xfe", "HCL9620E", "message"});
+    result.bListedOnly = true;
+    result.vecEntries.push_back({2, 6, "金額", "\xff\xfe", "HCL9620E", "message", "expected",
+                                 "reason", "columns"});
     QuarvelCheckPool::Results back;
     ASSERT_TRUE(QuarvelCheckPool::Deserialise(QuarvelCheckPool::Serialise({result, {}}), back));
     ASSERT_EQ(back.size(), 2u);
@@ -118,6 +120,11 @@ TEST(Pool, ResultsTravelByteForByte) {
     EXPECT_EQ(back[0].record, result.record);
     ASSERT_EQ(back[0].vecEntries.size(), 1u);
     EXPECT_EQ(back[0].vecEntries[0].strValue, "\xff\xfe");
+    // What the checker adds around the library's entries travels too.
+    EXPECT_EQ(back[0].vecEntries[0].strExpected, "expected");
+    EXPECT_EQ(back[0].vecEntries[0].strReason, "reason");
+    EXPECT_EQ(back[0].vecEntries[0].strFault, "columns");
+    EXPECT_TRUE(back[0].bListedOnly);
     EXPECT_EQ(back[0].vecEntries[0].strColumnName, "金額");
     EXPECT_FALSE(QuarvelCheckPool::Deserialise("not a result", back));
 }

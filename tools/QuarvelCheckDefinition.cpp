@@ -9,6 +9,7 @@
 #include "DetailAccountTitle/CLCDatValidator.h"
 #include "DetailAccountTitle/CLCDatXMLDefDate.h"
 #include "DetailAccountTitle/CLCDatXMLDefKubun.h"
+#include "QuarvelCheckParserUse.h"
 
 namespace {
 
@@ -27,21 +28,6 @@ const std::vector<std::unique_ptr<CLCDatValidItem>>& ChecksOf(const CLCDatXMLDef
     return validator != nullptr ? validator->GetItems() : kNone;
 }
 
-// Ends the parser's use of the XML platform however Load leaves.
-class ParserUse {
-public:
-    ParserUse() { m_bStarted = m_parser.Initialize(); }
-    ~ParserUse() { m_parser.Terminate(); }
-    ParserUse(const ParserUse&) = delete;
-    ParserUse& operator=(const ParserUse&) = delete;
-    bool Started() const { return m_bStarted; }
-    CLCDOMParser& Get() { return m_parser; }
-
-private:
-    CLCDOMParser m_parser;
-    bool m_bStarted = false;
-};
-
 }  // namespace
 
 std::string QuarvelCheckDefinition::FileFor(const std::string& bundlePath,
@@ -56,7 +42,7 @@ bool QuarvelCheckDefinition::Load(const std::string& file, const std::string& ve
                                   std::string& error) {
     m_vecReports.clear();
     error = "the definition " + file + " cannot be read";
-    ParserUse use;
+    QuarvelCheckParserUse use;
     CLCDOMParser& parser = use.Get();
     if (!use.Started() || !parser.Parse(file) || parser.MoveRoot() != 0 ||
         parser.MoveFirstChild() != 0) {

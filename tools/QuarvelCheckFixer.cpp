@@ -13,6 +13,7 @@
 #include <unicode/unistr.h>
 
 #include "QuarvelCheckBatch.h"
+#include "QuarvelCheckFile.h"
 #include "QuarvelCheckNames.h"
 #include "QuarvelCheckText.h"
 
@@ -240,8 +241,7 @@ bool QuarvelCheckFixer::Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* 
                 // Every such character is listed, so that one round of editing mends them all.
                 const std::size_t line = record.nEntryLine != 0 ? record.nEntryLine : record.nLine;
                 unencodable += (unencodable.empty() ? "" : "; ") + std::string("line ") +
-                               std::to_string(line) + ", column " + std::to_string(column) +
-                               ": " +
+                               std::to_string(line) + ", column " + std::to_string(column) + ": " +
                                QuarvelCheckText::FirstCharacterWithoutWindows31j(field.strRaw) +
                                " has no Windows-31J form";
                 continue;
@@ -270,11 +270,10 @@ void QuarvelCheckFixer::TidyLines(QuarvelCheckCsv& csv, const QuarvelCheckDefini
                            [](const QuarvelCheckCsv::Field& f) { return f.strValue.empty(); });
     };
     const auto namesItems = [&](const QuarvelCheckCsv::Record& record) {
-        return std::any_of(
-            record.vecFields.begin(), record.vecFields.end(),
-            [&](const QuarvelCheckCsv::Field& f) {
-                return definition.IsItemName(std::string(f.strValue));
-            });
+        return std::any_of(record.vecFields.begin(), record.vecFields.end(),
+                           [&](const QuarvelCheckCsv::Field& f) {
+                               return definition.IsItemName(std::string(f.strValue));
+                           });
     };
     for (std::size_t i = 0; i < records.size(); ++i) {
         QuarvelCheckCsv::Record& record = records[i];
@@ -305,8 +304,13 @@ void QuarvelCheckFixer::TidyLines(QuarvelCheckCsv& csv, const QuarvelCheckDefini
                 kept.push_back(std::move(record));
                 continue;
             }
-            changes.push_back({record.nLine, 1, "フォーマット区分", std::string(kind.strValue),
-                               restored, {}, false});
+            changes.push_back({record.nLine,
+                               1,
+                               "フォーマット区分",
+                               std::string(kind.strValue),
+                               restored,
+                               {},
+                               false});
             csv.SetField(kind, RawFor(kind, restored), restored);
         }
         const std::size_t expected = definition.ColumnCount(std::string(kind.strValue));
@@ -340,59 +344,7 @@ std::string QuarvelCheckFixer::DefaultOutput(const std::string& in) {
 
 bool QuarvelCheckFixer::WriteNewFile(const std::string& path, const std::string& bytes,
                                      std::string& error) {
-    const fs::path target(path);
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        error = "cannot create a file in " + folder.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    const auto fail = [&](const char* what) {
-        error = std::string(what) + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    };
-    // mkstemp makes the file private; the copy gets the mode any new file of the user gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) {
-        return fail("cannot set the copy's mode");
-    }
-    for (std::size_t written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return fail("cannot write the copy");
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        return fail("cannot flush the copy to disk");
-    }
-    if (::close(fd) != 0) {
-        error = std::string("cannot close the copy: ") + std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // link() never replaces: a file that appeared meanwhile under the name stays as it is.
-    if (::link(temporary.c_str(), path.c_str()) != 0) {
-        error = errno == EEXIST
-                    ? path + " exists already"
-                    : std::string("cannot name the copy ") + path + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    ::unlink(temporary.c_str());
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return true;
+    return QuarvelCheckFile::Write(path, bytes, QuarvelCheckFile::Existing::kKeep, error);
 }
 
 bool QuarvelCheckFixer::FixFile(const std::string& in, const std::string& out,

@@ -12,41 +12,16 @@
 
 #include "QuarvelCheckCsv.h"
 #include "QuarvelCheckDefinition.h"
+#include "QuarvelCheckFile.h"
 #include "QuarvelCheckNames.h"
 
 namespace {
 
 using Verdict = QuarvelCheckFileResult::Verdict;
 
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // A name or value as shown in the report lines (control characters escaped), then for HTML.
 std::string Shown(const std::string& text) {
-    return Escaped(QuarvelCheckText::ShownName(text));
+    return QuarvelCheckText::MarkupEscaped(QuarvelCheckText::ShownName(text));
 }
 
 const char* VerdictClass(Verdict verdict) {
@@ -122,7 +97,8 @@ std::string QuarvelCheckHtml::Table(const QuarvelCheckFileResult& result) const 
     std::string kind;
     std::string rowKind;
     for (const auto& record : records) {
-        if (!record.vecFields.empty() && definition.HasFormatKind(std::string(record.vecFields[0].strValue))) {
+        if (!record.vecFields.empty() &&
+            definition.HasFormatKind(std::string(record.vecFields[0].strValue))) {
             kind = record.vecFields[0].strValue;
             rowKind = rowKinds && record.vecFields.size() > 1 ? record.vecFields[1].strValue : "";
             break;
@@ -132,26 +108,27 @@ std::string QuarvelCheckHtml::Table(const QuarvelCheckFileResult& result) const 
     for (std::size_t column = 1; column <= columns; ++column) {
         const std::string name =
             haveDefinition ? definition.Column(kind, rowKind, column).strName : std::string();
-        html += "<th>" + std::to_string(column) + (name.empty() ? "" : "<br>" + Escaped(name)) +
-                "</th>";
+        html += "<th>" + std::to_string(column) +
+                (name.empty() ? "" : "<br>" + QuarvelCheckText::MarkupEscaped(name)) + "</th>";
     }
     html += "</tr></thead><tbody>";
     for (std::size_t i = 0; i < records.size() && i < kMaxLines; ++i) {
         const auto& record = records[i];
         const auto lineFault = faults.find({record.nLine, 0});
         html += lineFault != faults.end()
-                    ? "<tr class=\"line-fault\" title=\"" + Escaped(lineFault->second) + "\">"
+                    ? "<tr class=\"line-fault\" title=\"" +
+                          QuarvelCheckText::MarkupEscaped(lineFault->second) + "\">"
                     : std::string("<tr>");
         html += "<th>" + std::to_string(record.nLine) + "</th>";
         for (std::size_t column = 1; column <= record.vecFields.size(); ++column) {
-            const std::string value =
-                Escaped(QuarvelCheckText::Shown(record.vecFields[column - 1].strValue, 60));
+            const std::string value = QuarvelCheckText::MarkupEscaped(
+                QuarvelCheckText::Shown(record.vecFields[column - 1].strValue, 60));
             const auto fault = faults.find({record.nLine, column});
             if (fault == faults.end()) {
                 html += "<td>" + value + "</td>";
             } else {
                 html += "<td class=\"fault\">" + value + "<span class=\"expects\">" +
-                        Escaped(fault->second) + "</span></td>";
+                        QuarvelCheckText::MarkupEscaped(fault->second) + "</span></td>";
             }
         }
         html += "</tr>";
@@ -184,7 +161,9 @@ std::string QuarvelCheckHtml::Page() const {
         const QuarvelCheckFileResult& result = section.result;
         html += "<section class=\"file\"><h2>" + Shown(result.strPath);
         if (!result.strCommand.empty()) {
-            html += "（" + Escaped(result.strCommand + " " + result.strVersion) + "）";
+            html += "（" +
+                    QuarvelCheckText::MarkupEscaped(result.strCommand + " " + result.strVersion) +
+                    "）";
         }
         html += " <span class=\"verdict " + std::string(VerdictClass(result.verdict)) + "\">" +
                 VerdictWords(result.verdict) + "</span></h2>";
@@ -197,12 +176,13 @@ std::string QuarvelCheckHtml::Page() const {
         if (!result.vecEntries.empty()) {
             html += "<ul class=\"entries\">";
             for (const QuarvelCheckEntry& entry : result.vecEntries) {
-                html += "<li>" + Escaped(QuarvelCheckReport::Describe(entry, true));
+                html += "<li>" +
+                        QuarvelCheckText::MarkupEscaped(QuarvelCheckReport::Describe(entry, true));
                 if (!entry.strExpected.empty()) {
-                    html += "<br>期待: " + Escaped(entry.strExpected);
+                    html += "<br>期待: " + QuarvelCheckText::MarkupEscaped(entry.strExpected);
                 }
                 if (!entry.strReason.empty()) {
-                    html += "<br>理由: " + Escaped(entry.strReason);
+                    html += "<br>理由: " + QuarvelCheckText::MarkupEscaped(entry.strReason);
                 }
                 html += "</li>";
             }
@@ -214,31 +194,5 @@ std::string QuarvelCheckHtml::Page() const {
 }
 
 bool QuarvelCheckHtml::Write(const std::string& path, std::string& error) const {
-    const std::string page = Page();
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder =
-        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        error = std::string("cannot create a file beside ") + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool written = ::fchmod(fd, 0644) == 0;
-    for (std::size_t done = 0; written && done < page.size();) {
-        const ssize_t n = ::write(fd, page.data() + done, page.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        written = n > 0;
-        done += written ? static_cast<std::size_t>(n) : 0;
-    }
-    written = written && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = std::string("cannot write ") + path + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return QuarvelCheckFile::Write(path, Page(), QuarvelCheckFile::Existing::kReplace, error);
 }

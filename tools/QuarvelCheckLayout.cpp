@@ -57,29 +57,6 @@ std::optional<bool> YesNo(const std::string& text) {
     return std::nullopt;
 }
 
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 bool IsSheetId(const std::string& text) {
     return !text.empty() && text.size() <= 20 &&
            text.find_first_not_of(
@@ -433,8 +410,8 @@ std::string QuarvelCheckLayout::ItemXml(const Column& column, bool totalRow) con
                                                     : "Normal";
     const bool empty = totalRow && !column.bTotalRow;
     std::ostringstream xml;
-    xml << "    <item id=\"" << Escaped(column.strName) << "\" type=\"" << (empty ? "Normal" : type)
-        << "\" column=\"" << column.nColumn << "\"";
+    xml << "    <item id=\"" << QuarvelCheckText::MarkupEscaped(column.strName) << "\" type=\""
+        << (empty ? "Normal" : type) << "\" column=\"" << column.nColumn << "\"";
     if (m_bRowKinds) {
         xml << " meisaiGoukei=\"" << (totalRow ? 1 : 0) << "\"";
     }

@@ -412,10 +412,10 @@ std::string QuarvelCheckPool::Serialise(const Results& results) {
                                            entry.strValue, entry.strCode, entry.strMessage,
                                            entry.strExpected, entry.strReason, entry.strFault}));
         }
-        list.push_back(Json::array({result.strPath, result.strCommand, result.strReportId,
-                                    result.strVersion, static_cast<int>(result.verdict),
-                                    result.strReason, result.strNote, result.record, entries,
-                                    result.bListedOnly}));
+        list.push_back(
+            Json::array({result.strPath, result.strCommand, result.strReportId, result.strVersion,
+                         static_cast<int>(result.verdict), result.strReason, result.strNote,
+                         result.record, entries, result.bListedOnly}));
     }
     // CBOR carries names and values byte for byte, also when they are not UTF-8.
     const std::vector<std::uint8_t> bytes = Json::to_cbor(list);

@@ -219,3 +219,29 @@ std::size_t QuarvelCheckText::CharacterCount(std::string_view utf8) {
     }
     return count;
 }
+
+std::string QuarvelCheckText::MarkupEscaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}

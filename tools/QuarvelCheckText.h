@@ -38,6 +38,8 @@ public:
     // A file or folder name for a report line: escaped as values are, never cut, so that a name
     // can neither break a line nor forge one.
     static std::string ShownName(std::string_view name);
+    // The text with & < > " ' written as references, for HTML and XML alike.
+    static std::string MarkupEscaped(const std::string& text);
 
     // The number of characters (code points) of a UTF-8 text.
     static std::size_t CharacterCount(std::string_view utf8);

@@ -17,7 +17,9 @@
 #include "CLCPublicFunction.h"
 #include "DetailAccountTitle/CLCDatXMLDefineNode.h"
 #include "QuarvelCheckDefinition.h"
+#include "QuarvelCheckFile.h"
 #include "QuarvelCheckForms.h"
+#include "QuarvelCheckParserUse.h"
 
 namespace fs = std::filesystem;
 
@@ -25,21 +27,6 @@ namespace {
 
 constexpr const char* kFolders[] = {"AccountTitle", "AppendedTable"};
 constexpr const char* kSuffix = "_vld.xml";
-
-// Ends the parser's use of the XML platform however a check leaves.
-class ParserUse {
-public:
-    ParserUse() { m_bStarted = m_parser.Initialize(); }
-    ~ParserUse() { m_parser.Terminate(); }
-    ParserUse(const ParserUse&) = delete;
-    ParserUse& operator=(const ParserUse&) = delete;
-    bool Started() const { return m_bStarted; }
-    CLCDOMParser& Get() { return m_parser; }
-
-private:
-    CLCDOMParser m_parser;
-    bool m_bStarted = false;
-};
 
 // The lines of the text's <report> and <item> start tags, in document order (comments skipped),
 // so that the n-th element the reader visits can be named by its line.
@@ -129,7 +116,7 @@ std::string QuarvelCheckUserForms::Check(const std::string& bytes, const std::st
     if (bytes.find('\0') != std::string::npos) {
         return "holds a NUL byte";
     }
-    ParserUse use;
+    QuarvelCheckParserUse use;
     CLCDOMParser& parser = use.Get();
     if (!use.Started()) {
         return "the XML parser cannot start";
@@ -268,51 +255,12 @@ std::vector<QuarvelCheckUserForm> QuarvelCheckUserForms::Scan(const std::string&
 
 bool QuarvelCheckUserForms::WriteFile(const std::string& path, const std::string& bytes,
                                       std::string& error) {
-    const fs::path target(path);
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        error = "cannot create a file in " + folder.string() + ": " + std::strerror(errno);
-        return false;
+    const fs::path folder = fs::path(path).parent_path();
+    if (!folder.empty()) {
+        fs::create_directories(folder, ec);
     }
-    const auto fail = [&](const std::string& what) {
-        error = what + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    };
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) {
-        return fail("cannot set the mode of " + temporary);
-    }
-    for (std::size_t written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return fail("cannot write " + temporary);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        return fail("cannot flush " + temporary + " to disk");
-    }
-    if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return true;
+    return QuarvelCheckFile::Write(path, bytes, QuarvelCheckFile::Existing::kReplace, error);
 }
 
 QuarvelCheckOverlay::~QuarvelCheckOverlay() {

@@ -110,8 +110,8 @@ TEST(Pool, ResultsTravelByteForByte) {
     result.record["Result"] = "E_FAIL";
     result.record["Conformity"] = 2;
     result.bListedOnly = true;
-    result.vecEntries.push_back({2, 6, "金額", "\xff\xfe", "HCL9620E", "message", "expected",
-                                 "reason", "columns"});
+    result.vecEntries.push_back(
+        {2, 6, "金額", "\xff\xfe", "HCL9620E", "message", "expected", "reason", "columns"});
     QuarvelCheckPool::Results back;
     ASSERT_TRUE(QuarvelCheckPool::Deserialise(QuarvelCheckPool::Serialise({result, {}}), back));
     ASSERT_EQ(back.size(), 2u);

@@ -193,8 +193,11 @@ void CLCCsvFile::ParseAvailable(bool final) {
     while (!RowLimitPassed() && tokenizer.Next(field) == CLCCsvTokenizer::Step::Field) {
         // The field's value (and what follows a closing quote) moves down behind the kept text.
         for (const std::string_view part : {field.value, field.rest}) {
-            std::memmove(text + s.write, part.data(), part.size());
-            s.write += part.size();
+            // An empty part may carry no pointer at all, which memmove must never be given.
+            if (!part.empty()) {
+                std::memmove(text + s.write, part.data(), part.size());
+                s.write += part.size();
+            }
         }
         s.read = (rest.data() - text) + tokenizer.Position();
         StoreDataWithinBuffers(field.bLastOfRecord);

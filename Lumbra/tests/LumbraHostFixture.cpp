@@ -214,6 +214,13 @@ void LumbraHostFixture::endInstance(const std::string& uid) {
     const pid_t instance = m_instance;
     openUrl("Lumbra://CsvConvEndProcess?uid=" + uid);
     EXPECT_EQ(waitForExit(instance, 10000), std::optional<int>(0)) << "end of the instance";
+    // An instance that had ended meanwhile left the end URL to a new instance of its own, which
+    // ends at that URL too: it must be gone before the next URL, or that URL would be handed to
+    // it while it ends and wait for the instance after it.
+    if (m_instance > 0 && m_instance != instance) {
+        EXPECT_EQ(waitForExit(m_instance, 10000), std::optional<int>(0))
+            << "end of the new instance";
+    }
 }
 
 void LumbraHostFixture::answerDialog(const std::string& line) {

@@ -423,13 +423,60 @@ bool CLCDOMParser::HasChild() {
     return m_pCurrentNode != nullptr && m_pCurrentNode->hasChildNodes();
 }
 
+void CLCDOMParser::IndexElements() {
+    m_mapElements.clear();
+    std::vector<DOMNode*> pending;
+    if (m_pDocument != nullptr) {
+        pending.push_back(m_pDocument);
+    }
+    while (!pending.empty()) {
+        DOMNode* node = pending.back();
+        pending.pop_back();
+        for (DOMNode* child = node->getFirstChild(); child != nullptr;
+             child = child->getNextSibling()) {
+            pending.push_back(child);
+        }
+        if (node->getNodeType() != DOMNode::ELEMENT_NODE) {
+            continue;
+        }
+        Element& element = m_mapElements[node];
+        element.strName = ToUTF8(node->getNodeName());
+        if (const DOMNamedNodeMap* attributes = node->getAttributes()) {
+            for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+                const DOMNode* attribute = attributes->item(i);
+                element.vecAttributes.emplace_back(ToUTF8(attribute->getNodeName()),
+                                                   ToUTF8(attribute->getNodeValue()));
+            }
+        }
+    }
+}
+
+const CLCDOMParser::Element* CLCDOMParser::IndexedElement() const {
+    if (m_pShared == nullptr || m_pCurrentNode == nullptr) {
+        return nullptr;
+    }
+    const auto found = m_pShared->m_mapElements.find(m_pCurrentNode);
+    return found != m_pShared->m_mapElements.end() ? &found->second : nullptr;
+}
+
 std::string CLCDOMParser::GetNodeName() {
+    if (const Element* element = IndexedElement()) {
+        return element->strName;
+    }
     return m_pCurrentNode == nullptr ? std::string() : ToUTF8(m_pCurrentNode->getNodeName());
 }
 
 std::string CLCDOMParser::GetAttribute(const char* name) {
     if (m_pCurrentNode == nullptr || name == nullptr ||
         m_pCurrentNode->getNodeType() != DOMNode::ELEMENT_NODE) {
+        return {};
+    }
+    if (const Element* indexed = IndexedElement()) {
+        for (const auto& [attributeName, value] : indexed->vecAttributes) {
+            if (attributeName == name) {
+                return value;
+            }
+        }
         return {};
     }
     const auto* element = static_cast<const DOMElement*>(m_pCurrentNode);

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -67,6 +70,11 @@ public:
     std::string GetAttribute(const char* name);  // empty when absent or not an element
     std::string GetAttribute(const std::string& name) { return GetAttribute(name.c_str()); }
 
+    // Reads every element's name and attributes into a table once, so that readers of a
+    // shared definition read them without converting through the XML library on every read.
+    // The table is only ever read afterwards. Call after a successful parse.
+    void IndexElements();
+
     // The line a failed parse stopped on, from 1; 0 when the failure has no place in the text.
     std::size_t GetErrorLine() const { return m_nErrorLine; }
 
@@ -75,6 +83,13 @@ public:
     XERCES_CPP_NAMESPACE::DOMNode* m_pCurrentNode = nullptr;
 
 private:
+    struct Element {
+        std::string strName;
+        std::vector<std::pair<std::string, std::string>> vecAttributes;
+    };
+    // The cursor's element in the shared document's table, or null.
+    const Element* IndexedElement() const;
+
     bool ParseSource(const char* path, const char* xmlText, const char* bufferId,
                      const char* encoding);
 
@@ -83,4 +98,5 @@ private:
     std::unique_ptr<CLCLocalEntityResolver> m_pResolver;
     std::unique_ptr<XERCES_CPP_NAMESPACE::SecurityManager> m_pSecurityManager;
     std::size_t m_nErrorLine = 0;
+    std::unordered_map<const XERCES_CPP_NAMESPACE::DOMNode*, Element> m_mapElements;
 };

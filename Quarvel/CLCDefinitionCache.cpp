@@ -58,6 +58,7 @@ std::shared_ptr<const CLCDOMParser> ParseFile(const std::string& path) {
     if (!parser->Initialize() || !parser->Parse(path)) {
         return nullptr;
     }
+    parser->IndexElements();
     return parser;
 }
 

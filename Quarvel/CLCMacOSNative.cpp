@@ -20,6 +20,7 @@
 #include <random>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include <unicode/calendar.h>
@@ -1235,10 +1236,34 @@ icu::SimpleDateFormat* createDateFormatter(int index) {
     return formatter.get();
 }
 
+namespace {
+
+std::optional<UDate> ParseDateText(const std::string& text);
+
+}  // namespace
+
 std::optional<UDate> dateStringToDate(const std::string& text) {
     if (text.empty()) {
         return std::nullopt;
     }
+    // A check compares every date cell with the same few bounds (an era's first and last day),
+    // and the formatters parse slowly: answers are kept per thread, a bounded number of them.
+    constexpr std::size_t kMaxRemembered = 1024;
+    thread_local std::unordered_map<std::string, std::optional<UDate>> remembered;
+    if (const auto found = remembered.find(text); found != remembered.end()) {
+        return found->second;
+    }
+    if (remembered.size() >= kMaxRemembered) {
+        remembered.clear();
+    }
+    const std::optional<UDate> date = ParseDateText(text);
+    remembered.emplace(text, date);
+    return date;
+}
+
+namespace {
+
+std::optional<UDate> ParseDateText(const std::string& text) {
     icu::UnicodeString value = icu::UnicodeString::fromUTF8(text);
     const bool hasTime = value.indexOf(u':') >= 0;
     static const icu::UnicodeString kNumericCharacters(u"1234567890/:.- ");
@@ -1259,3 +1284,5 @@ std::optional<UDate> dateStringToDate(const std::string& text) {
         .findAndReplace(u"日", u"");
     return ParseStrict(hasTime ? 3 : 2, value);
 }
+
+}  // namespace

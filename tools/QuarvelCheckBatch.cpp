@@ -103,10 +103,12 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
     } else if (!haveCsv) {
         result.strNote = "values not shown: the file " + error;
     }
-    QuarvelCheckDefinition definition;
-    const bool haveDefinition = definition.Load(
+    const std::shared_ptr<const QuarvelCheckDefinition> shared = QuarvelCheckDefinition::Shared(
         QuarvelCheckDefinition::FileFor(m_strBundlePath, target.strReportId, target.strVersion),
         target.strVersion, error);
+    const bool haveDefinition = shared != nullptr;
+    static const QuarvelCheckDefinition kNoDefinition;
+    const QuarvelCheckDefinition& definition = haveDefinition ? *shared : kNoDefinition;
     const auto namer = [&](const QuarvelCheckCsv::Record* row, std::size_t column) {
         if (row == nullptr || !haveDefinition) {
             return std::string();

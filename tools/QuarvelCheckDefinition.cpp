@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "CLCDOMParser.h"
+#include "CLCDefinitionCache.h"
 #include "DetailAccountTitle/CLCDatValidator.h"
 #include "DetailAccountTitle/CLCDatXMLDefDate.h"
 #include "DetailAccountTitle/CLCDatXMLDefKubun.h"
-#include "QuarvelCheckParserUse.h"
 
 namespace {
 
@@ -42,10 +45,9 @@ bool QuarvelCheckDefinition::Load(const std::string& file, const std::string& ve
                                   std::string& error) {
     m_vecReports.clear();
     error = "the definition " + file + " cannot be read";
-    QuarvelCheckParserUse use;
-    CLCDOMParser& parser = use.Get();
-    if (!use.Started() || !parser.Parse(file) || parser.MoveRoot() != 0 ||
-        parser.MoveFirstChild() != 0) {
+    // The library's own parsed copy of the file: parsed once per process, as for its checks.
+    CLCDOMParser parser;
+    if (!parser.ParseDefinition(file) || parser.MoveRoot() != 0 || parser.MoveFirstChild() != 0) {
         return false;
     }
     do {
@@ -76,6 +78,41 @@ bool QuarvelCheckDefinition::Load(const std::string& file, const std::string& ve
     } while (parser.MoveNextSibling() == 0);
     error.clear();
     return true;
+}
+
+std::shared_ptr<const QuarvelCheckDefinition> QuarvelCheckDefinition::Shared(
+    const std::string& file, const std::string& version, std::string& error) {
+    // A model stays valid while the library keeps the same parsed document of its file; a
+    // changed file gets a new document and so a new model.
+    struct Kept {
+        std::weak_ptr<const CLCDOMParser> document;
+        std::shared_ptr<const QuarvelCheckDefinition> definition;
+    };
+    constexpr std::size_t kMaxKept = 256;
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::string>, Kept> kept;
+
+    const std::shared_ptr<const CLCDOMParser> document = CLCDefinitionCache::Get(file);
+    if (!document) {
+        error = "the definition " + file + " cannot be read";
+        return nullptr;
+    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (kept.size() >= kMaxKept) {
+        std::erase_if(kept, [](const auto& item) { return item.second.document.expired(); });
+    }
+    Kept& entry = kept[{file, version}];
+    if (entry.definition && entry.document.lock() == document) {
+        error.clear();
+        return entry.definition;
+    }
+    auto definition = std::make_shared<QuarvelCheckDefinition>();
+    if (!definition->Load(file, version, error)) {
+        kept.erase({file, version});
+        return nullptr;
+    }
+    entry = Kept{document, definition};
+    return definition;
 }
 
 const QuarvelCheckDefinition::Report* QuarvelCheckDefinition::FindReport(

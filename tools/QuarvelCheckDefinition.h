@@ -30,6 +30,11 @@ public:
     // Reads `file`, keeping the reports of `version`. False with `error` set when the file cannot
     // be read or parsed.
     bool Load(const std::string& file, const std::string& version, std::string& error);
+    // The same, read once per process and shared while the file stays the same (a folder of
+    // many files of one form reads its definition once). Null with `error` set on failure.
+    static std::shared_ptr<const QuarvelCheckDefinition> Shared(const std::string& file,
+                                                                const std::string& version,
+                                                                std::string& error);
 
     // The definition file of a report id and version in a resource bundle: breakdown statements
     // (HOI…) under AccountTitle, the others under AppendedTable.

@@ -92,11 +92,14 @@ std::vector<QuarvelCheckEntry> QuarvelCheckEntries::DescribeFile(
     QuarvelCheckCsv csv;
     std::string error;
     const bool haveCsv = csv.Load(path, error);
-    QuarvelCheckDefinition definition;
-    const bool haveDefinition =
-        !reportId.empty() &&
-        definition.Load(QuarvelCheckDefinition::FileFor(bundlePath, reportId, version), version,
-                        error);
+    const std::shared_ptr<const QuarvelCheckDefinition> shared =
+        reportId.empty()
+            ? nullptr
+            : QuarvelCheckDefinition::Shared(
+                  QuarvelCheckDefinition::FileFor(bundlePath, reportId, version), version, error);
+    const bool haveDefinition = shared != nullptr;
+    static const QuarvelCheckDefinition kNoDefinition;
+    const QuarvelCheckDefinition& definition = haveDefinition ? *shared : kNoDefinition;
     const auto namer = [&](const QuarvelCheckCsv::Record* row, std::size_t column) {
         if (row == nullptr || !haveDefinition) {
             return std::string();

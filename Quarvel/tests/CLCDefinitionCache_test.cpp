@@ -5,9 +5,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <xercesc/dom/DOM.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "CLCDOMParser.h"
 #include "CLCUtility.h"
@@ -74,6 +77,81 @@ TEST(DefinitionCache, KeepsAtMostItsBound) {
     EXPECT_EQ(CLCDefinitionCache::Size(), CLCDefinitionCache::kMaxEntries);
     CLCDefinitionCache::Clear();
     EXPECT_EQ(CLCDefinitionCache::Size(), 0u);
+}
+
+// The attribute names the XML library itself sees on the cursor's element.
+std::vector<std::string> AttributeNames(const CLCDOMParser& parser) {
+    std::vector<std::string> names;
+    const auto* attributes = parser.m_pCurrentNode->getAttributes();
+    for (XMLSize_t i = 0; attributes != nullptr && i < attributes->getLength(); ++i) {
+        char* name = XERCES_CPP_NAMESPACE::XMLString::transcode(attributes->item(i)->getNodeName());
+        names.emplace_back(name);
+        XERCES_CPP_NAMESPACE::XMLString::release(&name);
+    }
+    names.emplace_back("noSuchAttribute");
+    return names;
+}
+
+// Walks both cursors over the whole document, element by element, comparing what they read.
+void ExpectSameReads(CLCDOMParser& fresh, CLCDOMParser& shared, const std::string& file) {
+    std::size_t depth = 0;
+    for (bool more = true; more;) {
+        ASSERT_EQ(fresh.GetNodeName(), shared.GetNodeName()) << file;
+        for (const std::string& name : AttributeNames(fresh)) {
+            ASSERT_EQ(fresh.GetAttribute(name), shared.GetAttribute(name)) << file << " " << name;
+        }
+        if (fresh.MoveFirstChild() == 0) {
+            ASSERT_EQ(shared.MoveFirstChild(), 0) << file;
+            ++depth;
+            continue;
+        }
+        while (fresh.MoveNextSibling() != 0) {
+            if (depth == 0) {
+                more = false;
+                break;
+            }
+            ASSERT_EQ(fresh.MoveParent(), 0);
+            ASSERT_EQ(shared.MoveParent(), 0);
+            --depth;
+        }
+        if (more) {
+            ASSERT_EQ(shared.MoveNextSibling(), 0) << file;
+        }
+    }
+}
+
+// A shared definition answers from a table built once; it must read exactly as the document.
+TEST(DefinitionCache, ASharedDefinitionReadsAsTheParsedDocumentInEveryShippedFile) {
+    namespace fs = std::filesystem;
+    std::size_t files = 0;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(LUMBRA_SOURCE_DIR) / "Quarvel" / "resources")) {
+        if (entry.path().extension() != ".xml") {
+            continue;
+        }
+        const std::string file = entry.path().string();
+        CLCDOMParser fresh;
+        CLCDOMParser shared;
+        ASSERT_TRUE(fresh.Initialize());
+        ASSERT_TRUE(fresh.Parse(file)) << file;
+        ASSERT_TRUE(shared.ParseDefinition(file)) << file;
+        ExpectSameReads(fresh, shared, file);
+        ++files;
+    }
+    EXPECT_GT(files, 20u);
+}
+
+TEST(DefinitionCache, NonAsciiNamesAndValuesReadAsWritten) {
+    TestTempDir folder;
+    const std::string path =
+        folder.write("j.xml", "<定義 名前=\"金額\" v=\"1\"><item name=\"振出年月日\"/></定義>");
+    CLCDOMParser shared;
+    ASSERT_TRUE(shared.ParseDefinition(path));
+    EXPECT_EQ(shared.GetNodeName(), "定義");
+    EXPECT_EQ(shared.GetAttribute("名前"), "金額");
+    EXPECT_EQ(shared.GetAttribute("missing"), "");
+    ASSERT_EQ(shared.MoveFirstChild(), 0);
+    EXPECT_EQ(shared.GetAttribute("name"), "振出年月日");
 }
 
 TEST(XmlPlatform, StaysUpWhenItsLastUserIsGone) {

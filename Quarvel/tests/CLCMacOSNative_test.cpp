@@ -229,6 +229,27 @@ TEST(Dates, GregorianFormsParseStrictly) {
     EXPECT_LT(*dateStringToDate("2024/05/01"), *dateStringToDate("2024/05/01 00:00:01"));
 }
 
+// Answers are remembered per thread: a repeated text, and one asked again after many others
+// pushed it out, gets the answer it got first.
+TEST(Dates, RepeatedTextsKeepTheirAnswers) {
+    const char* texts[] = {"2024/05/01", "2024/02/30", "abc", "2019/04/30 23:59:59"};
+    std::vector<std::optional<UDate>> first;
+    for (const char* text : texts) {
+        first.push_back(dateStringToDate(text));
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < std::size(texts); ++i) {
+            EXPECT_EQ(dateStringToDate(texts[i]), first[i]) << texts[i] << " round " << round;
+        }
+        for (int day = 0; day < 1500; ++day) {
+            dateStringToDate("2000/01/01 00:00:" + std::to_string(day % 60) + "." +
+                             std::to_string(day));
+        }
+    }
+    EXPECT_FALSE(first[1].has_value());
+    EXPECT_FALSE(first[2].has_value());
+}
+
 TEST(Dates, JapaneseEraFormsParseStrictlyUnderAJapaneseLocale) {
     if (!ProcessLocaleIsJapanese()) {
         GTEST_SKIP() << "era names come from the process locale; run with LANG=ja_JP.UTF-8";

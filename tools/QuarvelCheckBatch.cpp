@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <set>
 
 #include "CLCPublicFunction.h"
 #include "CLICsvConvXML.h"
@@ -219,13 +220,30 @@ std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::Check(
     return {skipped};
 }
 
+void QuarvelCheckBatch::ReadDefinitions(const std::vector<QuarvelCheckTarget>& targets) const {
+    std::set<std::pair<std::string, std::string>> forms;
+    for (const QuarvelCheckTarget& target : targets) {
+        if (target.kind == QuarvelCheckTarget::Kind::kBreakdown ||
+            target.kind == QuarvelCheckTarget::Kind::kReturnSchedule) {
+            forms.emplace(target.strReportId, target.strVersion);
+        }
+    }
+    for (const auto& [reportId, version] : forms) {
+        // A definition that cannot be read fails again, with its entry, in the check itself.
+        std::string error;
+        QuarvelCheckDefinition::Shared(
+            QuarvelCheckDefinition::FileFor(m_strBundlePath, reportId, version), version, error);
+    }
+}
+
 int QuarvelCheckBatch::Run(const std::vector<std::string>& paths, QuarvelCheckReport& report) {
     const std::vector<QuarvelCheckTarget> targets = QuarvelCheckNames::Plan(paths);
     {
         Progress progress(targets.size());
         progress.Step(0);
         const QuarvelCheckPool pool(
-            m_nJobs, [this](const QuarvelCheckTarget& target) { return Check(target); });
+            m_nJobs, [this](const QuarvelCheckTarget& target) { return Check(target); },
+            [this](const std::vector<QuarvelCheckTarget>& all) { ReadDefinitions(all); });
         pool.Run(targets, [&](std::size_t index, std::vector<QuarvelCheckFileResult>&& results) {
             progress.Clear();
             for (const QuarvelCheckFileResult& result : results) {

@@ -28,6 +28,8 @@ public:
 private:
     QuarvelCheckFileResult CheckFile(const QuarvelCheckTarget& target) const;
     std::vector<QuarvelCheckFileResult> CheckStatements(const QuarvelCheckTarget& target) const;
+    // Reads the definition of every form among the targets (before workers are forked).
+    void ReadDefinitions(const std::vector<QuarvelCheckTarget>& targets) const;
 
     std::string m_strBundlePath;
     std::size_t m_nJobs;

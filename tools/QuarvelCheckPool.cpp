@@ -216,8 +216,8 @@ private:
 
 }  // namespace
 
-QuarvelCheckPool::QuarvelCheckPool(std::size_t jobs, Checker check)
-    : m_nJobs(jobs == 0 ? Cores() : jobs), m_check(std::move(check)) {}
+QuarvelCheckPool::QuarvelCheckPool(std::size_t jobs, Checker check, Warm warm)
+    : m_nJobs(jobs == 0 ? Cores() : jobs), m_check(std::move(check)), m_warm(std::move(warm)) {}
 
 std::size_t QuarvelCheckPool::Cores() {
     cpu_set_t set;
@@ -247,6 +247,9 @@ void QuarvelCheckPool::RunHere(const std::vector<QuarvelCheckTarget>& targets,
 
 void QuarvelCheckPool::RunInWorkers(const std::vector<QuarvelCheckTarget>& targets,
                                     const Deliver& deliver) const {
+    if (m_warm) {
+        m_warm(targets);
+    }
     const IgnoreBrokenPipes ignoreBrokenPipes;
     Workers workers(targets, m_check);
     const std::size_t count = std::min(m_nJobs, targets.size());

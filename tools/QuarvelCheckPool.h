@@ -24,13 +24,16 @@ public:
     using Checker = std::function<Results(const QuarvelCheckTarget&)>;
     // Called in the targets' order, in the calling process.
     using Deliver = std::function<void(std::size_t index, Results&& results)>;
+    // Readies, in the parent before any worker is forked, what the checks of the targets share
+    // (definitions read and parsed): every worker inherits it instead of reading it again.
+    using Warm = std::function<void(const std::vector<QuarvelCheckTarget>&)>;
 
     // Targets queued per worker, and handed out ahead of the one printed next per worker, at
     // most.
     static constexpr std::size_t kAheadPerWorker = 4;
 
     // jobs: the worker processes; 1 checks in this process, 0 one per core.
-    QuarvelCheckPool(std::size_t jobs, Checker check);
+    QuarvelCheckPool(std::size_t jobs, Checker check, Warm warm = {});
 
     // The processors this process may run on (at least 1).
     static std::size_t Cores();
@@ -47,4 +50,5 @@ private:
 
     std::size_t m_nJobs;
     Checker m_check;
+    Warm m_warm;
 };

@@ -7,7 +7,6 @@
 
 #include "CLCPublicFunction.h"
 #include "CLICsvConvXML.h"
-#include "QuarvelCheckDefinition.h"
 #include "QuarvelCheckPool.h"
 #include "QuarvelCheckPrepass.h"
 
@@ -70,6 +69,27 @@ private:
 
 }  // namespace
 
+const QuarvelCheckDefinition* QuarvelCheckBatch::Definition(const std::string& reportId,
+                                                            const std::string& version) const {
+    const std::string file = QuarvelCheckDefinition::FileFor(m_strBundlePath, reportId, version);
+    auto [kept, isNew] = m_mapDefinitions.try_emplace(file);
+    if (isNew) {
+        auto definition = std::make_unique<QuarvelCheckDefinition>();
+        std::string error;
+        if (definition->Load(file, version, error)) {
+            kept->second = std::move(definition);
+        }
+    }
+    return kept->second.get();
+}
+
+std::size_t QuarvelCheckBatch::StatementColumns() const {
+    if (!m_nStatementColumns) {
+        m_nStatementColumns = QuarvelCheckPrepass::StatementColumns();
+    }
+    return *m_nStatementColumns;
+}
+
 QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& target) const {
     QuarvelCheckFileResult result = Started(target);
     CLICsvConvXML library;
@@ -87,44 +107,43 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
     result.record["Result"] = record->Result;
     result.record["DetailErrorInfo"] = record->DetailErrorInfo;
     result.record["Conformity"] = record->Conformity;
-    if (record->DetailErrorInfo.empty()) {
-        return result;
-    }
+    const bool accepted = record->DetailErrorInfo.empty();
     // Values and column names come from the file and the definition as they are; either may be
     // missing (an unreadable file, a version without a shipped definition).
     QuarvelCheckCsv csv;
     std::string error;
     const bool haveCsv = csv.Load(target.strPath, error);
-    if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
+    if (!accepted && haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
         // The library could not read it as text: nothing of its content was examined.
         result.verdict = Verdict::kNotExamined;
         result.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " + target.strPath +
                          "\" writes a Windows-31J copy";
-    } else if (!haveCsv) {
+    } else if (!accepted && !haveCsv) {
         result.strNote = "values not shown: the file " + error;
     }
-    QuarvelCheckDefinition definition;
-    const bool haveDefinition = definition.Load(
-        QuarvelCheckDefinition::FileFor(m_strBundlePath, target.strReportId, target.strVersion),
-        target.strVersion, error);
+    const QuarvelCheckDefinition* definition = Definition(target.strReportId, target.strVersion);
     const auto namer = [&](const QuarvelCheckCsv::Record* row, std::size_t column) {
-        if (row == nullptr || !haveDefinition) {
+        if (row == nullptr || definition == nullptr) {
             return std::string();
         }
         const auto field = [&](std::size_t i) {
             return i < row->vecFields.size() ? std::string(row->vecFields[i].strValue)
                                              : std::string();
         };
-        return definition.Column(field(0), breakdown ? field(1) : std::string(), column).strName;
+        return definition->Column(field(0), breakdown ? field(1) : std::string(), column).strName;
     };
     result.vecEntries =
         QuarvelCheckEntries::Describe(record->DetailErrorInfo, haveCsv ? &csv : nullptr, namer);
-    if (haveDefinition && haveCsv) {
-        QuarvelCheckEntries::AddExpectations(result.vecEntries, csv, definition, breakdown);
-        // The faults of every line come first: the library stops at the first of them.
-        std::vector<QuarvelCheckEntry> all = QuarvelCheckPrepass::Scan(csv, definition);
-        all.insert(all.end(), result.vecEntries.begin(), result.vecEntries.end());
-        result.vecEntries = std::move(all);
+    if (definition != nullptr && haveCsv) {
+        QuarvelCheckEntries::AddExpectations(result.vecEntries, csv, *definition, breakdown);
+        // The faults of every line come first: the library stops at the first of them. On a
+        // file it accepted they are notes.
+        std::vector<QuarvelCheckEntry> findings = QuarvelCheckPrepass::Scan(csv, *definition);
+        if (result.verdict == Verdict::kConforms) {
+            QuarvelCheckPrepass::MarkNotes(findings);
+        }
+        result.vecEntries =
+            QuarvelCheckPrepass::Joined(csv, std::move(findings), std::move(result.vecEntries));
     }
     return result;
 }
@@ -174,17 +193,25 @@ std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::CheckStatements(
         file.record["GenericCSV"] = at(record->GenericCSVArray, i);
         const std::string entries = at(record->DetailErrorInfoArray, i);
         file.record["DetailErrorInfo"] = entries;
-        if (!entries.empty()) {
-            QuarvelCheckCsv csv;
-            std::string error;
-            const bool haveCsv = csv.Load(file.strPath, error);
-            if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
-                file.verdict = Verdict::kNotExamined;
-                file.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " +
-                               file.strPath + "\" writes a Windows-31J copy";
+        QuarvelCheckCsv csv;
+        std::string error;
+        const bool haveCsv = csv.Load(file.strPath, error);
+        if (!entries.empty() && haveCsv &&
+            csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
+            file.verdict = Verdict::kNotExamined;
+            file.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " + file.strPath +
+                           "\" writes a Windows-31J copy";
+        }
+        file.vecEntries = QuarvelCheckEntries::Describe(entries, haveCsv ? &csv : nullptr,
+                                                        QuarvelCheckEntries::StatementColumnName);
+        if (haveCsv) {
+            std::vector<QuarvelCheckEntry> findings =
+                QuarvelCheckPrepass::ScanStatement(csv, StatementColumns());
+            if (file.verdict == Verdict::kConforms) {
+                QuarvelCheckPrepass::MarkNotes(findings);
             }
-            file.vecEntries = QuarvelCheckEntries::Describe(
-                entries, haveCsv ? &csv : nullptr, QuarvelCheckEntries::StatementColumnName);
+            file.vecEntries = QuarvelCheckPrepass::Joined(csv, std::move(findings),
+                                                          std::move(file.vecEntries), true);
         }
         results.push_back(std::move(file));
     }

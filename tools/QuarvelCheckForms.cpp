@@ -254,15 +254,19 @@ int PrintQuarvelForms(const std::vector<QuarvelCheckForm>& forms, bool json, boo
             form.strFiscalYears.empty()
                 ? "-"
                 : InWords(form.strFiscalYears, english.szFiscalYears, words.szFiscalYears, 4);
-        std::string line = Padded(form.strReportId, 8) + Padded(form.strVersion, 9) +
-                           Padded(form.strCommand, 10) + Padded(source, 12) + Padded(years, 16) +
-                           form.strName;
+        const std::string columns = Padded(form.strReportId, 8) + Padded(form.strVersion, 9) +
+                                    Padded(form.strCommand, 10) + Padded(source, 12) +
+                                    Padded(years, 16);
+        // A long name goes on below its column.
+        std::string line =
+            QuarvelCheckReport::Wrap(columns, form.strName, std::string(columns.size(), ' '));
         line.erase(line.find_last_not_of(' ') + 1);
         // The definition file stays whole: on a line of its own when the line would be too long.
         if (!form.strPath.empty()) {
             const std::string file = "(" + form.strPath + ")";
+            const std::string last = line.substr(line.rfind('\n') + 1);
             const bool fits =
-                QuarvelCheckReport::Columns(line + "  " + file) <= QuarvelCheckReport::kWidth;
+                QuarvelCheckReport::Columns(last + "  " + file) <= QuarvelCheckReport::kWidth;
             line += (fits ? "  " : "\n        ") + file;
         }
         std::cout << line << '\n';

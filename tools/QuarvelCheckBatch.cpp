@@ -107,21 +107,29 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
     result.record["Result"] = record->Result;
     result.record["DetailErrorInfo"] = record->DetailErrorInfo;
     result.record["Conformity"] = record->Conformity;
-    const bool accepted = record->DetailErrorInfo.empty();
+    const QuarvelCheckDefinition* definition = Definition(target.strReportId, target.strVersion);
+    if (record->DetailErrorInfo.empty()) {
+        // What the pass finds on a file the library accepted is a note; the file is read a
+        // record at a time, as large as it may be.
+        if (definition != nullptr) {
+            result.vecEntries = QuarvelCheckPrepass::ScanFile(target.strPath, definition, 0);
+            QuarvelCheckPrepass::MarkNotes(result.vecEntries);
+        }
+        return result;
+    }
     // Values and column names come from the file and the definition as they are; either may be
     // missing (an unreadable file, a version without a shipped definition).
     QuarvelCheckCsv csv;
     std::string error;
     const bool haveCsv = csv.Load(target.strPath, error);
-    if (!accepted && haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
+    if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
         // The library could not read it as text: nothing of its content was examined.
         result.verdict = Verdict::kNotExamined;
         result.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " + target.strPath +
                          "\" writes a Windows-31J copy";
-    } else if (!accepted && !haveCsv) {
+    } else if (!haveCsv) {
         result.strNote = "values not shown: the file " + error;
     }
-    const QuarvelCheckDefinition* definition = Definition(target.strReportId, target.strVersion);
     const auto namer = [&](const QuarvelCheckCsv::Record* row, std::size_t column) {
         if (row == nullptr || definition == nullptr) {
             return std::string();
@@ -136,12 +144,8 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
         QuarvelCheckEntries::Describe(record->DetailErrorInfo, haveCsv ? &csv : nullptr, namer);
     if (definition != nullptr && haveCsv) {
         QuarvelCheckEntries::AddExpectations(result.vecEntries, csv, *definition, breakdown);
-        // The faults of every line come first: the library stops at the first of them. On a
-        // file it accepted they are notes.
+        // The faults of every line come first: the library stops at the first of them.
         std::vector<QuarvelCheckEntry> findings = QuarvelCheckPrepass::Scan(csv, *definition);
-        if (result.verdict == Verdict::kConforms) {
-            QuarvelCheckPrepass::MarkNotes(findings);
-        }
         result.vecEntries =
             QuarvelCheckPrepass::Joined(csv, std::move(findings), std::move(result.vecEntries));
     }
@@ -193,11 +197,20 @@ std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::CheckStatements(
         file.record["GenericCSV"] = at(record->GenericCSVArray, i);
         const std::string entries = at(record->DetailErrorInfoArray, i);
         file.record["DetailErrorInfo"] = entries;
+        if (entries.empty()) {
+            // Notes on a file without entries, read a record at a time.
+            file.vecEntries =
+                QuarvelCheckPrepass::ScanFile(file.strPath, nullptr, StatementColumns());
+            if (file.verdict == Verdict::kConforms) {
+                QuarvelCheckPrepass::MarkNotes(file.vecEntries);
+            }
+            results.push_back(std::move(file));
+            continue;
+        }
         QuarvelCheckCsv csv;
         std::string error;
         const bool haveCsv = csv.Load(file.strPath, error);
-        if (!entries.empty() && haveCsv &&
-            csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
+        if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
             file.verdict = Verdict::kNotExamined;
             file.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " + file.strPath +
                            "\" writes a Windows-31J copy";
@@ -207,9 +220,6 @@ std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::CheckStatements(
         if (haveCsv) {
             std::vector<QuarvelCheckEntry> findings =
                 QuarvelCheckPrepass::ScanStatement(csv, StatementColumns());
-            if (file.verdict == Verdict::kConforms) {
-                QuarvelCheckPrepass::MarkNotes(findings);
-            }
             file.vecEntries = QuarvelCheckPrepass::Joined(csv, std::move(findings),
                                                           std::move(file.vecEntries), true);
         }

@@ -1,6 +1,9 @@
 #include "QuarvelCheckPrepass.h"
 
 #include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -12,47 +15,85 @@
 
 namespace {
 
-// A value as the library's readers take it: without white space at either end.
-std::string_view Trimmed(const QuarvelCheckCsv::Field& field) {
-    return CLCCsvTokenizer::Trim(field.strValue);
-}
-
-bool IsBlank(const QuarvelCheckCsv::Record& record) {
-    for (const QuarvelCheckCsv::Field& field : record.vecFields) {
-        if (!Trimmed(field).empty()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A last line end leaves no record worth a word; an empty line elsewhere does.
-bool IsBlankLine(const std::vector<QuarvelCheckCsv::Record>& records, std::size_t i) {
-    const QuarvelCheckCsv::Record& record = records[i];
-    return IsBlank(record) &&
-           (record.vecFields.size() > 1 || i + 1 < records.size() || !record.strLineEnd.empty());
-}
-
-bool NamesAnItem(const QuarvelCheckCsv::Record& record, const QuarvelCheckDefinition& definition) {
-    for (const QuarvelCheckCsv::Field& field : record.vecFields) {
-        if (definition.IsItemName(std::string(Trimmed(field)))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-QuarvelCheckEntry Fault(const QuarvelCheckCsv::Record& record, const char* fault,
-                        std::string message) {
-    QuarvelCheckEntry entry;
-    entry.nLine = record.nLine;
-    entry.strFault = fault;
-    entry.strMessage = std::move(message);
-    return entry;
-}
-
 std::string ColumnCountMessage(std::size_t found, std::size_t expected) {
     return std::to_string(found) + "列（この様式は" + std::to_string(expected) + "列）";
+}
+
+// A record as the pass reads it: its values, the line it starts on, and whether a line end
+// follows it.
+struct RecordView {
+    std::vector<std::string_view> values;
+    std::size_t nLine = 0;
+    bool bLineEnd = false;
+    std::deque<std::string> joined;  // values that are no view of the text (a deque never moves)
+};
+
+bool IsBlank(const RecordView& record) {
+    return std::all_of(record.values.begin(), record.values.end(),
+                       [](std::string_view value) { return CLCCsvTokenizer::Trim(value).empty(); });
+}
+
+// The faults of one record: of a form with `definition`, or of a statement (null) whose lines
+// have `columns` columns. A last line end leaves no record worth a word; an empty line
+// elsewhere does.
+void Judge(const RecordView& record, bool first, bool last,
+           const QuarvelCheckDefinition* definition, std::size_t columns,
+           std::vector<QuarvelCheckEntry>& entries) {
+    const auto fault = [&](const char* kind, std::string message) {
+        QuarvelCheckEntry entry;
+        entry.nLine = record.nLine;
+        entry.strFault = kind;
+        entry.strMessage = std::move(message);
+        entries.push_back(std::move(entry));
+    };
+    if (IsBlank(record)) {
+        if (record.values.size() > 1 || !last || record.bLineEnd) {
+            fault("blank", "空行");
+        }
+        return;
+    }
+    if (definition == nullptr) {
+        if (columns > 0 && record.values.size() != columns) {
+            fault("columns", ColumnCountMessage(record.values.size(), columns));
+        }
+        return;
+    }
+    const std::string kind(CLCCsvTokenizer::Trim(record.values.front()));
+    if (!definition->HasFormatKind(kind)) {
+        const bool header =
+            first && std::any_of(record.values.begin(), record.values.end(), [&](auto value) {
+                return definition->IsItemName(std::string(CLCCsvTokenizer::Trim(value)));
+            });
+        if (header) {
+            fault("header", "見出し行（項目名の行）はこの様式に書かない");
+        } else {
+            fault("kind",
+                  "フォーマット区分「" + QuarvelCheckText::Shown(kind) + "」はこの様式にない");
+        }
+        return;
+    }
+    const std::size_t expected = definition->ColumnCount(kind);
+    if (expected > 0 && record.values.size() != expected) {
+        fault("columns", ColumnCountMessage(record.values.size(), expected));
+    }
+}
+
+std::vector<QuarvelCheckEntry> Judged(const QuarvelCheckCsv& csv,
+                                      const QuarvelCheckDefinition* definition,
+                                      std::size_t columns) {
+    std::vector<QuarvelCheckEntry> entries;
+    const auto& records = csv.GetRecords();
+    RecordView view;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        view.values.clear();
+        for (const QuarvelCheckCsv::Field& field : records[i].vecFields) {
+            view.values.push_back(field.strValue);
+        }
+        view.nLine = records[i].nLine;
+        view.bLineEnd = !records[i].strLineEnd.empty();
+        Judge(view, i == 0, i + 1 == records.size(), definition, columns, entries);
+    }
+    return entries;
 }
 
 // Whether the library's entry reports the fault of a finding at the same record: a format kind
@@ -114,51 +155,58 @@ bool ToChild(CLCDOMParser& parser, const char* name, const char* attribute, cons
 
 std::vector<QuarvelCheckEntry> QuarvelCheckPrepass::Scan(const QuarvelCheckCsv& csv,
                                                          const QuarvelCheckDefinition& definition) {
-    std::vector<QuarvelCheckEntry> entries;
-    const auto& records = csv.GetRecords();
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const QuarvelCheckCsv::Record& record = records[i];
-        if (IsBlank(record)) {
-            if (IsBlankLine(records, i)) {
-                entries.push_back(Fault(record, "blank", "空行"));
-            }
-            continue;
-        }
-        const std::string kind(Trimmed(record.vecFields.front()));
-        if (!definition.HasFormatKind(kind)) {
-            if (i == 0 && NamesAnItem(record, definition)) {
-                entries.push_back(
-                    Fault(record, "header", "見出し行（項目名の行）はこの様式に書かない"));
-            } else {
-                entries.push_back(Fault(
-                    record, "kind",
-                    "フォーマット区分「" + QuarvelCheckText::Shown(kind) + "」はこの様式にない"));
-            }
-            continue;
-        }
-        const std::size_t expected = definition.ColumnCount(kind);
-        const std::size_t found = record.vecFields.size();
-        if (expected > 0 && found != expected) {
-            entries.push_back(Fault(record, "columns", ColumnCountMessage(found, expected)));
-        }
-    }
-    return entries;
+    return Judged(csv, &definition, 0);
 }
 
 std::vector<QuarvelCheckEntry> QuarvelCheckPrepass::ScanStatement(const QuarvelCheckCsv& csv,
                                                                   std::size_t columns) {
+    return Judged(csv, nullptr, columns);
+}
+
+std::vector<QuarvelCheckEntry> QuarvelCheckPrepass::ScanFile(
+    const std::string& path, const QuarvelCheckDefinition* definition, std::size_t columns) {
     std::vector<QuarvelCheckEntry> entries;
-    const auto& records = csv.GetRecords();
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const QuarvelCheckCsv::Record& record = records[i];
-        if (IsBlank(record)) {
-            if (IsBlankLine(records, i)) {
-                entries.push_back(Fault(record, "blank", "空行"));
-            }
-        } else if (columns > 0 && record.vecFields.size() != columns) {
-            entries.push_back(
-                Fault(record, "columns", ColumnCountMessage(record.vecFields.size(), columns)));
+    std::error_code code;
+    const std::uintmax_t size = std::filesystem::file_size(path, code);
+    if (code || size > QuarvelCheckCsv::kMaxFileBytes) {
+        return entries;
+    }
+    std::string text;
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        QuarvelCheckText::Encoding encoding = QuarvelCheckText::Encoding::kWindows31j;
+        std::string error;
+        if (!file || !QuarvelCheckText::DecodeFile(bytes, text, encoding, error)) {
+            return entries;
         }
+    }
+    // One record ahead, so that the last one is known as the last.
+    CLCCsvTokenizer tokenizer(text,
+                              {.bTrimValues = true, .nMaxFields = QuarvelCheckCsv::kMaxFields});
+    CLCCsvTokenizer::Field token;
+    RecordView record;
+    RecordView next;
+    std::size_t index = 0;
+    bool pending = false;
+    while (tokenizer.Next(token) == CLCCsvTokenizer::Step::Field) {
+        next.values.push_back(tokenizer.Value(token, next.joined.emplace_back()));
+        if (!token.bLastOfRecord) {
+            continue;
+        }
+        next.nLine = tokenizer.RecordLine();
+        next.bLineEnd = !token.lineEnd.empty();
+        if (pending) {
+            Judge(record, index++ == 0, false, definition, columns, entries);
+        }
+        std::swap(record, next);
+        next.values.clear();
+        next.joined.clear();
+        pending = true;
+    }
+    if (pending) {
+        Judge(record, index == 0, true, definition, columns, entries);
     }
     return entries;
 }

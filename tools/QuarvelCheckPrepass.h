@@ -22,6 +22,12 @@ public:
     // lines and lines of another count ("blank", "columns").
     static std::vector<QuarvelCheckEntry> ScanStatement(const QuarvelCheckCsv& csv,
                                                         std::size_t columns);
+    // The same read from the file at `path` a record at a time, without a table of its records
+    // (for a file the library accepted, which may be large): of the form of `definition`, or of
+    // a statement file (null) whose lines have `columns` columns. None when it cannot be read.
+    static std::vector<QuarvelCheckEntry> ScanFile(const std::string& path,
+                                                   const QuarvelCheckDefinition* definition,
+                                                   std::size_t columns);
     // The columns of every line of a financial-statement file, as the library's check
     // definition in the bundle the library uses says; 0 when it cannot be read.
     static std::size_t StatementColumns();

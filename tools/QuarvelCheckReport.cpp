@@ -133,6 +133,12 @@ std::size_t CharacterLength(unsigned char lead) {
 std::size_t ColumnsOfText(const std::string& text) {
     std::size_t columns = 0;
     for (std::size_t i = 0; i < text.size();) {
+        // A colour of a verdict (ESC [ ... m) takes no column.
+        if (text[i] == '\033') {
+            const std::size_t end = text.find('m', i);
+            i = end == std::string::npos ? text.size() : end + 1;
+            continue;
+        }
         const std::size_t length = CharacterLength(static_cast<unsigned char>(text[i]));
         columns += ColumnsOf(text.substr(i, length));
         i += length;

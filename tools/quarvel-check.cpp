@@ -294,16 +294,18 @@ void PrintLinesAndExpectations(const CLICsvConvResultXML& record,
     QuarvelCheckCsv csv;
     QuarvelCheckDefinition definition;
     std::string error;
-    if (!reportId.empty() && csv.Load(path, error) &&
-        definition.Load(QuarvelCheckDefinition::FileFor(bundle, reportId, version), version,
-                        error)) {
-        std::vector<QuarvelCheckEntry> findings = QuarvelCheckPrepass::NotReported(
+    const bool haveDefinition =
+        !reportId.empty() &&
+        definition.Load(QuarvelCheckDefinition::FileFor(bundle, reportId, version), version, error);
+    if (haveDefinition && record.DetailErrorInfo.empty()) {
+        // Notes on a file the library accepted, read a record at a time.
+        std::vector<QuarvelCheckEntry> notes = QuarvelCheckPrepass::ScanFile(path, &definition, 0);
+        QuarvelCheckPrepass::MarkNotes(notes);
+        report.PrintFindings(notes);
+    } else if (haveDefinition && csv.Load(path, error)) {
+        report.PrintFindings(QuarvelCheckPrepass::NotReported(
             csv, QuarvelCheckPrepass::Scan(csv, definition),
-            QuarvelCheckEntries::Describe(record.DetailErrorInfo, &csv, {}));
-        if (record.Result == "S_OK" && record.Conformity == 1) {
-            QuarvelCheckPrepass::MarkNotes(findings);
-        }
-        report.PrintFindings(findings);
+            QuarvelCheckEntries::Describe(record.DetailErrorInfo, &csv, {})));
     }
     if (!record.DetailErrorInfo.empty()) {
         report.PrintExpectations(QuarvelCheckEntries::DescribeFile(
@@ -364,16 +366,19 @@ std::vector<std::vector<QuarvelCheckEntry>> StatementFindings(const CLICsvConvXb
     for (std::size_t i = 0; i < static_cast<std::size_t>(record.XbrlCsvFileCount); ++i) {
         const std::string path =
             (std::filesystem::path(folder) / at(record.CsvFileNameArray, i)).string();
+        const std::string entries = at(record.DetailErrorInfoArray, i);
         QuarvelCheckCsv csv;
         std::string error;
         std::vector<QuarvelCheckEntry> found;
-        if (columns > 0 && csv.Load(path, error)) {
+        if (columns > 0 && entries.empty()) {
+            found = QuarvelCheckPrepass::ScanFile(path, nullptr, columns);
+        } else if (columns > 0 && csv.Load(path, error)) {
             found = QuarvelCheckPrepass::NotReported(
                 csv, QuarvelCheckPrepass::ScanStatement(csv, columns),
-                QuarvelCheckEntries::Describe(at(record.DetailErrorInfoArray, i), &csv, {}), true);
-            if (at(record.CheckResultArray, i) == "0") {
-                QuarvelCheckPrepass::MarkNotes(found);
-            }
+                QuarvelCheckEntries::Describe(entries, &csv, {}), true);
+        }
+        if (at(record.CheckResultArray, i) == "0") {
+            QuarvelCheckPrepass::MarkNotes(found);
         }
         findings.push_back(std::move(found));
     }

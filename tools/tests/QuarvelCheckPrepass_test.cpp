@@ -2,6 +2,8 @@
 // one pass, and nothing for a sound file.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +44,24 @@ std::vector<Case> Cases() {
     };
 }
 
+std::vector<std::pair<std::size_t, std::string>> Faults(
+    const std::vector<QuarvelCheckEntry>& entries) {
+    std::vector<std::pair<std::size_t, std::string>> faults;
+    for (const QuarvelCheckEntry& entry : entries) {
+        faults.emplace_back(entry.nLine, entry.strMessage);
+    }
+    return faults;
+}
+
+// The case's text as a Windows-31J file of its own.
+std::string WrittenFile(const Case& c) {
+    // Named by the text too: cases of two suites share names and may run at once.
+    const std::string path = ::testing::TempDir() + "prepass-" + c.szName + "-" +
+                             std::to_string(std::hash<std::string>()(c.strText)) + ".csv";
+    std::ofstream(path, std::ios::binary) << QuarvelCheckText::ToWindows31j(c.strText).value();
+    return path;
+}
+
 class QuarvelCheckPrepassTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(QuarvelCheckPrepassTest, ReportsEachLayoutFaultWithItsLine) {
@@ -59,6 +79,9 @@ TEST_P(QuarvelCheckPrepassTest, ReportsEachLayoutFaultWithItsLine) {
         faults.emplace_back(entry.nLine, entry.strMessage);
     }
     EXPECT_EQ(faults, GetParam().vecFaults);
+    EXPECT_EQ(Faults(QuarvelCheckPrepass::ScanFile(WrittenFile(GetParam()), &definition, 0)),
+              GetParam().vecFaults)
+        << "read a record at a time";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, QuarvelCheckPrepassTest, ::testing::ValuesIn(Cases()),
@@ -95,11 +118,10 @@ TEST_P(QuarvelCheckStatementPrepassTest, ReportsBlankLinesAndColumnCountsWithThe
     ASSERT_EQ(columns, 5u);
     QuarvelCheckCsv csv;
     csv.Parse(GetParam().strText);
-    std::vector<std::pair<std::size_t, std::string>> faults;
-    for (const QuarvelCheckEntry& entry : QuarvelCheckPrepass::ScanStatement(csv, columns)) {
-        faults.emplace_back(entry.nLine, entry.strMessage);
-    }
-    EXPECT_EQ(faults, GetParam().vecFaults);
+    EXPECT_EQ(Faults(QuarvelCheckPrepass::ScanStatement(csv, columns)), GetParam().vecFaults);
+    EXPECT_EQ(Faults(QuarvelCheckPrepass::ScanFile(WrittenFile(GetParam()), nullptr, columns)),
+              GetParam().vecFaults)
+        << "read a record at a time";
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, QuarvelCheckStatementPrepassTest,

@@ -149,6 +149,39 @@ TEST(ReportLanguage, TheOptionThenTheLocaleOfMessagesInTheUsualOrder) {
     }
 }
 
+// A finding of the pass over every line on a file the library accepted is a note: shown as one,
+// in JSON too, and the file still conforms.
+TEST(ReportNotes, ANoteOnAConformingFileFailsNothing) {
+    QuarvelCheckFileResult result;
+    result.strPath = "HOI020_4.0.csv";
+    result.strCommand = "detail2";
+    result.strVersion = "4.0";
+    result.verdict = QuarvelCheckFileResult::Verdict::kConforms;
+    QuarvelCheckEntry note;
+    note.nLine = 7;
+    note.strFault = "blank";
+    note.strMessage = "空行";
+    note.bNote = true;
+    result.vecEntries.push_back(note);
+    const struct {
+        bool bJson;
+        bool bJapanese;
+        std::string strShown;
+    } cases[] = {
+        {false, false, "HOI020_4.0.csv (detail2 4.0): conforms\n  note: line 7: 空行\n"},
+        {false, true, "HOI020_4.0.csv (detail2 4.0): 適合\n  注: 7行目: 空行\n"},
+        {true, false, "\"fault\":\"blank\",\"note\":true"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        QuarvelCheckReport report(out, c.bJson, false);
+        report.SetJapanese(c.bJapanese);
+        report.Print(result);
+        EXPECT_EQ(report.Finish(), 0);
+        EXPECT_NE(out.str().find(c.strShown), std::string::npos) << out.str();
+    }
+}
+
 TEST(ReportHtml, WhatAFileHoldsIsShownAsTextNeverAsMarkup) {
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "html";
     std::filesystem::create_directories(folder);

@@ -8,7 +8,6 @@
 
 #include "CLCPublicFunction.h"
 #include "CLICsvConvXML.h"
-#include "QuarvelCheckDefinition.h"
 #include "QuarvelCheckPool.h"
 #include "QuarvelCheckPrepass.h"
 
@@ -71,6 +70,20 @@ private:
 
 }  // namespace
 
+std::shared_ptr<const QuarvelCheckDefinition> QuarvelCheckBatch::Definition(
+    const std::string& reportId, const std::string& version) const {
+    std::string error;
+    return QuarvelCheckDefinition::Shared(
+        QuarvelCheckDefinition::FileFor(m_strBundlePath, reportId, version), version, error);
+}
+
+std::size_t QuarvelCheckBatch::StatementColumns() const {
+    if (!m_nStatementColumns) {
+        m_nStatementColumns = QuarvelCheckPrepass::StatementColumns();
+    }
+    return *m_nStatementColumns;
+}
+
 QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& target) const {
     QuarvelCheckFileResult result = Started(target);
     CLICsvConvXML library;
@@ -88,7 +101,15 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
     result.record["Result"] = record->Result;
     result.record["DetailErrorInfo"] = record->DetailErrorInfo;
     result.record["Conformity"] = record->Conformity;
+    const std::shared_ptr<const QuarvelCheckDefinition> definition =
+        Definition(target.strReportId, target.strVersion);
     if (record->DetailErrorInfo.empty()) {
+        // What the pass finds on a file the library accepted is a note; the file is read a
+        // record at a time, as large as it may be.
+        if (definition != nullptr) {
+            result.vecEntries = QuarvelCheckPrepass::ScanFile(target.strPath, definition.get(), 0);
+            QuarvelCheckPrepass::MarkNotes(result.vecEntries);
+        }
         return result;
     }
     // Values and column names come from the file and the definition as they are; either may be
@@ -104,30 +125,24 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
     } else if (!haveCsv) {
         result.strNote = "values not shown: the file " + error;
     }
-    const std::shared_ptr<const QuarvelCheckDefinition> shared = QuarvelCheckDefinition::Shared(
-        QuarvelCheckDefinition::FileFor(m_strBundlePath, target.strReportId, target.strVersion),
-        target.strVersion, error);
-    const bool haveDefinition = shared != nullptr;
-    static const QuarvelCheckDefinition kNoDefinition;
-    const QuarvelCheckDefinition& definition = haveDefinition ? *shared : kNoDefinition;
     const auto namer = [&](const QuarvelCheckCsv::Record* row, std::size_t column) {
-        if (row == nullptr || !haveDefinition) {
+        if (row == nullptr || definition == nullptr) {
             return std::string();
         }
         const auto field = [&](std::size_t i) {
             return i < row->vecFields.size() ? std::string(row->vecFields[i].strValue)
                                              : std::string();
         };
-        return definition.Column(field(0), breakdown ? field(1) : std::string(), column).strName;
+        return definition->Column(field(0), breakdown ? field(1) : std::string(), column).strName;
     };
     result.vecEntries =
         QuarvelCheckEntries::Describe(record->DetailErrorInfo, haveCsv ? &csv : nullptr, namer);
-    if (haveDefinition && haveCsv) {
-        QuarvelCheckEntries::AddExpectations(result.vecEntries, csv, definition, breakdown);
+    if (definition != nullptr && haveCsv) {
+        QuarvelCheckEntries::AddExpectations(result.vecEntries, csv, *definition, breakdown);
         // The faults of every line come first: the library stops at the first of them.
-        std::vector<QuarvelCheckEntry> all = QuarvelCheckPrepass::Scan(csv, definition);
-        all.insert(all.end(), result.vecEntries.begin(), result.vecEntries.end());
-        result.vecEntries = std::move(all);
+        std::vector<QuarvelCheckEntry> findings = QuarvelCheckPrepass::Scan(csv, *definition);
+        result.vecEntries =
+            QuarvelCheckPrepass::Joined(csv, std::move(findings), std::move(result.vecEntries));
     }
     return result;
 }
@@ -177,17 +192,31 @@ std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::CheckStatements(
         file.record["GenericCSV"] = at(record->GenericCSVArray, i);
         const std::string entries = at(record->DetailErrorInfoArray, i);
         file.record["DetailErrorInfo"] = entries;
-        if (!entries.empty()) {
-            QuarvelCheckCsv csv;
-            std::string error;
-            const bool haveCsv = csv.Load(file.strPath, error);
-            if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
-                file.verdict = Verdict::kNotExamined;
-                file.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " +
-                               file.strPath + "\" writes a Windows-31J copy";
+        if (entries.empty()) {
+            // Notes on a file without entries, read a record at a time.
+            file.vecEntries =
+                QuarvelCheckPrepass::ScanFile(file.strPath, nullptr, StatementColumns());
+            if (file.verdict == Verdict::kConforms) {
+                QuarvelCheckPrepass::MarkNotes(file.vecEntries);
             }
-            file.vecEntries = QuarvelCheckEntries::Describe(
-                entries, haveCsv ? &csv : nullptr, QuarvelCheckEntries::StatementColumnName);
+            results.push_back(std::move(file));
+            continue;
+        }
+        QuarvelCheckCsv csv;
+        std::string error;
+        const bool haveCsv = csv.Load(file.strPath, error);
+        if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
+            file.verdict = Verdict::kNotExamined;
+            file.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " + file.strPath +
+                           "\" writes a Windows-31J copy";
+        }
+        file.vecEntries = QuarvelCheckEntries::Describe(entries, haveCsv ? &csv : nullptr,
+                                                        QuarvelCheckEntries::StatementColumnName);
+        if (haveCsv) {
+            std::vector<QuarvelCheckEntry> findings =
+                QuarvelCheckPrepass::ScanStatement(csv, StatementColumns());
+            file.vecEntries = QuarvelCheckPrepass::Joined(csv, std::move(findings),
+                                                          std::move(file.vecEntries), true);
         }
         results.push_back(std::move(file));
     }
@@ -230,9 +259,7 @@ void QuarvelCheckBatch::ReadDefinitions(const std::vector<QuarvelCheckTarget>& t
     }
     for (const auto& [reportId, version] : forms) {
         // A definition that cannot be read fails again, with its entry, in the check itself.
-        std::string error;
-        QuarvelCheckDefinition::Shared(
-            QuarvelCheckDefinition::FileFor(m_strBundlePath, reportId, version), version, error);
+        Definition(reportId, version);
     }
 }
 

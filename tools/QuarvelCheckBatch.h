@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "QuarvelCheckDefinition.h"
 
 #include "QuarvelCheckNames.h"
 #include "QuarvelCheckReport.h"
@@ -30,7 +34,14 @@ private:
     std::vector<QuarvelCheckFileResult> CheckStatements(const QuarvelCheckTarget& target) const;
     // Reads the definition of every form among the targets (before workers are forked).
     void ReadDefinitions(const std::vector<QuarvelCheckTarget>& targets) const;
+    // The definition of a form, read once per process; null when it cannot be read.
+    std::shared_ptr<const QuarvelCheckDefinition> Definition(const std::string& reportId,
+                                                             const std::string& version) const;
+    // The columns of a statement line, read once per process; 0 when unknown.
+    std::size_t StatementColumns() const;
 
     std::string m_strBundlePath;
     std::size_t m_nJobs;
+    // What the pass over every line of each file needs, kept across the files of a run.
+    mutable std::optional<std::size_t> m_nStatementColumns;
 };

@@ -22,6 +22,8 @@ struct QuarvelCheckEntry {
     // A fault the checker's own pass over the lines found ("columns", "blank", "header",
     // "kind"); empty for the library's entries.
     std::string strFault;
+    // A finding of that pass on a file the library accepted: shown, but it fails nothing.
+    bool bNote = false;
 };
 
 class QuarvelCheckEntries {

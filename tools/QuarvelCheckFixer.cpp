@@ -72,33 +72,128 @@ std::string FieldValue(const QuarvelCheckCsv::Record& record, std::size_t index)
                                            : std::string();
 }
 
-void PrintLineEndChanges(const std::vector<std::size_t>& lines, std::ostream& report) {
+// Every text of the fix report, [0] English and [1] Japanese; {1}, {2}, ... stand for the values
+// (QuarvelCheckText::Filled).
+struct FixWords {
+    const char* szHeading;
+    const char* szNoDefinition;
+    const char* szRecoded;
+    const char* szUtf8;
+    const char* szUtf8WithBom;
+    const char* szLineEnd;
+    const char* szLineEnds;
+    const char* szLine;
+    const char* szCell;
+    const char* szCellNamed;
+    const char* szBlankRemoved;
+    const char* szHeaderRemoved;
+    const char* szColumnsRemoved;
+    const char* szNoFormatKind;
+    const char* szOtherColumnCount;
+    const char* szChanges[2];    // one, more
+    const char* szLeftAlone[2];  // one, more
+    const char* szCopy;
+    const char* szNothingWritten;
+    const char* szNotAFile;
+    const char* szExists;
+};
+
+constexpr FixWords kFixWords[2] = {
+    {
+        .szHeading = "fix: {1} → {2}",
+        .szNoDefinition = "(no column definition for this name: only the encoding and line ends "
+                          "are fixed)",
+        .szRecoded = "  file: {1} → Windows-31J",
+        .szUtf8 = "UTF-8",
+        .szUtf8WithBom = "UTF-8 with byte order mark",
+        .szLineEnd = "  line {1}: line end → CR LF",
+        .szLineEnds = "  lines {1}-{2}: line end → CR LF",
+        .szLine = "  line {1}: ",
+        .szCell = "  line {1}, column {2}: ",
+        .szCellNamed = "  line {1}, column {2} {3}: ",
+        .szBlankRemoved = "blank line removed",
+        .szHeaderRemoved = "header row removed",
+        .szColumnsRemoved = "{1} empty column(s) past the form's {2} removed",
+        .szNoFormatKind = "left alone: the form has no format kind \"{1}\"",
+        .szOtherColumnCount = "left alone: {1} columns, the form has {2}",
+        .szChanges = {"  {1} change", "  {1} changes"},
+        .szLeftAlone = {", {1} line left alone", ", {1} lines left alone"},
+        .szCopy = "The copy:",
+        .szNothingWritten = "fix: {1}; nothing written",
+        .szNotAFile = "{1} is not a file",
+        .szExists = "{1} exists already",
+    },
+    {
+        .szHeading = "fix: {1} → {2}",
+        .szNoDefinition = "（この名前の様式には列の定義がない: 文字コードと改行だけを直す）",
+        .szRecoded = "  ファイル: {1} → Windows-31J",
+        .szUtf8 = "UTF-8",
+        .szUtf8WithBom = "バイト順マーク付きUTF-8",
+        .szLineEnd = "  {1}行目: 改行 → CR LF",
+        .szLineEnds = "  {1}～{2}行目: 改行 → CR LF",
+        .szLine = "  {1}行目: ",
+        .szCell = "  {1}行目 {2}列: ",
+        .szCellNamed = "  {1}行目 {2}列 {3}: ",
+        .szBlankRemoved = "空行を削除",
+        .szHeaderRemoved = "見出し行を削除",
+        .szColumnsRemoved = "様式の{2}列を超える空の列を{1}列削除",
+        .szNoFormatKind = "そのまま: この様式にフォーマット区分「{1}」はない",
+        .szOtherColumnCount = "そのまま: {1}列（この様式は{2}列）",
+        .szChanges = {"  変更 {1}件", "  変更 {1}件"},
+        .szLeftAlone = {"、そのままの行 {1}行", "、そのままの行 {1}行"},
+        .szCopy = "写し:",
+        .szNothingWritten = "fix: {1}。何も書いていない",
+        .szNotAFile = "{1} はファイルではない",
+        .szExists = "{1} がすでにある",
+    },
+};
+
+const FixWords& FixWordsFor(bool japanese) {
+    return kFixWords[japanese ? 1 : 0];
+}
+
+void PrintLineEndChanges(const std::vector<std::size_t>& lines, std::ostream& report,
+                         const FixWords& words) {
     // Runs of lines, so that a file saved with LF line ends gives one line of report.
     for (std::size_t i = 0; i < lines.size();) {
         std::size_t j = i;
         while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1) {
             ++j;
         }
-        if (i == j) {
-            report << "  line " << lines[i];
-        } else {
-            report << "  lines " << lines[i] << "-" << lines[j];
-        }
-        report << ": line end → CR LF\n";
+        report << (i == j ? QuarvelCheckText::Filled(words.szLineEnd, {std::to_string(lines[i])})
+                          : QuarvelCheckText::Filled(words.szLineEnds, {std::to_string(lines[i]),
+                                                                        std::to_string(lines[j])}))
+               << '\n';
         i = j + 1;
     }
 }
 
-const char* EncodingName(QuarvelCheckCsv::Encoding encoding) {
+const char* EncodingName(QuarvelCheckCsv::Encoding encoding, const FixWords& words) {
     switch (encoding) {
         case QuarvelCheckCsv::Encoding::kUtf8:
-            return "UTF-8";
+            return words.szUtf8;
         case QuarvelCheckCsv::Encoding::kUtf8WithBom:
-            return "UTF-8 with byte order mark";
+            return words.szUtf8WithBom;
         case QuarvelCheckCsv::Encoding::kWindows31j:
             break;
     }
     return "Windows-31J";
+}
+
+// A line's change with its words in English, as the change records keep them.
+QuarvelCheckChange LineChange(std::size_t line, QuarvelCheckChange::Line what,
+                              std::size_t count = 0, std::size_t expected = 0,
+                              std::string value = {}) {
+    QuarvelCheckChange change;
+    change.nLine = line;
+    change.line = what;
+    change.nCount = count;
+    change.nExpected = expected;
+    change.strBefore = std::move(value);
+    change.bLeftAlone = what == QuarvelCheckChange::Line::kNoFormatKind ||
+                        what == QuarvelCheckChange::Line::kOtherColumnCount;
+    change.strWhat = QuarvelCheckFixer::LineWords(change, false);
+    return change;
 }
 
 }  // namespace
@@ -261,8 +356,31 @@ bool QuarvelCheckFixer::Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* 
     return true;
 }
 
+std::string QuarvelCheckFixer::LineWords(const QuarvelCheckChange& change, bool japanese) {
+    const FixWords& words = FixWordsFor(japanese);
+    const std::string count = std::to_string(change.nCount);
+    const std::string expected = std::to_string(change.nExpected);
+    switch (change.line) {
+        case QuarvelCheckChange::Line::kBlankRemoved:
+            return words.szBlankRemoved;
+        case QuarvelCheckChange::Line::kHeaderRemoved:
+            return words.szHeaderRemoved;
+        case QuarvelCheckChange::Line::kColumnsRemoved:
+            return QuarvelCheckText::Filled(words.szColumnsRemoved, {count, expected});
+        case QuarvelCheckChange::Line::kNoFormatKind:
+            return QuarvelCheckText::Filled(words.szNoFormatKind,
+                                            {QuarvelCheckText::Shown(change.strBefore)});
+        case QuarvelCheckChange::Line::kOtherColumnCount:
+            return QuarvelCheckText::Filled(words.szOtherColumnCount, {count, expected});
+        case QuarvelCheckChange::Line::kNone:
+            break;
+    }
+    return change.strWhat;
+}
+
 void QuarvelCheckFixer::TidyLines(QuarvelCheckCsv& csv, const QuarvelCheckDefinition& definition,
                                   std::vector<QuarvelCheckChange>& changes) {
+    using Line = QuarvelCheckChange::Line;
     auto& records = csv.MutableRecords();
     std::vector<QuarvelCheckCsv::Record> kept;
     const auto blank = [](const QuarvelCheckCsv::Record& record) {
@@ -277,14 +395,11 @@ void QuarvelCheckFixer::TidyLines(QuarvelCheckCsv& csv, const QuarvelCheckDefini
     };
     for (std::size_t i = 0; i < records.size(); ++i) {
         QuarvelCheckCsv::Record& record = records[i];
-        QuarvelCheckChange line;
-        line.nLine = record.nLine;
         if (blank(record)) {
             // The end of the last line leaves no record worth a word.
             if (record.vecFields.size() > 1 || i + 1 < records.size() ||
                 !record.strLineEnd.empty()) {
-                line.strWhat = "blank line removed";
-                changes.push_back(line);
+                changes.push_back(LineChange(record.nLine, Line::kBlankRemoved));
             }
             continue;
         }
@@ -292,15 +407,12 @@ void QuarvelCheckFixer::TidyLines(QuarvelCheckCsv& csv, const QuarvelCheckDefini
         if (!definition.HasFormatKind(std::string(kind.strValue))) {
             const std::string restored = definition.RestoredFormatKind(std::string(kind.strValue));
             if (i == 0 && kept.empty() && namesItems(record)) {
-                line.strWhat = "header row removed";
-                changes.push_back(line);
+                changes.push_back(LineChange(record.nLine, Line::kHeaderRemoved));
                 continue;
             }
             if (restored.empty()) {
-                line.strWhat = "left alone: the form has no format kind \"" +
-                               QuarvelCheckText::Shown(kind.strValue) + "\"";
-                line.bLeftAlone = true;
-                changes.push_back(line);
+                changes.push_back(LineChange(record.nLine, Line::kNoFormatKind, 0, 0,
+                                             std::string(kind.strValue)));
                 kept.push_back(std::move(record));
                 continue;
             }
@@ -321,16 +433,11 @@ void QuarvelCheckFixer::TidyLines(QuarvelCheckCsv& csv, const QuarvelCheckDefini
             ++dropped;
         }
         if (dropped > 0) {
-            line.strWhat = std::to_string(dropped) + " empty column(s) past the form's " +
-                           std::to_string(expected) + " removed";
-            changes.push_back(line);
+            changes.push_back(LineChange(record.nLine, Line::kColumnsRemoved, dropped, expected));
         }
         if (expected > 0 && record.vecFields.size() != expected) {
-            QuarvelCheckChange alone = line;
-            alone.strWhat = "left alone: " + std::to_string(record.vecFields.size()) +
-                            " columns, the form has " + std::to_string(expected);
-            alone.bLeftAlone = true;
-            changes.push_back(alone);
+            changes.push_back(LineChange(record.nLine, Line::kOtherColumnCount,
+                                         record.vecFields.size(), expected));
         }
         kept.push_back(std::move(record));
     }
@@ -352,13 +459,14 @@ bool QuarvelCheckFixer::FixFile(const std::string& in, const std::string& out,
     const std::string shownIn = QuarvelCheckText::ShownName(in);
     std::error_code code;
     if (!fs::is_regular_file(in, code)) {
-        error = shownIn + " is not a file";
+        error = QuarvelCheckText::Filled(FixWordsFor(m_bJapanese).szNotAFile, {shownIn});
         return false;
     }
     outcome.strIn = in;
     outcome.strOut = out.empty() ? DefaultOutput(in) : out;
     if (fs::exists(fs::symlink_status(outcome.strOut, code))) {
-        error = QuarvelCheckText::ShownName(outcome.strOut) + " exists already";
+        error = QuarvelCheckText::Filled(FixWordsFor(m_bJapanese).szExists,
+                                         {QuarvelCheckText::ShownName(outcome.strOut)});
         return false;
     }
     QuarvelCheckCsv csv;
@@ -391,44 +499,58 @@ bool QuarvelCheckFixer::FixFile(const std::string& in, const std::string& out,
     return WriteNewFile(outcome.strOut, bytes, error);
 }
 
-void QuarvelCheckFixer::PrintChanges(const QuarvelCheckFixOutcome& outcome, std::ostream& report) {
-    report << "fix: " << QuarvelCheckText::ShownName(outcome.strIn) << " → "
-           << QuarvelCheckText::ShownName(outcome.strOut) << '\n';
+void QuarvelCheckFixer::PrintChanges(const QuarvelCheckFixOutcome& outcome, std::ostream& report,
+                                     bool japanese) {
+    const FixWords& words = FixWordsFor(japanese);
+    report << QuarvelCheckText::Filled(words.szHeading,
+                                       {QuarvelCheckText::ShownName(outcome.strIn),
+                                        QuarvelCheckText::ShownName(outcome.strOut)})
+           << '\n';
     if (!outcome.bHaveDefinition) {
-        report << "  (no column definition for this name: only the encoding and line ends are "
-                  "fixed)\n";
+        report << QuarvelCheckReport::Wrap("  ", words.szNoDefinition, "    ") << '\n';
     }
     const bool recoded = outcome.encoding != QuarvelCheckCsv::Encoding::kWindows31j;
     if (recoded) {
-        report << "  file: " << EncodingName(outcome.encoding) << " → Windows-31J\n";
+        report << QuarvelCheckText::Filled(words.szRecoded, {EncodingName(outcome.encoding, words)})
+               << '\n';
     }
-    PrintLineEndChanges(outcome.vecLineEnds, report);
+    PrintLineEndChanges(outcome.vecLineEnds, report, words);
     std::size_t leftAlone = 0;
     for (const QuarvelCheckChange& change : outcome.vecChanges) {
+        const std::string line = std::to_string(change.nLine);
         if (change.nColumn == 0) {
-            report << "  line " << change.nLine << ": " << change.strWhat << '\n';
+            report << QuarvelCheckReport::Wrap(QuarvelCheckText::Filled(words.szLine, {line}),
+                                               LineWords(change, japanese), "      ")
+                   << '\n';
             leftAlone += change.bLeftAlone ? 1 : 0;
             continue;
         }
-        report << "  line " << change.nLine << ", column " << change.nColumn;
-        if (!change.strColumnName.empty()) {
-            report << " " << change.strColumnName;
-        }
-        report << ": \"" << QuarvelCheckText::Shown(change.strBefore) << "\" → \""
-               << QuarvelCheckText::Shown(change.strAfter) << "\"\n";
+        const std::string column = std::to_string(change.nColumn);
+        const std::string where =
+            change.strColumnName.empty()
+                ? QuarvelCheckText::Filled(words.szCell, {line, column})
+                : QuarvelCheckText::Filled(words.szCellNamed, {line, column, change.strColumnName});
+        report << QuarvelCheckReport::Wrap(where,
+                                           "\"" + QuarvelCheckText::Shown(change.strBefore) +
+                                               "\" → \"" +
+                                               QuarvelCheckText::Shown(change.strAfter) + "\"",
+                                           "      ")
+               << '\n';
     }
     const std::size_t count =
         outcome.vecChanges.size() - leftAlone + outcome.vecLineEnds.size() + (recoded ? 1 : 0);
-    report << "  " << count << (count == 1 ? " change" : " changes");
+    report << QuarvelCheckText::Filled(words.szChanges[count == 1 ? 0 : 1],
+                                       {std::to_string(count)});
     if (leftAlone > 0) {
-        report << ", " << leftAlone << (leftAlone == 1 ? " line" : " lines") << " left alone";
+        report << QuarvelCheckText::Filled(words.szLeftAlone[leftAlone == 1 ? 0 : 1],
+                                           {std::to_string(leftAlone)});
     }
     report << "\n";
 }
 
 int QuarvelCheckFixer::CheckCopy(const QuarvelCheckFixOutcome& outcome, std::ostream& report,
                                  bool json) const {
-    report << "\nThe copy:\n";
+    report << '\n' << FixWordsFor(m_bJapanese).szCopy << '\n';
     const QuarvelCheckTarget& target = outcome.target;
     QuarvelCheckTarget copy = QuarvelCheckNames::Infer(outcome.strOut);
     if (!copy.Checked() && target.Checked()) {
@@ -439,6 +561,7 @@ int QuarvelCheckFixer::CheckCopy(const QuarvelCheckFixOutcome& outcome, std::ost
                            : outcome.strOut;
     }
     QuarvelCheckReport result(report, json, QuarvelCheckReport::ColourWanted(STDOUT_FILENO));
+    result.SetJapanese(m_bJapanese);
     for (const QuarvelCheckFileResult& file : QuarvelCheckBatch(m_strBundlePath).Check(copy)) {
         result.Print(file);
     }
@@ -450,9 +573,11 @@ int QuarvelCheckFixer::Run(const std::string& in, const std::string& out, std::o
     QuarvelCheckFixOutcome outcome;
     std::string error;
     if (!FixFile(in, out, outcome, error)) {
-        report << "fix: " << error << "; nothing written\n";
+        // Not wrapped: the error begins with the file's name.
+        report << QuarvelCheckText::Filled(FixWordsFor(m_bJapanese).szNothingWritten, {error})
+               << '\n';
         return 1;
     }
-    PrintChanges(outcome, report);
+    PrintChanges(outcome, report, m_bJapanese);
     return CheckCopy(outcome, report, json);
 }

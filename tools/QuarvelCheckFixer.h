@@ -12,14 +12,27 @@
 #include "QuarvelCheckNames.h"
 
 struct QuarvelCheckChange {
+    // What was done to a whole line, or why it was left alone.
+    enum class Line {
+        kNone,             // a change of a cell
+        kBlankRemoved,     // a blank line removed
+        kHeaderRemoved,    // a header row removed
+        kColumnsRemoved,   // nCount empty columns past the form's nExpected removed
+        kNoFormatKind,     // left alone: the form has no format kind strBefore
+        kOtherColumnCount  // left alone: nCount columns, the form has nExpected
+    };
     std::size_t nLine = 0;    // from 1
     std::size_t nColumn = 0;  // from 1; 0 for a change of the whole line
     std::string strColumnName;
     std::string strBefore;
     std::string strAfter;
-    // For a whole line: what was done to it ("blank line removed"), or why it was left alone.
+    // For a whole line: what was done to it ("blank line removed"), or why it was left alone,
+    // in English (the report says it in the reader's language from `line` and the counts).
     std::string strWhat;
     bool bLeftAlone = false;  // nothing was changed: strWhat says why
+    Line line = Line::kNone;
+    std::size_t nCount = 0;
+    std::size_t nExpected = 0;
 };
 
 // What fixing one file did: the copy written and every change made to it.
@@ -37,6 +50,9 @@ class QuarvelCheckFixer {
 public:
     explicit QuarvelCheckFixer(std::string bundlePath) : m_strBundlePath(std::move(bundlePath)) {}
 
+    // The report in Japanese (the default: English).
+    void SetJapanese(bool japanese) { m_bJapanese = japanese; }
+
     // The whole command: fix `in` into `out` (empty: IN's name in a "fixed" folder beside it),
     // print every change, then check the copy. Returns the exit status: 0 when the copy was
     // written and conforms, 1 otherwise.
@@ -47,7 +63,10 @@ public:
     bool FixFile(const std::string& in, const std::string& out, QuarvelCheckFixOutcome& outcome,
                  std::string& error) const;
     // Reporting alone: the copy's name and every change, for people.
-    static void PrintChanges(const QuarvelCheckFixOutcome& outcome, std::ostream& report);
+    static void PrintChanges(const QuarvelCheckFixOutcome& outcome, std::ostream& report,
+                             bool japanese = false);
+    // What was done to a whole line, or why it was left alone, in the reader's language.
+    static std::string LineWords(const QuarvelCheckChange& change, bool japanese);
     // Checks the copy as "quarvel-check OUT" would; returns that exit status.
     int CheckCopy(const QuarvelCheckFixOutcome& outcome, std::ostream& report, bool json) const;
 
@@ -85,4 +104,5 @@ public:
 
 private:
     std::string m_strBundlePath;
+    bool m_bJapanese = false;
 };

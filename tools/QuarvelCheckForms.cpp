@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "DetailAccountTitle/DATCaRiVr.h"
+#include "QuarvelCheckReport.h"
+#include "QuarvelCheckText.h"
 
 namespace {
 
@@ -93,9 +95,14 @@ QuarvelCheckForm Form(const std::string& bundlePath, const char* folder,
                       const std::string& reportId, const std::string& version,
                       const std::string& command, const std::string& fiscalYears) {
     const std::string file = DefinitionFile(bundlePath, folder, reportId, version);
-    return {reportId,      version,     command,
-            FormName(reportId), !file.empty(), fiscalYears,
-            file.empty() ? "" : "shipped", file};
+    return {reportId,
+            version,
+            command,
+            FormName(reportId),
+            !file.empty(),
+            fiscalYears,
+            file.empty() ? "" : "shipped",
+            file};
 }
 
 // "1.1" < "2.0" < "10.0": versions compare by their numbers, not as texts.
@@ -147,14 +154,64 @@ void AddReturnSchedules(const std::string& bundlePath, std::vector<QuarvelCheckF
         std::vector<std::string> sorted(versions[reportId].begin(), versions[reportId].end());
         std::sort(sorted.begin(), sorted.end(), VersionLess);
         for (const std::string& version : sorted) {
-            forms.push_back(
-                Form(bundlePath, "AppendedTable", reportId, version, "appended", ""));
+            forms.push_back(Form(bundlePath, "AppendedTable", reportId, version, "appended", ""));
         }
     }
 }
 
+// The text and spaces up to `width` terminal columns (at least one space).
 std::string Padded(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+    const std::size_t columns = QuarvelCheckReport::Columns(text);
+    return columns >= width ? text + " " : text + std::string(width - columns, ' ');
+}
+
+// Every text of the listing for people, [0] English and [1] Japanese.
+struct FormsWords {
+    const char* szHeading;
+    const char* szNoDefinition;
+    const char* szSource[2];       // "shipped", "user"
+    const char* szFiscalYears[4];  // kFiscalYearsBefore, From, Both, Earlier
+    const char* szCount;
+    const char* szFiscalYearsMeaning;
+};
+
+constexpr FormsWords kFormsWords[2] = {
+    {
+        .szHeading =
+            "REPORT  VERSION  COMMAND   DEFINITION  FISCAL YEARS    FORM  (DEFINITION FILE)",
+        .szNoDefinition = "no",
+        .szSource = {"shipped", "user"},
+        .szFiscalYears = {kFiscalYearsBefore, kFiscalYearsFrom, kFiscalYearsBoth,
+                          kFiscalYearsEarlier},
+        .szCount = "{1} of {2} report versions have a definition; checking one without gives "
+                   "0000-00000-HCL9250E.",
+        .szFiscalYearsMeaning = "FISCAL YEARS: the years a version is for, by the day they end; "
+                                "the layouts changed on 2024-03-01 (any current: the layout "
+                                "stayed; -: not known).",
+    },
+    {
+        .szHeading =
+            "様式ID  版       コマンド  定義        事業年度        様式名  （定義ファイル）",
+        .szNoDefinition = "なし",
+        .szSource = {"同梱", "利用者"},
+        .szFiscalYears = {"2024-03より前", "2024-03から", "現行すべて", "それ以前"},
+        .szCount = "{2}の様式の版のうち{1}に定義がある。定義のない版を検査すると "
+                   "0000-00000-HCL9250E になる。",
+        .szFiscalYearsMeaning = "事業年度: その版が対象とする事業年度（終わる日による）。様式は"
+                                "2024-03-01に変わった（現行すべて: 様式が変わっていない、-: "
+                                "不明）。",
+    },
+};
+
+// A value of the listing in the words of the reader; the value itself when it has none.
+std::string InWords(const std::string& value, const char* const* english, const char* const* words,
+                    std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (value == english[i]) {
+            return words[i];
+        }
+    }
+    return value;
 }
 
 }  // namespace
@@ -166,7 +223,7 @@ std::vector<QuarvelCheckForm> ListQuarvelForms(const std::string& bundlePath) {
     return forms;
 }
 
-int PrintQuarvelForms(const std::vector<QuarvelCheckForm>& forms, bool json) {
+int PrintQuarvelForms(const std::vector<QuarvelCheckForm>& forms, bool json, bool japanese) {
     if (json) {
         nlohmann::ordered_json array = nlohmann::ordered_json::array();
         for (const QuarvelCheckForm& form : forms) {
@@ -184,23 +241,42 @@ int PrintQuarvelForms(const std::vector<QuarvelCheckForm>& forms, bool json) {
         std::cout << array.dump() << '\n';
         return 0;
     }
+    const FormsWords& english = kFormsWords[0];
+    const FormsWords& words = kFormsWords[japanese ? 1 : 0];
     std::size_t shipped = 0;
-    std::cout << "REPORT  VERSION  COMMAND   DEFINITION  FISCAL YEARS    FORM  (DEFINITION FILE)\n";
+    std::cout << words.szHeading << '\n';
     for (const QuarvelCheckForm& form : forms) {
         shipped += form.bDefinition ? 1 : 0;
-        const std::string years = form.strFiscalYears.empty() ? "-" : form.strFiscalYears;
-        std::string line = Padded(form.strReportId, 8) + Padded(form.strVersion, 9) +
-                           Padded(form.strCommand, 10) +
-                           Padded(form.bDefinition ? form.strSource : "no", 12) +
-                           Padded(years, 16) + form.strName +
-                           (form.strPath.empty() ? "" : "  (" + form.strPath + ")");
+        const std::string source =
+            form.bDefinition ? InWords(form.strSource, english.szSource, words.szSource, 2)
+                             : words.szNoDefinition;
+        const std::string years =
+            form.strFiscalYears.empty()
+                ? "-"
+                : InWords(form.strFiscalYears, english.szFiscalYears, words.szFiscalYears, 4);
+        const std::string columns = Padded(form.strReportId, 8) + Padded(form.strVersion, 9) +
+                                    Padded(form.strCommand, 10) + Padded(source, 12) +
+                                    Padded(years, 16);
+        // A long name goes on below its column.
+        std::string line =
+            QuarvelCheckReport::Wrap(columns, form.strName, std::string(columns.size(), ' '));
         line.erase(line.find_last_not_of(' ') + 1);
+        // The definition file stays whole: on a line of its own when the line would be too long.
+        if (!form.strPath.empty()) {
+            const std::string file = "(" + form.strPath + ")";
+            const std::string last = line.substr(line.rfind('\n') + 1);
+            const bool fits =
+                QuarvelCheckReport::Columns(last + "  " + file) <= QuarvelCheckReport::kWidth;
+            line += (fits ? "  " : "\n        ") + file;
+        }
         std::cout << line << '\n';
     }
-    std::cout << shipped << " of " << forms.size()
-              << " report versions have a definition; checking one without gives "
-                 "0000-00000-HCL9250E.\n"
-              << "FISCAL YEARS: the years a version is for, by the day they end; the layouts\n"
-                 "changed on 2024-03-01 (any current: the layout stayed; -: not known).\n";
+    std::cout << QuarvelCheckReport::Wrap(
+                     "",
+                     QuarvelCheckText::Filled(
+                         words.szCount, {std::to_string(shipped), std::to_string(forms.size())}),
+                     "  ")
+              << '\n'
+              << QuarvelCheckReport::Wrap("", words.szFiscalYearsMeaning, "  ") << '\n';
     return 0;
 }

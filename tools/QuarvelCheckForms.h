@@ -21,5 +21,6 @@ struct QuarvelCheckForm {
 // the resource bundle's folder; an empty path finds no definition.
 std::vector<QuarvelCheckForm> ListQuarvelForms(const std::string& bundlePath);
 
-// Prints the list for people (a table) or as one JSON array. Returns the exit status 0.
-int PrintQuarvelForms(const std::vector<QuarvelCheckForm>& forms, bool json);
+// Prints the list for people (a table, in Japanese or English) or as one JSON array (the same in
+// either). Returns the exit status 0.
+int PrintQuarvelForms(const std::vector<QuarvelCheckForm>& forms, bool json, bool japanese = false);

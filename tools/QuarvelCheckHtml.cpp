@@ -176,7 +176,7 @@ std::string QuarvelCheckHtml::Page() const {
         if (!result.vecEntries.empty()) {
             html += "<ul class=\"entries\">";
             for (const QuarvelCheckEntry& entry : result.vecEntries) {
-                html += "<li>" +
+                html += "<li>" + std::string(entry.bNote ? "注: " : "") +
                         QuarvelCheckText::MarkupEscaped(QuarvelCheckReport::Describe(entry, true));
                 if (!entry.strExpected.empty()) {
                     html += "<br>期待: " + QuarvelCheckText::MarkupEscaped(entry.strExpected);

@@ -411,9 +411,10 @@ std::string QuarvelCheckPool::Serialise(const Results& results) {
     for (const QuarvelCheckFileResult& result : results) {
         Json entries = Json::array();
         for (const QuarvelCheckEntry& entry : result.vecEntries) {
-            entries.push_back(Json::array({entry.nLine, entry.nColumn, entry.strColumnName,
-                                           entry.strValue, entry.strCode, entry.strMessage,
-                                           entry.strExpected, entry.strReason, entry.strFault}));
+            entries.push_back(
+                Json::array({entry.nLine, entry.nColumn, entry.strColumnName, entry.strValue,
+                             entry.strCode, entry.strMessage, entry.strExpected, entry.strReason,
+                             entry.strFault, entry.bNote}));
         }
         list.push_back(
             Json::array({result.strPath, result.strCommand, result.strReportId, result.strVersion,
@@ -455,6 +456,7 @@ bool QuarvelCheckPool::Deserialise(const std::string& bytes, Results& results) {
                 entry.strExpected = e.at(6).get<std::string>();
                 entry.strReason = e.at(7).get<std::string>();
                 entry.strFault = e.at(8).get<std::string>();
+                entry.bNote = e.at(9).get<bool>();
                 result.vecEntries.push_back(std::move(entry));
             }
             read.push_back(std::move(result));

@@ -1,7 +1,10 @@
 #include "QuarvelCheckReport.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "QuarvelCheckHtml.h"
@@ -28,18 +31,86 @@ const char* VerdictKey(QuarvelCheckFileResult::Verdict verdict) {
     return "skipped";
 }
 
-const char* VerdictJapanese(QuarvelCheckFileResult::Verdict verdict) {
-    switch (verdict) {
-        case QuarvelCheckFileResult::Verdict::kConforms:
-            return "適合";
-        case QuarvelCheckFileResult::Verdict::kContentErrors:
-            return "内容に誤りあり";
-        case QuarvelCheckFileResult::Verdict::kNotExamined:
-            return "未検査";
-        case QuarvelCheckFileResult::Verdict::kSkipped:
-            break;
-    }
-    return "対象外";
+// Every text the report prints around the library's entries and records: [0] English, [1]
+// Japanese. {1}, {2}, ... stand for the values (QuarvelCheckText::Filled).
+struct ReportWords {
+    const char* szVerdict[4];  // by QuarvelCheckFileResult::Verdict
+    const char* szListedOnly;
+    const char* szExpects;
+    const char* szBecause;
+    const char* szNote;  // before a finding on a file that conforms
+    const char* szSummary;
+    const char* szSkippedAndMissing;
+    const char* szSkipped;
+    const char* szMissing;
+    const char* szListed;
+    const char* szResult;
+    const char* szConformity[3];  // by the conformity 0, 1, 2
+    const char* szLine;
+    const char* szLineColumn;
+    const char* szColumnsExpect;
+    const char* szFindings;
+    const char* szNotes;
+    const char* szFiles;
+    const char* szCheckResult[4];  // by the result kind of a statement file
+    const char* szStatementFile;
+};
+
+constexpr ReportWords kReportWords[2] = {
+    {
+        .szVerdict = {"conforms", "content errors", "not examined", "skipped"},
+        .szListedOnly = "listed only",
+        .szExpects = "expects: ",
+        .szBecause = "because: ",
+        .szNote = "note: ",
+        .szSummary = "Summary: {1} conforming, {2} with content errors, {3} not examined",
+        .szSkippedAndMissing = " ({1} skipped by name, {2} no such file)",
+        .szSkipped = " ({1} skipped by name)",
+        .szMissing = " ({1} no such file)",
+        .szListed = ", {1} listed only",
+        .szResult = "Result: {1}",
+        .szConformity = {"Conformity: 0 (not examined: the file could not be checked against its "
+                         "definition)",
+                         "Conformity: 1 (the file conforms)",
+                         "Conformity: 2 (examined; only content errors)"},
+        .szLine = "line {1}",
+        .szLineColumn = "line {1}, column {2}",
+        .szColumnsExpect = "What the columns expect:",
+        .szFindings = "Faults of every line (the check itself stops at the first of them):",
+        .szNotes = "Notes on the lines (the file conforms; they fail nothing):",
+        .szFiles = "Files: {1}",
+        .szCheckResult = {"complete", "incomplete", "inconsistent with other files",
+                          "format error (not examined)"},
+        .szStatementFile = "result {1}, kinds {2}, \"{3}\", {4} to {5}",
+    },
+    {
+        .szVerdict = {"適合", "内容に誤りあり", "未検査", "対象外"},
+        .szListedOnly = "一覧のみ",
+        .szExpects = "期待: ",
+        .szBecause = "理由: ",
+        .szNote = "注: ",
+        .szSummary = "結果: 適合 {1}件、内容に誤りあり {2}件、未検査 {3}件",
+        .szSkippedAndMissing = "（うち名前が様式に合わない {1}件、ファイルがない {2}件）",
+        .szSkipped = "（うち名前が様式に合わない {1}件）",
+        .szMissing = "（うちファイルがない {1}件）",
+        .szListed = "、一覧のみ {1}件",
+        .szResult = "処理結果: {1}",
+        .szConformity = {"適合区分: 0（未検査: ファイルを定義と照らし合わせられなかった）",
+                         "適合区分: 1（ファイルは様式に適合）",
+                         "適合区分: 2（検査済み、誤りは内容のみ）"},
+        .szLine = "{1}行目",
+        .szLineColumn = "{1}行目 {2}列",
+        .szColumnsExpect = "各列に書くもの:",
+        .szFindings = "全行の書式の誤り（チェック自体は最初の誤りで止まる）:",
+        .szNotes = "行についての注（ファイルは適合、判定は変わらない）:",
+        .szFiles = "ファイル数: {1}",
+        .szCheckResult = {"完全", "不完全", "他のファイルと不整合", "書式の誤り（未検査）"},
+        .szStatementFile = "結果 {1}、種別 {2}、\"{3}\"、{4}～{5}",
+    },
+};
+
+const ReportWords& WordsFor(bool japanese) {
+    return kReportWords[japanese ? 1 : 0];
 }
 
 // Terminal columns of one UTF-8 character starting with `lead` of `length` bytes: ASCII and
@@ -62,11 +133,80 @@ std::size_t CharacterLength(unsigned char lead) {
 std::size_t ColumnsOfText(const std::string& text) {
     std::size_t columns = 0;
     for (std::size_t i = 0; i < text.size();) {
+        // A colour of a verdict (ESC [ ... m) takes no column.
+        if (text[i] == '\033') {
+            const std::size_t end = text.find('m', i);
+            i = end == std::string::npos ? text.size() : end + 1;
+            continue;
+        }
         const std::size_t length = CharacterLength(static_cast<unsigned char>(text[i]));
         columns += ColumnsOf(text.substr(i, length));
         i += length;
     }
     return columns;
+}
+
+// The pieces of a message that a line break does not split: a space (where a line may break), a
+// run of other ASCII characters (a word, a code), a text in double quotes (a value, a command),
+// or one other character (Japanese breaks between any two).
+std::vector<std::string> Pieces(const std::string& text) {
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t end = i + CharacterLength(byte);
+        if (text[i] == '"') {
+            const std::size_t close = text.find('"', i + 1);
+            end = close == std::string::npos ? i + 1 : close + 1;
+        } else if (text[i] != ' ' && byte < 0x80) {
+            end = i;
+            while (end < text.size() && text[end] != ' ' && text[end] != '"' &&
+                   static_cast<unsigned char>(text[end]) < 0x80) {
+                ++end;
+            }
+        }
+        end = std::min(end, text.size());
+        pieces.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return pieces;
+}
+
+// Characters that never start a line (closing brackets, stops, the long-vowel mark, small kana,
+// iteration marks) and that never end one (opening brackets).
+bool ClosesText(const std::string& piece) {
+    static const std::string_view kClosing[] = {
+        "、", "。", "，", "．", "）", "」", "』", "】", "〕", "〉", "》", "］", "｝", "”",  "’",
+        "！", "？", "：", "；", "ー", "…",  "・", "～", "ぁ", "ぃ", "ぅ", "ぇ", "ぉ", "っ", "ゃ",
+        "ゅ", "ょ", "ゎ", "ァ", "ィ", "ゥ", "ェ", "ォ", "ッ", "ャ", "ュ", "ョ", "ヮ", "ヵ", "ヶ",
+        "ゝ", "ゞ", "ヽ", "ヾ", "々", ")",  "]",  "}",  ",",  ".",  ":",  ";"};
+    return std::find(std::begin(kClosing), std::end(kClosing), piece) != std::end(kClosing);
+}
+
+bool OpensText(const std::string& piece) {
+    static const std::string_view kOpening[] = {"（", "「", "『", "【", "〔", "〈", "《",
+                                                "［", "｛", "“",  "‘",  "(",  "["};
+    return std::find(std::begin(kOpening), std::end(kOpening), piece) != std::end(kOpening);
+}
+
+// The pieces at the end of a full line that go down with `next`, so that the new line starts
+// with no closing mark and the old one ends with no opening one: at most `room` columns, and
+// never the whole line.
+std::vector<std::string> Carried(std::vector<std::string>& line, const std::string& next,
+                                 std::size_t room) {
+    std::vector<std::string> carried;
+    std::size_t columns = 0;
+    std::string first = next;
+    while (line.size() > 1 && line.back() != " " && (ClosesText(first) || OpensText(line.back()))) {
+        const std::size_t width = ColumnsOfText(line.back());
+        if (columns + width > room) {
+            break;
+        }
+        columns += width;
+        first = line.back();
+        carried.insert(carried.begin(), line.back());
+        line.pop_back();
+    }
+    return carried;
 }
 
 // The reasons and notes of the checker in Japanese, by how the English ones begin; what follows
@@ -105,44 +245,43 @@ int ExitStatus(const std::string& result) {
     return result == "S_OK" ? 0 : 1;
 }
 
-std::string ConformityInWords(int64_t conformity) {
-    switch (conformity) {
-        case 1:
-            return "1 (the file conforms)";
-        case 2:
-            return "2 (examined; only content errors)";
-        default:
-            return "0 (not examined: the file could not be checked against its definition)";
-    }
+std::string ConformityInWords(int64_t conformity, const ReportWords& words) {
+    return words.szConformity[conformity == 1 || conformity == 2 ? conformity : 0];
 }
 
 // "0" -> "0 complete", and so on for the four check result kinds of a financial-statement file.
-std::string CheckResultInWords(const std::string& kind) {
-    static const char* const kWords[] = {"complete", "incomplete", "inconsistent with other files",
-                                         "format error (not examined)"};
+std::string CheckResultInWords(const std::string& kind, const ReportWords& words) {
     if (kind.size() == 1 && kind[0] >= '0' && kind[0] <= '3') {
-        return kind + " " + kWords[kind[0] - '0'];
+        return kind + " " + words.szCheckResult[kind[0] - '0'];
     }
     return kind;
 }
 
-// "0002-00007-HCL9620E" -> "0002-00007-HCL9620E  line 2, column 7: <message>".
-std::string DescribeRecordEntry(const std::string& text) {
+// "0002-00007-HCL9620E" -> "0002-00007-HCL9620E  line 2, column 7: <message>", the message
+// wrapped below the code and its place.
+std::string DescribeRecordEntry(const std::string& text, const std::string& indent,
+                                const ReportWords& words) {
     const std::vector<QuarvelCheckEntry> parsed = QuarvelCheckEntries::Describe(text, nullptr, {});
     if (parsed.empty() || parsed.front().strCode == text) {
-        return text;
+        return indent + text;
     }
     const QuarvelCheckEntry& entry = parsed.front();
-    std::string line = text + "  line " + std::to_string(entry.nLine) + ", column " +
-                       std::to_string(entry.nColumn);
-    if (!entry.strMessage.empty()) {
-        line += ": " + entry.strMessage;
+    std::string place = indent + text;
+    if (entry.nLine > 0) {
+        const std::string line = std::to_string(entry.nLine);
+        place += "  " + (entry.nColumn > 0
+                             ? QuarvelCheckText::Filled(words.szLineColumn,
+                                                        {line, std::to_string(entry.nColumn)})
+                             : QuarvelCheckText::Filled(words.szLine, {line}));
     }
-    return line;
+    if (entry.strMessage.empty()) {
+        return place;
+    }
+    return QuarvelCheckReport::Wrap(place + ": ", entry.strMessage, indent + "    ");
 }
 
 void PrintRecordEntries(std::ostream& out, const std::string& detailErrorInfo,
-                        const std::string& indent) {
+                        const std::string& indent, const ReportWords& words) {
     std::size_t begin = 0;
     while (begin <= detailErrorInfo.size()) {
         std::size_t end = detailErrorInfo.find(',', begin);
@@ -150,7 +289,7 @@ void PrintRecordEntries(std::ostream& out, const std::string& detailErrorInfo,
             end = detailErrorInfo.size();
         }
         if (end > begin) {
-            out << indent << DescribeRecordEntry(detailErrorInfo.substr(begin, end - begin))
+            out << DescribeRecordEntry(detailErrorInfo.substr(begin, end - begin), indent, words)
                 << '\n';
         }
         begin = end + 1;
@@ -169,7 +308,7 @@ bool QuarvelCheckReport::ColourWanted(int fileDescriptor) {
 }
 
 std::string QuarvelCheckReport::VerdictWords(QuarvelCheckFileResult::Verdict verdict) const {
-    const std::string words = m_bJapanese ? VerdictJapanese(verdict) : VerdictKey(verdict);
+    const std::string words = WordsFor(m_bJapanese).szVerdict[static_cast<int>(verdict)];
     if (!m_bColour) {
         return words;
     }
@@ -205,42 +344,73 @@ std::string QuarvelCheckReport::Describe(const QuarvelCheckEntry& entry, bool ja
     return text;
 }
 
+std::size_t QuarvelCheckReport::Columns(const std::string& text) {
+    return ColumnsOfText(text);
+}
+
 bool QuarvelCheckReport::JapaneseWanted(const std::string& langOption) {
     if (!langOption.empty()) {
         return langOption == "ja";
     }
-    const char* lang = std::getenv("LANG");
-    return lang != nullptr && std::string(lang).rfind("ja_JP", 0) == 0;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* locale = std::getenv(variable);
+        if (locale != nullptr && *locale != '\0') {
+            return std::string_view(locale).starts_with("ja_JP");
+        }
+    }
+    return false;
 }
 
 std::string QuarvelCheckReport::Wrap(const std::string& first, const std::string& text,
                                      const std::string& indent) {
+    const std::size_t indentColumns = ColumnsOfText(indent);
     std::string out = first;
+    std::vector<std::string> line;  // the pieces of the current line after `first` or `indent`
     std::size_t used = ColumnsOfText(first);
-    std::size_t lastSpace = std::string::npos;  // in `out`, within the current line
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = CharacterLength(static_cast<unsigned char>(text[i]));
-        const std::string character = text.substr(i, length);
-        const std::size_t columns = ColumnsOf(character);
-        if (used + columns > kWidth && used > ColumnsOfText(indent)) {
-            // Break at the last space of an English text; anywhere in a Japanese one.
-            if (lastSpace != std::string::npos && out.size() - lastSpace < 30) {
-                const std::string rest = out.substr(lastSpace + 1);
-                out.erase(lastSpace);
-                out += "\n" + indent + rest;
-                used = ColumnsOfText(indent) + ColumnsOfText(rest);
-            } else {
-                out += "\n" + indent;
-                used = ColumnsOfText(indent);
+    const auto startLine = [&](std::vector<std::string> carried) {
+        while (!line.empty() && line.back() == " ") {
+            line.pop_back();
+        }
+        for (const std::string& piece : line) {
+            out += piece;
+        }
+        out += "\n" + indent;
+        used = indentColumns;
+        for (const std::string& piece : carried) {
+            used += ColumnsOfText(piece);
+        }
+        line = std::move(carried);
+    };
+    for (const std::string& piece : Pieces(text)) {
+        const std::size_t columns = ColumnsOfText(piece);
+        if (piece == " " && line.empty() && used == indentColumns) {
+            continue;  // a new line starts with the message, not with a space
+        }
+        if (used + columns <= kWidth) {
+            line.push_back(piece);
+            used += columns;
+        } else if (piece == " ") {
+            startLine({});
+        } else if (columns > kWidth - indentColumns) {
+            // Longer than any line: broken where the line is full.
+            for (std::size_t i = 0; i < piece.size();) {
+                const std::size_t length = CharacterLength(static_cast<unsigned char>(piece[i]));
+                const std::string character = piece.substr(i, length);
+                if (used + ColumnsOf(character) > kWidth && used > indentColumns) {
+                    startLine({});
+                }
+                line.push_back(character);
+                used += ColumnsOf(character);
+                i += length;
             }
-            lastSpace = std::string::npos;
+        } else {
+            startLine(Carried(line, piece, kWidth - indentColumns - columns));
+            line.push_back(piece);
+            used += columns;
         }
-        if (character == " ") {
-            lastSpace = out.size();
-        }
-        out += character;
-        used += columns;
-        i += length;
+    }
+    for (const std::string& piece : line) {
+        out += piece;
     }
     return out;
 }
@@ -272,6 +442,9 @@ nlohmann::ordered_json QuarvelCheckReport::ToJson(const QuarvelCheckFileResult& 
         if (!entry.strFault.empty()) {
             item["fault"] = entry.strFault;
         }
+        if (entry.bNote) {
+            item["note"] = true;
+        }
         item["code"] = entry.strCode;
         item["message"] = entry.strMessage;
         item["expected"] = entry.strExpected;
@@ -291,9 +464,10 @@ void QuarvelCheckReport::Print(const QuarvelCheckFileResult& result) {
         PrintJson(ToJson(result));
         return;
     }
-    m_out << QuarvelCheckText::ShownName(result.strPath);
+    const ReportWords& words = WordsFor(m_bJapanese);
+    std::string head = QuarvelCheckText::ShownName(result.strPath);
     if (!result.strCommand.empty()) {
-        m_out << " (" << result.strCommand << " " << result.strVersion << ")";
+        head += " (" + result.strCommand + " " + result.strVersion + ")";
     }
     if (result.bListedOnly) {
         ++m_nListedOnly;
@@ -301,33 +475,45 @@ void QuarvelCheckReport::Print(const QuarvelCheckFileResult& result) {
     } else if (result.strReason == "no such file or folder") {
         ++m_nMissing;
     }
-    m_out << ": "
-          << (result.bListedOnly ? (m_bJapanese ? "一覧のみ" : "listed only")
-                                 : VerdictWords(result.verdict));
-    const auto words = [&](const std::string& text) {
+    head += ": " +
+            (result.bListedOnly ? std::string(words.szListedOnly) : VerdictWords(result.verdict));
+    const auto shown = [&](const std::string& text) {
         return QuarvelCheckText::ShownName(m_bJapanese ? InJapanese(text) : text);
     };
+    std::string why;
     if (!result.strReason.empty()) {
-        m_out << " - " << words(result.strReason);
+        why += " - " + shown(result.strReason);
     }
     if (!result.strNote.empty()) {
-        m_out << " (" << words(result.strNote) << ")";
+        why += " (" + shown(result.strNote) + ")";
     }
-    m_out << '\n';
-    for (const QuarvelCheckEntry& entry : result.vecEntries) {
+    m_out << Wrap(head, why, "    ") << '\n';
+    PrintEntries(result.vecEntries, "  ");
+}
+
+void QuarvelCheckReport::PrintEntries(const std::vector<QuarvelCheckEntry>& entries,
+                                      const std::string& indent) {
+    const ReportWords& words = WordsFor(m_bJapanese);
+    const std::string more = indent + "    ";
+    for (const QuarvelCheckEntry& entry : entries) {
         std::string message = entry.strCode;
         if (!entry.strMessage.empty()) {
             message += (entry.strCode.empty() ? "" : " ") + entry.strMessage;
         }
-        m_out << Wrap("  " + Location(entry, m_bJapanese), message, "      ") << '\n';
-        if (!entry.strExpected.empty()) {
-            m_out << Wrap(m_bJapanese ? "    期待: " : "    expects: ", entry.strExpected, "      ")
-                  << '\n';
-        }
-        if (!entry.strReason.empty()) {
-            m_out << Wrap(m_bJapanese ? "    理由: " : "    because: ", entry.strReason, "      ")
-                  << '\n';
-        }
+        const std::string note = entry.bNote ? words.szNote : "";
+        m_out << Wrap(indent + note + Location(entry, m_bJapanese), message, more) << '\n';
+        PrintExpected(entry, indent);
+    }
+}
+
+void QuarvelCheckReport::PrintExpected(const QuarvelCheckEntry& entry, const std::string& indent) {
+    const ReportWords& words = WordsFor(m_bJapanese);
+    const std::string more = indent + "    ";
+    if (!entry.strExpected.empty()) {
+        m_out << Wrap(indent + "  " + words.szExpects, entry.strExpected, more) << '\n';
+    }
+    if (!entry.strReason.empty()) {
+        m_out << Wrap(indent + "  " + words.szBecause, entry.strReason, more) << '\n';
     }
 }
 
@@ -338,35 +524,22 @@ int QuarvelCheckReport::Finish() {
     const std::size_t notExamined = m_counts[static_cast<int>(Verdict::kNotExamined)];
     const std::size_t skipped = m_counts[static_cast<int>(Verdict::kSkipped)];
     const std::size_t byName = skipped - m_nMissing;
-    if (!m_bJson && m_bJapanese) {
-        m_out << "結果: 適合 " << conforming << "件、内容に誤りあり " << content << "件、未検査 "
-              << notExamined + skipped << "件";
+    if (!m_bJson) {
+        const ReportWords& words = WordsFor(m_bJapanese);
+        const auto n = [](std::size_t count) { return std::to_string(count); };
+        std::string line = QuarvelCheckText::Filled(
+            words.szSummary, {n(conforming), n(content), n(notExamined + skipped)});
         if (byName > 0 && m_nMissing > 0) {
-            m_out << "（うち名前が様式に合わない " << byName << "件、ファイルがない " << m_nMissing
-                  << "件）";
+            line += QuarvelCheckText::Filled(words.szSkippedAndMissing, {n(byName), n(m_nMissing)});
         } else if (byName > 0) {
-            m_out << "（うち名前が様式に合わない " << byName << "件）";
+            line += QuarvelCheckText::Filled(words.szSkipped, {n(byName)});
         } else if (m_nMissing > 0) {
-            m_out << "（うちファイルがない " << m_nMissing << "件）";
+            line += QuarvelCheckText::Filled(words.szMissing, {n(m_nMissing)});
         }
         if (m_nListedOnly > 0) {
-            m_out << "、一覧のみ " << m_nListedOnly << "件";
+            line += QuarvelCheckText::Filled(words.szListed, {n(m_nListedOnly)});
         }
-        m_out << '\n';
-    } else if (!m_bJson) {
-        m_out << "Summary: " << conforming << " conforming, " << content << " with content errors, "
-              << notExamined + skipped << " not examined";
-        if (byName > 0 && m_nMissing > 0) {
-            m_out << " (" << byName << " skipped by name, " << m_nMissing << " no such file)";
-        } else if (byName > 0) {
-            m_out << " (" << byName << " skipped by name)";
-        } else if (m_nMissing > 0) {
-            m_out << " (" << m_nMissing << " no such file)";
-        }
-        if (m_nListedOnly > 0) {
-            m_out << ", " << m_nListedOnly << " listed only";
-        }
-        m_out << '\n';
+        m_out << Wrap("", line, "  ") << '\n';
     }
     const bool allConform = conforming > 0 && content == 0 && notExamined == 0 && skipped == 0;
     return allConform ? 0 : 1;
@@ -385,11 +558,12 @@ int QuarvelCheckReport::PrintRecord(const CLICsvConvResultXML& record, bool with
         PrintJson(object);
         return ExitStatus(record.Result);
     }
-    m_out << "Result: " << record.Result << '\n';
+    const ReportWords& words = WordsFor(m_bJapanese);
+    m_out << QuarvelCheckText::Filled(words.szResult, {record.Result}) << '\n';
     if (withConformity) {
-        m_out << "Conformity: " << ConformityInWords(record.Conformity) << '\n';
+        m_out << Wrap("", ConformityInWords(record.Conformity, words), "  ") << '\n';
     }
-    PrintRecordEntries(m_out, record.DetailErrorInfo, "  ");
+    PrintRecordEntries(m_out, record.DetailErrorInfo, "  ", words);
     return ExitStatus(record.Result);
 }
 
@@ -400,21 +574,30 @@ void QuarvelCheckReport::PrintExpectations(const std::vector<QuarvelCheckEntry>&
             continue;
         }
         if (first) {
-            m_out << (m_bJapanese ? "各列に書くもの:\n" : "What the columns expect:\n");
+            m_out << WordsFor(m_bJapanese).szColumnsExpect << '\n';
             first = false;
         }
         const std::string location = Location(entry, m_bJapanese);
         m_out << "  " << location.substr(0, location.size() - 1) << '\n';
-        m_out << Wrap(m_bJapanese ? "    期待: " : "    expects: ", entry.strExpected, "      ")
-              << '\n';
-        if (!entry.strReason.empty()) {
-            m_out << Wrap(m_bJapanese ? "    理由: " : "    because: ", entry.strReason, "      ")
-                  << '\n';
-        }
+        PrintExpected(entry, "  ");
     }
 }
 
-int QuarvelCheckReport::PrintXbrlRecord(const CLICsvConvXbrlResultXML& record) {
+void QuarvelCheckReport::PrintFindings(const std::vector<QuarvelCheckEntry>& findings) {
+    if (m_bJson || findings.empty()) {
+        return;
+    }
+    const ReportWords& words = WordsFor(m_bJapanese);
+    m_out << Wrap("", findings.front().bNote ? words.szNotes : words.szFindings, "  ") << '\n';
+    for (QuarvelCheckEntry finding : findings) {
+        finding.bNote = false;  // said once, by the heading
+        PrintEntries({finding}, "  ");
+    }
+}
+
+int QuarvelCheckReport::PrintXbrlRecord(
+    const CLICsvConvXbrlResultXML& record,
+    const std::vector<std::vector<QuarvelCheckEntry>>& findings) {
     if (m_bJson) {
         nlohmann::ordered_json object;
         object["Result"] = record.Result;
@@ -432,20 +615,27 @@ int QuarvelCheckReport::PrintXbrlRecord(const CLICsvConvXbrlResultXML& record) {
         PrintJson(object);
         return ExitStatus(record.Result);
     }
-    m_out << "Result: " << record.Result << '\n';
-    PrintRecordEntries(m_out, record.DetailErrorInfo, "  ");
-    m_out << "Files: " << record.XbrlCsvFileCount << '\n';
+    const ReportWords& words = WordsFor(m_bJapanese);
+    m_out << QuarvelCheckText::Filled(words.szResult, {record.Result}) << '\n';
+    PrintRecordEntries(m_out, record.DetailErrorInfo, "  ", words);
+    m_out << QuarvelCheckText::Filled(words.szFiles, {std::to_string(record.XbrlCsvFileCount)})
+          << '\n';
     const auto at = [](const std::vector<std::string>& array, std::size_t i) {
         return i < array.size() ? array[i] : std::string();
     };
     for (std::size_t i = 0; i < static_cast<std::size_t>(record.XbrlCsvFileCount); ++i) {
-        m_out << "  " << QuarvelCheckText::ShownName(at(record.CsvFileNameArray, i)) << ": result "
-              << CheckResultInWords(at(record.CheckResultArray, i)) << ", kinds "
-              << at(record.XbrlTypeArray, i) << ", "
-              << QuarvelCheckText::ShownName(at(record.CorporateNameArray, i)) << ", "
-              << at(record.FiscalYearFromArray, i) << " - " << at(record.FiscalYearToArray, i)
+        const std::string file = QuarvelCheckText::Filled(
+            words.szStatementFile,
+            {CheckResultInWords(at(record.CheckResultArray, i), words), at(record.XbrlTypeArray, i),
+             QuarvelCheckText::ShownName(at(record.CorporateNameArray, i)),
+             at(record.FiscalYearFromArray, i), at(record.FiscalYearToArray, i)});
+        m_out << Wrap("  " + QuarvelCheckText::ShownName(at(record.CsvFileNameArray, i)) + ": ",
+                      file, "      ")
               << '\n';
-        PrintRecordEntries(m_out, at(record.DetailErrorInfoArray, i), "    ");
+        PrintRecordEntries(m_out, at(record.DetailErrorInfoArray, i), "    ", words);
+        if (i < findings.size()) {
+            PrintEntries(findings[i], "    ");
+        }
     }
     return ExitStatus(record.Result);
 }

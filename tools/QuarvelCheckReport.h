@@ -35,15 +35,21 @@ public:
 
     // The words around the library's entries: Japanese or English.
     void SetJapanese(bool japanese) { m_bJapanese = japanese; }
+    bool Japanese() const { return m_bJapanese; }
     // Every printed result also goes to the page (null: none).
     void SetHtml(QuarvelCheckHtml* html) { m_pHtml = html; }
-    // Japanese for "--lang ja", English for "--lang en"; without the option, Japanese when LANG
-    // starts with "ja_JP".
+    // Japanese for "--lang ja", English for "--lang en"; without the option, Japanese when the
+    // locale of messages starts with "ja_JP": LC_ALL, else LC_MESSAGES, else LANG (the first of
+    // them that is set and not empty).
     static bool JapaneseWanted(const std::string& langOption);
     // Report lines fit this many terminal columns (a wide character takes two).
     static constexpr std::size_t kWidth = 80;
+    // The terminal columns of a UTF-8 text: ASCII and half-width katakana one, others two.
+    static std::size_t Columns(const std::string& text);
     // `first` (the location, never broken) then `text`, broken into lines of at most kWidth
-    // columns; continuation lines start with `indent`.
+    // columns; continuation lines start with `indent`. English breaks at spaces, Japanese
+    // between characters; a quoted text is kept whole when it fits a line, and no line starts
+    // with a closing mark (、。）」) or ends with an opening one.
     static std::string Wrap(const std::string& first, const std::string& text,
                             const std::string& indent);
 
@@ -56,8 +62,13 @@ public:
     // Per entry with an expectation: its location, what the column expects and why the value
     // fails it (people only).
     void PrintExpectations(const std::vector<QuarvelCheckEntry>& entries);
-    // The record of xbrl: the result, then per file its name, result kind and entries.
-    int PrintXbrlRecord(const CLICsvConvXbrlResultXML& record);
+    // The faults the pass over every line found that the record does not report (people only),
+    // under a heading; notes when the file conforms.
+    void PrintFindings(const std::vector<QuarvelCheckEntry>& findings);
+    // The record of xbrl: the result, then per file its name, result kind and entries, and the
+    // faults of its lines that the pass over them found (`findings`, by file; may be shorter).
+    int PrintXbrlRecord(const CLICsvConvXbrlResultXML& record,
+                        const std::vector<std::vector<QuarvelCheckEntry>>& findings = {});
     // One JSON value as a line: a name or value that is not UTF-8 gets U+FFFD for each byte
     // that is not, so that the output is valid JSON whatever the files are called or hold.
     void PrintJson(const nlohmann::ordered_json& value);
@@ -77,6 +88,10 @@ public:
 
 private:
     std::string VerdictWords(QuarvelCheckFileResult::Verdict verdict) const;
+    // Each entry with its location, then what its column expects and why; lines start with
+    // `indent`.
+    void PrintEntries(const std::vector<QuarvelCheckEntry>& entries, const std::string& indent);
+    void PrintExpected(const QuarvelCheckEntry& entry, const std::string& indent);
 
     std::ostream& m_out;
     bool m_bJson;

@@ -245,3 +245,21 @@ std::string QuarvelCheckText::MarkupEscaped(const std::string& text) {
     }
     return out;
 }
+
+std::string QuarvelCheckText::Filled(std::string_view pattern,
+                                     std::initializer_list<std::string> values) {
+    std::string text;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const bool placeholder = pattern[i] == '{' && i + 2 < pattern.size() &&
+                                 pattern[i + 1] >= '1' && pattern[i + 1] <= '9' &&
+                                 pattern[i + 2] == '}';
+        const auto index = placeholder ? static_cast<std::size_t>(pattern[i + 1] - '1') : 0;
+        if (placeholder && index < values.size()) {
+            text += *(values.begin() + index);
+            i += 2;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ public:
     static std::string ShownName(std::string_view name);
     // The text with & < > " ' written as references, for HTML and XML alike.
     static std::string MarkupEscaped(const std::string& text);
+
+    // The pattern with each "{1}" ... "{9}" replaced by the value of that number (from 1), so that
+    // a sentence of either language puts its values where its words want them.
+    static std::string Filled(std::string_view pattern, std::initializer_list<std::string> values);
 
     // The number of characters (code points) of a UTF-8 text.
     static std::size_t CharacterCount(std::string_view utf8);

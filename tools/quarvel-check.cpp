@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "QuarvelCheckHtml.h"
 #include "QuarvelCheckLayout.h"
 #include "QuarvelCheckNames.h"
+#include "QuarvelCheckPrepass.h"
 #include "QuarvelCheckReport.h"
 #include "QuarvelCheckText.h"
 #include "QuarvelCheckUserForms.h"
@@ -37,68 +39,181 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-constexpr const char* kUsage =
-    "usage: quarvel-check [--json] [--bundle DIR] [--forms DIR] [--prefer-user-forms]\n"
-    "                     COMMAND ARGUMENTS\n"
-    "       quarvel-check [--json] [--html PAGE] [--bundle DIR] [--forms DIR] [-j N] [--]\n"
-    "                     PATH...\n"
-    "       quarvel-check [--bundle DIR] fix IN [OUT]\n"
-    "       quarvel-check [--bundle DIR] [--forms DIR] define LAYOUT.csv [OUT.xml]\n"
-    "\n"
-    "  PATH...                        check files and folders by their names: HOI... breakdown\n"
-    "                                 statements, HOB... return schedules, HOT010_3.0...\n"
-    "                                 financial statements; a folder's own files are checked,\n"
-    "                                 its sub-folders listed but not entered; a first PATH\n"
-    "                                 named like a command is given as ./NAME or after --\n"
-    "  fix      IN [OUT]              write a copy with the mechanical faults corrected\n"
-    "                                 (OUT: IN's name in a \"fixed\" folder beside IN)\n"
-    "  detail   CSV STYLE_VERSION     check a breakdown statement (first form generation)\n"
-    "  detail2  CSV STYLE_VERSION     check a breakdown statement (second form generation)\n"
-    "  appended CSV STYLE_VERSION     check a corporation tax return schedule\n"
-    "  write    CSV                   write standard input (UTF-8) as a Windows-31J CSV file;\n"
-    "                                 empty input (or a terminal) is refused unless\n"
-    "                                 --allow-empty is given\n"
-    "  xbrl     FOLDER STYLE_VERSION  check a folder of financial-statement CSV files\n"
-    "  forms                          list the accepted report ids and versions, and which\n"
-    "                                 of them have a definition, shipped or the user's own\n"
-    "  define   LAYOUT.csv [OUT.xml]  write the definition of a form from its record layout\n"
-    "                                 (OUT: the user folder of definitions), after checking\n"
-    "                                 a conforming sample record with it\n"
-    "\n"
-    "  --lang ja|en   the words around the entries in Japanese or English (default: Japanese\n"
-    "                 when LANG starts with ja_JP)\n"
-    "  --help         this text; --version: the program's version\n"
-    "  --html PAGE    checking by names: also write the results as one HTML page, each file\n"
-    "                 shown as a table with its faulty cells marked\n"
-    "  --json         print the result record as one JSON object (bytes of names and values\n"
-    "                 that are not UTF-8 become U+FFFD)\n"
-    "  --bundle DIR   use the resource bundle DIR (as QUARVEL_BUNDLE_PATH does)\n"
-    "  --allow-empty  write: write an empty text\n"
-    "  --forms DIR    the folder of your own definitions (default\n"
-    "                 $XDG_DATA_HOME/quarvel/forms, or ~/.local/share/quarvel/forms); it\n"
-    "                 adds forms the bundle has no definition for\n"
-    "  --prefer-user-forms  a definition of yours replaces a shipped one of the same form\n"
-    "  -j N           PATH...: check N files at once, each in a worker process (1 to 256;\n"
-    "                 default: one per core); the output keeps the order of the names\n"
-    "\n"
-    "A path that begins or ends with white space is refused: the library would trim it and act\n"
-    "on another file.\n"
-    "Exit status: 0 only when every file conforms (write, forms: when the result is S_OK),\n"
-    "1 otherwise, 2 for a wrong command line.\n";
+// Every text of the program's own frame, [0] English and [1] Japanese; {1}, {2}, ... stand for
+// the values (QuarvelCheckText::Filled).
+struct FrameWords {
+    const char* szUsage;
+    const char* szFixUsage;
+    const char* szNote;        // a note after a record
+    const char* szNoteOfFile;  // the same about one file of a folder
+    const char* szTooLarge;
+    const char* szNotWindows31j;
+    const char* szSavedUtf8WithBom;
+    const char* szSavedUtf8;
+    const char* szMixed;
+    const char* szSaveAsWindows31j;
+    const char* szWriteFromTerminal;
+    const char* szWriteEmpty;
+    const char* szWriteNul;
+};
 
-constexpr const char* kFixUsage = "usage: quarvel-check [--bundle DIR] fix IN [OUT]\n";
+constexpr FrameWords kFrameWords[2] = {
+    {
+        .szUsage =
+            "usage: quarvel-check [--json] [--bundle DIR] [--forms DIR] [--prefer-user-forms]\n"
+            "                     COMMAND ARGUMENTS\n"
+            "       quarvel-check [--json] [--html PAGE] [--bundle DIR] [--forms DIR] [-j N]\n"
+            "                     [--] PATH...\n"
+            "       quarvel-check [--bundle DIR] fix IN [OUT]\n"
+            "       quarvel-check [--bundle DIR] [--forms DIR] define LAYOUT.csv [OUT.xml]\n"
+            "\n"
+            "  PATH...                        check files and folders by their names: HOI...\n"
+            "                                 breakdown statements, HOB... return schedules,\n"
+            "                                 HOT010_3.0... financial statements; a folder's\n"
+            "                                 own files are checked, its sub-folders listed\n"
+            "                                 but not entered; a first PATH named like a\n"
+            "                                 command is given as ./NAME or after --\n"
+            "  fix      IN [OUT]              write a copy with the mechanical faults\n"
+            "                                 corrected (OUT: IN's name in a \"fixed\" folder\n"
+            "                                 beside IN)\n"
+            "  detail   CSV STYLE_VERSION     check a breakdown statement (first form\n"
+            "                                 generation)\n"
+            "  detail2  CSV STYLE_VERSION     check a breakdown statement (second form\n"
+            "                                 generation)\n"
+            "  appended CSV STYLE_VERSION     check a corporation tax return schedule\n"
+            "  write    CSV                   write standard input (UTF-8) as a Windows-31J\n"
+            "                                 CSV file; empty input (or a terminal) is\n"
+            "                                 refused unless --allow-empty is given\n"
+            "  xbrl     FOLDER STYLE_VERSION  check a folder of financial-statement CSV files\n"
+            "  forms                          list the accepted report ids and versions, and\n"
+            "                                 which of them have a definition, shipped or the\n"
+            "                                 user's own\n"
+            "  define   LAYOUT.csv [OUT.xml]  write the definition of a form from its record\n"
+            "                                 layout (OUT: the user folder of definitions),\n"
+            "                                 after checking a conforming sample record with\n"
+            "                                 it\n"
+            "\n"
+            "  --lang ja|en   the words around the entries in Japanese or English (default:\n"
+            "                 Japanese when the first of LC_ALL, LC_MESSAGES and LANG that is\n"
+            "                 set starts with ja_JP)\n"
+            "  --help         this text; --version: the program's version\n"
+            "  --html PAGE    checking by names: also write the results as one HTML page,\n"
+            "                 each file shown as a table with its faulty cells marked\n"
+            "  --json         print the result record as one JSON object (bytes of names and\n"
+            "                 values that are not UTF-8 become U+FFFD)\n"
+            "  --bundle DIR   use the resource bundle DIR (as QUARVEL_BUNDLE_PATH does)\n"
+            "  --allow-empty  write: write an empty text\n"
+            "  --forms DIR    the folder of your own definitions (default\n"
+            "                 $XDG_DATA_HOME/quarvel/forms, or ~/.local/share/quarvel/forms);\n"
+            "                 it adds forms the bundle has no definition for\n"
+            "  --prefer-user-forms  a definition of yours replaces a shipped one of the same\n"
+            "                 form\n"
+            "  -j N           PATH...: check N files at once, each in a worker process (1 to\n"
+            "                 256; default: one per core); the output keeps the order of the\n"
+            "                 names\n"
+            "\n"
+            "A path that begins or ends with white space is refused: the library would trim\n"
+            "it and act on another file.\n"
+            "Exit status: 0 only when every file conforms (write, forms: when the result is\n"
+            "S_OK), 1 otherwise, 2 for a wrong command line.\n",
+        .szFixUsage = "usage: quarvel-check [--bundle DIR] fix IN [OUT]\n",
+        .szNote = "Note: {1}",
+        .szNoteOfFile = "Note: {1}: {2}",
+        .szTooLarge = "the file is larger than 512 MiB, the most a check reads.",
+        .szNotWindows31j = "the file is not Windows-31J (Shift-JIS) text",
+        .szSavedUtf8WithBom = "; it was saved as UTF-8 with a byte-order mark",
+        .szSavedUtf8 = "; it was saved as UTF-8",
+        .szMixed = "; it mixes two encodings: line {1} is Windows-31J, line {2} is UTF-8",
+        .szSaveAsWindows31j = ". Save it as Windows-31J (Shift-JIS) and check it again.",
+        .szWriteFromTerminal = "quarvel-check: write reads the text from standard input, which "
+                               "is a terminal; pipe the text in. Nothing was written.",
+        .szWriteEmpty = "quarvel-check: standard input is empty; nothing was written "
+                        "(--allow-empty writes an empty file)",
+        .szWriteNul = "quarvel-check: the text holds a NUL byte; nothing was written",
+    },
+    {
+        .szUsage =
+            "使い方: quarvel-check [--json] [--bundle DIR] [--forms DIR]\n"
+            "                      [--prefer-user-forms] COMMAND ARGUMENTS\n"
+            "        quarvel-check [--json] [--html PAGE] [--bundle DIR] [--forms DIR] [-j N]\n"
+            "                      [--] PATH...\n"
+            "        quarvel-check [--bundle DIR] fix IN [OUT]\n"
+            "        quarvel-check [--bundle DIR] [--forms DIR] define LAYOUT.csv [OUT.xml]\n"
+            "\n"
+            "  PATH...                        ファイルとフォルダーを名前の示す様式で検査する:\n"
+            "                                 HOI... は内訳書、HOB... は別表、HOT010_3.0...\n"
+            "                                 は財務諸表。フォルダーはその中のファイルを\n"
+            "                                 検査し、サブフォルダーは一覧に示すだけで中には\n"
+            "                                 入らない。コマンドと同じ名前の最初の PATH は\n"
+            "                                 ./NAME と書くか -- の後に置く\n"
+            "  fix      IN [OUT]              機械的な誤りを直した写しを書く（OUT: IN の隣の\n"
+            "                                 fixed フォルダーに IN と同じ名前で）\n"
+            "  detail   CSV STYLE_VERSION     内訳書を検査する（第1世代の様式）\n"
+            "  detail2  CSV STYLE_VERSION     内訳書を検査する（第2世代の様式）\n"
+            "  appended CSV STYLE_VERSION     法人税申告書別表を検査する\n"
+            "  write    CSV                   標準入力（UTF-8）を Windows-31J の CSV\n"
+            "                                 ファイルに書く。空の入力（または端末）は\n"
+            "                                 --allow-empty がなければ断る\n"
+            "  xbrl     FOLDER STYLE_VERSION  財務諸表の CSV ファイルのフォルダーを検査する\n"
+            "  forms                          受け付ける様式IDと版、そのうち定義（同梱のもの\n"
+            "                                 または利用者のもの）があるものの一覧\n"
+            "  define   LAYOUT.csv [OUT.xml]  記録レイアウトから様式の定義を書く（OUT:\n"
+            "                                 利用者の定義のフォルダー）。書く前に、その\n"
+            "                                 定義で適合する見本のレコードを検査する\n"
+            "\n"
+            "  --lang ja|en   結果の周りの言葉を日本語か英語にする（既定: LC_ALL、\n"
+            "                 LC_MESSAGES、LANG のうち最初に設定されたものが ja_JP で\n"
+            "                 始まれば日本語）\n"
+            "  --help         この説明。--version: プログラムの版\n"
+            "  --html PAGE    名前での検査: 結果を一つの HTML ページにも書く。各ファイルを\n"
+            "                 表で示し、誤りのあるセルに印を付ける\n"
+            "  --json         結果レコードを一つの JSON オブジェクトで出す（名前と値の\n"
+            "                 UTF-8 でないバイトは U+FFFD になる）\n"
+            "  --bundle DIR   リソースバンドル DIR を使う（QUARVEL_BUNDLE_PATH と同じ）\n"
+            "  --allow-empty  write: 空のテキストも書く\n"
+            "  --forms DIR    利用者の定義のフォルダー（既定 $XDG_DATA_HOME/quarvel/forms、\n"
+            "                 または ~/.local/share/quarvel/forms）。バンドルに定義の\n"
+            "                 ない様式を加える\n"
+            "  --prefer-user-forms  利用者の定義が同じ様式の同梱の定義に代わる\n"
+            "  -j N           PATH...: N 個のファイルを同時に、それぞれ別のプロセスで検査する\n"
+            "                 （1〜256。既定: コアごとに一つ）。出力は名前の順のまま\n"
+            "\n"
+            "空白で始まるか終わるパスは断る: ライブラリーがその空白を取り除き、別のファイルを\n"
+            "扱ってしまう。\n"
+            "終了状態: すべてのファイルが適合するときだけ 0（write、forms: 結果が S_OK の\n"
+            "とき）、それ以外は 1、コマンドラインの誤りは 2。\n",
+        .szFixUsage = "使い方: quarvel-check [--bundle DIR] fix IN [OUT]\n",
+        .szNote = "注: {1}",
+        .szNoteOfFile = "注: {1}: {2}",
+        .szTooLarge = "ファイルが512 MiBを超えている（検査が読むのは512 MiBまで）。",
+        .szNotWindows31j = "ファイルがWindows-31J（シフトJIS）のテキストでない",
+        .szSavedUtf8WithBom = "。バイト順マーク付きのUTF-8で保存されている",
+        .szSavedUtf8 = "。UTF-8で保存されている",
+        .szMixed = "。二つの文字コードが混じっている（{1}行目はWindows-31J、{2}行目はUTF-8）",
+        .szSaveAsWindows31j = "。Windows-31J（シフトJIS）で保存し直して、もう一度検査する。",
+        .szWriteFromTerminal = "quarvel-check: write は標準入力からテキストを読むが、標準入力が"
+                               "端末になっている。テキストをパイプで渡す。何も書いていない。",
+        .szWriteEmpty = "quarvel-check: 標準入力が空なので何も書いていない（空のファイルを書く"
+                        "には --allow-empty）",
+        .szWriteNul = "quarvel-check: テキストに NUL バイトがあるので何も書いていない",
+    },
+};
+
+const FrameWords& FrameWordsFor(bool japanese) {
+    return kFrameWords[japanese ? 1 : 0];
+}
 
 // What the entries cannot say about the file itself: that it is larger than a check reads, or
 // that it is not Windows-31J text (most often because it was saved as UTF-8; the check then
 // reports the version as unchecked, HCL9250E). Empty when there is nothing to add.
-std::string DescribeUnreadableFile(const std::string& path) {
+std::string DescribeUnreadableFile(const std::string& path, const FrameWords& words) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec || size == 0) {
         return {};
     }
     if (size > CLCMacOSNative::kMaxReadFileSize) {
-        return "the file is larger than 512 MiB, the most a check reads.";
+        return words.szTooLarge;
     }
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -112,15 +227,28 @@ std::string DescribeUnreadableFile(const std::string& path) {
     if (decodes && encoding == QuarvelCheckText::Encoding::kWindows31j) {
         return {};
     }
-    std::string words = "the file is not Windows-31J (Shift-JIS) text";
+    std::string said = words.szNotWindows31j;
+    std::size_t sjisLine = 0;
+    std::size_t utf8Line = 0;
     if (encoding == QuarvelCheckText::Encoding::kUtf8WithBom) {
-        words += "; it was saved as UTF-8 with a byte-order mark";
+        said += words.szSavedUtf8WithBom;
     } else if (encoding == QuarvelCheckText::Encoding::kUtf8) {
-        words += "; it was saved as UTF-8";
-    } else if (error.starts_with("mixes")) {
-        words += "; it " + error.substr(0, error.find(" (save"));
+        said += words.szSavedUtf8;
+    } else if (std::sscanf(error.c_str(), "mixes two encodings: line %zu is Windows-31J, line %zu",
+                           &sjisLine, &utf8Line) == 2) {
+        said += QuarvelCheckText::Filled(words.szMixed,
+                                         {std::to_string(sjisLine), std::to_string(utf8Line)});
     }
-    return words + ". Save it as Windows-31J (Shift-JIS) and check it again.";
+    return said + words.szSaveAsWindows31j;
+}
+
+// Prints a note after a record: on standard error beside JSON, wrapped for people.
+void PrintNote(const std::string& note, const QuarvelCheckOptions& options) {
+    if (options.bJson) {
+        std::cerr << note << '\n';
+    } else {
+        std::cout << QuarvelCheckReport::Wrap("", note, "  ") << '\n';
+    }
 }
 
 // A bare file name is a file of the current folder.
@@ -131,21 +259,20 @@ std::string PathToWrite(const std::string& path) {
 int Write(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
     // Typing the text is not what this is for: a terminal would most often mean a forgotten
     // pipe, and the end of input would then empty the file.
+    const FrameWords& words = FrameWordsFor(report.Japanese());
     if (isatty(STDIN_FILENO) == 1 && !options.bAllowEmpty) {
-        std::cerr << "quarvel-check: write reads the text from standard input, which is a "
-                     "terminal; pipe the text in. Nothing was written.\n";
+        std::cerr << QuarvelCheckReport::Wrap("", words.szWriteFromTerminal, "  ") << '\n';
         return kExitFailed;
     }
     const std::string text{std::istreambuf_iterator<char>(std::cin),
                            std::istreambuf_iterator<char>()};
     if (text.empty() && !options.bAllowEmpty) {
-        std::cerr << "quarvel-check: standard input is empty; nothing was written (--allow-empty "
-                     "writes an empty file)\n";
+        std::cerr << QuarvelCheckReport::Wrap("", words.szWriteEmpty, "  ") << '\n';
         return kExitFailed;
     }
     // The library takes the text as a C string: a NUL byte would silently cut it short.
     if (text.find('\0') != std::string::npos) {
-        std::cerr << "quarvel-check: the text holds a NUL byte; nothing was written\n";
+        std::cerr << words.szWriteNul << '\n';
         return kExitFailed;
     }
     CLICsvConvXML library;
@@ -154,16 +281,36 @@ int Write(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
     return record ? report.PrintRecord(*record, false) : kExitFailed;
 }
 
-// After the record: what each faulty cell's column expects and why its value fails it, when the
-// file's name gives its form.
-void PrintExpectations(const CLICsvConvResultXML& record, const QuarvelCheckOptions& options,
-                       QuarvelCheckReport& report) {
+// After the record: the faults of every line that the record does not report (notes when the
+// file conforms), then what each faulty cell's column expects and why its value fails it, when
+// the file's name gives its form.
+void PrintLinesAndExpectations(const CLICsvConvResultXML& record,
+                               const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
     const std::string& path = options.vecArguments[0];
+    const std::string& version = options.vecArguments[1];
     const std::string reportId = QuarvelCheckNames::Infer(path).strReportId;
-    const auto entries = QuarvelCheckEntries::DescribeFile(
-        record.DetailErrorInfo, path, CLCLoadResource().getBundlePath(), reportId,
-        options.vecArguments[1], options.strCommand == "detail2");
-    report.PrintExpectations(entries);
+    const std::string bundle = CLCLoadResource().getBundlePath();
+    const bool rowKinds = options.strCommand == "detail2";
+    QuarvelCheckCsv csv;
+    QuarvelCheckDefinition definition;
+    std::string error;
+    const bool haveDefinition =
+        !reportId.empty() &&
+        definition.Load(QuarvelCheckDefinition::FileFor(bundle, reportId, version), version, error);
+    if (haveDefinition && record.DetailErrorInfo.empty()) {
+        // Notes on a file the library accepted, read a record at a time.
+        std::vector<QuarvelCheckEntry> notes = QuarvelCheckPrepass::ScanFile(path, &definition, 0);
+        QuarvelCheckPrepass::MarkNotes(notes);
+        report.PrintFindings(notes);
+    } else if (haveDefinition && csv.Load(path, error)) {
+        report.PrintFindings(QuarvelCheckPrepass::NotReported(
+            csv, QuarvelCheckPrepass::Scan(csv, definition),
+            QuarvelCheckEntries::Describe(record.DetailErrorInfo, &csv, {})));
+    }
+    if (!record.DetailErrorInfo.empty()) {
+        report.PrintExpectations(QuarvelCheckEntries::DescribeFile(
+            record.DetailErrorInfo, path, bundle, reportId, version, rowKinds));
+    }
 }
 
 int CheckOneFile(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
@@ -179,12 +326,13 @@ int CheckOneFile(const QuarvelCheckOptions& options, QuarvelCheckReport& report)
         return kExitFailed;
     }
     report.PrintRecord(*record, true);
-    if (!options.bJson && command != "detail" && !record->DetailErrorInfo.empty()) {
-        PrintExpectations(*record, options, report);
+    if (!options.bJson && command != "detail") {
+        PrintLinesAndExpectations(*record, options, report);
     }
     if (!record->DetailErrorInfo.empty()) {
-        if (const std::string note = DescribeUnreadableFile(csv); !note.empty()) {
-            (options.bJson ? std::cerr : std::cout) << "Note: " << note << '\n';
+        const FrameWords& words = FrameWordsFor(report.Japanese());
+        if (const std::string note = DescribeUnreadableFile(csv, words); !note.empty()) {
+            PrintNote(QuarvelCheckText::Filled(words.szNote, {note}), options);
         }
     }
     // As checking by names: 0 only for a file that conforms; content errors and a file that was
@@ -206,6 +354,37 @@ int StatementsExitStatus(const CLICsvConvXbrlResultXML& record) {
     return kExitOk;
 }
 
+// The faults of the lines of each statement file that its entries do not report (notes for a
+// complete file), by the files of the record.
+std::vector<std::vector<QuarvelCheckEntry>> StatementFindings(const CLICsvConvXbrlResultXML& record,
+                                                              const std::string& folder) {
+    std::vector<std::vector<QuarvelCheckEntry>> findings;
+    const std::size_t columns = QuarvelCheckPrepass::StatementColumns();
+    const auto at = [](const std::vector<std::string>& array, std::size_t i) {
+        return i < array.size() ? array[i] : std::string();
+    };
+    for (std::size_t i = 0; i < static_cast<std::size_t>(record.XbrlCsvFileCount); ++i) {
+        const std::string path =
+            (std::filesystem::path(folder) / at(record.CsvFileNameArray, i)).string();
+        const std::string entries = at(record.DetailErrorInfoArray, i);
+        QuarvelCheckCsv csv;
+        std::string error;
+        std::vector<QuarvelCheckEntry> found;
+        if (columns > 0 && entries.empty()) {
+            found = QuarvelCheckPrepass::ScanFile(path, nullptr, columns);
+        } else if (columns > 0 && csv.Load(path, error)) {
+            found = QuarvelCheckPrepass::NotReported(
+                csv, QuarvelCheckPrepass::ScanStatement(csv, columns),
+                QuarvelCheckEntries::Describe(entries, &csv, {}), true);
+        }
+        if (at(record.CheckResultArray, i) == "0") {
+            QuarvelCheckPrepass::MarkNotes(found);
+        }
+        findings.push_back(std::move(found));
+    }
+    return findings;
+}
+
 int CheckStatements(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
     CLICsvConvXML library;
     auto record =
@@ -213,14 +392,18 @@ int CheckStatements(const QuarvelCheckOptions& options, QuarvelCheckReport& repo
     if (!record) {
         return kExitFailed;
     }
-    report.PrintXbrlRecord(*record);
+    report.PrintXbrlRecord(*record, options.bJson
+                                        ? std::vector<std::vector<QuarvelCheckEntry>>()
+                                        : StatementFindings(*record, options.vecArguments[0]));
     // A statement saved as UTF-8 gets entries about lines the library could not read as text.
+    const FrameWords& words = FrameWordsFor(report.Japanese());
     for (std::size_t i = 0; i < record->CsvFileNameArray.size(); ++i) {
         const std::string& name = record->CsvFileNameArray[i];
         const std::string path = (std::filesystem::path(options.vecArguments[0]) / name).string();
-        if (const std::string note = DescribeUnreadableFile(path); !note.empty()) {
-            (options.bJson ? std::cerr : std::cout)
-                << "Note: " << QuarvelCheckText::ShownName(name) << ": " << note << '\n';
+        if (const std::string note = DescribeUnreadableFile(path, words); !note.empty()) {
+            PrintNote(QuarvelCheckText::Filled(words.szNoteOfFile,
+                                               {QuarvelCheckText::ShownName(name), note}),
+                      options);
         }
     }
     return StatementsExitStatus(*record);
@@ -248,7 +431,7 @@ void ReportUserForms(const std::vector<QuarvelCheckUserForm>& forms, bool prefer
     }
 }
 
-int ListForms(const QuarvelCheckOptions& options, QuarvelCheckReport&) {
+int ListForms(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
     const std::string shipped = CLCLoadResource().getBundlePath();
     std::vector<QuarvelCheckForm> forms = ListQuarvelForms(shipped);
     const auto users = QuarvelCheckUserForms::Scan(UserFormsFolder(options), shipped);
@@ -265,7 +448,7 @@ int ListForms(const QuarvelCheckOptions& options, QuarvelCheckReport&) {
             }
         }
     }
-    return PrintQuarvelForms(forms, options.bJson);
+    return PrintQuarvelForms(forms, options.bJson, report.Japanese());
 }
 
 // Checks a sample record built from the layout with the definition, on a bundle of the shipped
@@ -398,10 +581,11 @@ void UseUserForms(const QuarvelCheckOptions& options, QuarvelCheckOverlay& overl
     setenv(CLCLoadResource::kEnvironmentVariable, overlay.Path().c_str(), 1);
 }
 
-int Fix(const QuarvelCheckOptions& options, QuarvelCheckReport&) {
+int Fix(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
     const auto& words = options.vecArguments;
-    return QuarvelCheckFixer(CLCLoadResource().getBundlePath())
-        .Run(words[0], words.size() == 2 ? words[1] : "", std::cout, false);
+    QuarvelCheckFixer fixer(CLCLoadResource().getBundlePath());
+    fixer.SetJapanese(report.Japanese());
+    return fixer.Run(words[0], words.size() == 2 ? words[1] : "", std::cout, false);
 }
 
 int CheckByNames(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {
@@ -514,11 +698,13 @@ int main(int argc, char** argv) {
             if (!options.strError.empty()) {
                 std::cerr << "quarvel-check: " << options.strError << '\n';
             }
-            std::cerr << (options.strCommand == "fix" ? kFixUsage : kUsage);
+            const FrameWords& words =
+                FrameWordsFor(QuarvelCheckReport::JapaneseWanted(options.strLang));
+            std::cerr << (options.strCommand == "fix" ? words.szFixUsage : words.szUsage);
             return kExitUsage;
         }
         if (options.bHelp) {
-            std::cout << kUsage;
+            std::cout << FrameWordsFor(QuarvelCheckReport::JapaneseWanted(options.strLang)).szUsage;
             return kExitOk;
         }
         if (options.bVersion) {

@@ -297,3 +297,46 @@ TEST(JsonReport, NamesAndValuesThatAreNotUtf8StillGiveValidJson) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pass over every line runs on every file checked by name, statements included; what the
+// library reports at the same line is said once, with the pass's words as its reason.
+TEST(EveryLineFirst, TheFaultsOfEveryLineComeBeforeTheLibrarysEntriesInEveryKindOfFile) {
+    using Said = std::tuple<std::size_t, std::string, std::string, std::string>;
+    const fs::path fixtures = fs::path(LUMBRA_TEST_FIXTURES);
+    const struct {
+        fs::path path;
+        QuarvelCheckFileResult::Verdict verdict;
+        std::vector<Said> said;  // line, fault, code, reason
+    } cases[] = {
+        {fixtures / "prepass" / "HOI020_4.0.csv",
+         QuarvelCheckFileResult::Verdict::kContentErrors,
+         {{2, "columns", "", ""},
+          {3, "blank", "", ""},
+          {5, "kind", "", ""},
+          {1, "", "HCL9580E", "見出し行（項目名の行）はこの様式に書かない"}}},
+        {fixtures / "statements",
+         QuarvelCheckFileResult::Verdict::kContentErrors,
+         {{11, "columns", "", ""}, {8, "", "HCL9840E", "空行"}}},
+        {kSamples / "detail" / "HOI010_4.0.csv", QuarvelCheckFileResult::Verdict::kConforms, {}},
+        {kSamples / "xbrl" / "complete" / "HOT010_3.0_PL.csv",
+         QuarvelCheckFileResult::Verdict::kConforms,
+         {}},
+    };
+    for (const auto& c : cases) {
+        const auto results = CheckPath(c.path);
+        ASSERT_FALSE(results.empty()) << c.path;
+        const QuarvelCheckFileResult& result = results.back();
+        EXPECT_EQ(result.verdict, c.verdict) << c.path;
+        std::vector<Said> said;
+        for (const QuarvelCheckEntry& entry : result.vecEntries) {
+            said.emplace_back(entry.nLine, entry.strFault, entry.strCode,
+                              entry.strFault.empty() ? entry.strReason : "");
+            EXPECT_FALSE(entry.bNote) << c.path;
+        }
+        EXPECT_EQ(said, c.said) << c.path;
+    }
+}
+
+}  // namespace

@@ -42,7 +42,11 @@ protected:
         std::ostringstream stream;
         const int status = QuarvelCheckFixer(CLCLoadResource().getBundlePath())
                                .Run((kFixtures / fixture).string(), out.string(), stream, false);
+        // A change line wrapped at 80 columns reads as one line again: the break took a space.
         report = stream.str();
+        for (std::size_t at = 0; (at = report.find("\n      ", at)) != std::string::npos;) {
+            report.replace(at, 7, " ");
+        }
         return status;
     }
 

@@ -2,6 +2,7 @@
 // HTML page escaping what files hold.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,6 +58,127 @@ TEST(ReportWrap, LinesFitEightyColumnsAndTheLocationStaysWhole) {
         std::erase(text, ' ');
         std::erase(compact, ' ');
         EXPECT_EQ(compact, text);
+    }
+}
+
+// Japanese breaks between any two characters, but a line never starts with a closing mark (、。）
+// 」, the long-vowel mark, small kana) nor ends with an opening one; a quoted value or command
+// stays whole when it fits a line.
+TEST(ReportWrap, NoLineStartsWithAClosingMarkAndQuotedTextStaysWhole) {
+    const std::string first = "  line 2: ";  // 10 columns: 35 wide characters fill the line
+    const auto wide = [](const char* character, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            text += character;
+        }
+        return text;
+    };
+    const struct {
+        std::string text;
+        std::string secondLine;  // how the second line starts after the indent
+    } cases[] = {
+        {wide("あ", 35) + "。次の文", "あ。"},
+        {wide("あ", 35) + "、次", "あ、"},
+        {wide("あ", 35) + "）", "あ）"},
+        {wide("あ", 35) + "」です", "あ」"},
+        {wide("ア", 35) + "ッチ", "アッ"},
+        {wide("ア", 35) + "ーム", "アー"},
+        {wide("あ", 34) + "「い」", "「い」"},
+        {wide("あ", 30) + " \"quarvel-check fix HOI010_4.0.csv\"", "\"quarvel-check fix"},
+    };
+    for (const auto& c : cases) {
+        const std::string wrapped = QuarvelCheckReport::Wrap(first, c.text, "      ");
+        const std::size_t end = wrapped.find('\n');
+        ASSERT_NE(end, std::string::npos) << wrapped;
+        EXPECT_EQ(wrapped.compare(end + 1 + 6, c.secondLine.size(), c.secondLine), 0) << wrapped;
+        std::istringstream lines(wrapped);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(Columns(line), QuarvelCheckReport::kWidth) << line;
+        }
+    }
+}
+
+// The language of the frame: --lang first, then the first of LC_ALL, LC_MESSAGES and LANG that
+// is set and not empty.
+TEST(ReportLanguage, TheOptionThenTheLocaleOfMessagesInTheUsualOrder) {
+    const struct {
+        const char* szOption;
+        const char* szAll;  // null: unset
+        const char* szMessages;
+        const char* szLang;
+        bool bJapanese;
+    } cases[] = {
+        {"", nullptr, nullptr, "ja_JP.UTF-8", true},
+        {"", nullptr, nullptr, "C.UTF-8", false},
+        {"", nullptr, nullptr, nullptr, false},
+        {"", "C", nullptr, "ja_JP.UTF-8", false},
+        {"", "ja_JP.eucJP", nullptr, "C", true},
+        {"", "", "ja_JP.UTF-8", "C", true},
+        {"", nullptr, "en_US.UTF-8", "ja_JP.UTF-8", false},
+        {"", nullptr, "", "ja_JP.UTF-8", true},
+        {"en", "ja_JP.UTF-8", nullptr, nullptr, false},
+        {"ja", "C", "C", "C", true},
+    };
+    const char* const names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::string saved[3];
+    bool wasSet[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* value = std::getenv(names[i]);
+        wasSet[i] = value != nullptr;
+        saved[i] = value != nullptr ? value : "";
+    }
+    for (const auto& c : cases) {
+        const char* const values[] = {c.szAll, c.szMessages, c.szLang};
+        for (int i = 0; i < 3; ++i) {
+            if (values[i] != nullptr) {
+                setenv(names[i], values[i], 1);
+            } else {
+                unsetenv(names[i]);
+            }
+        }
+        EXPECT_EQ(QuarvelCheckReport::JapaneseWanted(c.szOption), c.bJapanese)
+            << c.szOption << " " << (c.szAll ? c.szAll : "-") << " "
+            << (c.szMessages ? c.szMessages : "-") << " " << (c.szLang ? c.szLang : "-");
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (wasSet[i]) {
+            setenv(names[i], saved[i].c_str(), 1);
+        } else {
+            unsetenv(names[i]);
+        }
+    }
+}
+
+// A finding of the pass over every line on a file the library accepted is a note: shown as one,
+// in JSON too, and the file still conforms.
+TEST(ReportNotes, ANoteOnAConformingFileFailsNothing) {
+    QuarvelCheckFileResult result;
+    result.strPath = "HOI020_4.0.csv";
+    result.strCommand = "detail2";
+    result.strVersion = "4.0";
+    result.verdict = QuarvelCheckFileResult::Verdict::kConforms;
+    QuarvelCheckEntry note;
+    note.nLine = 7;
+    note.strFault = "blank";
+    note.strMessage = "空行";
+    note.bNote = true;
+    result.vecEntries.push_back(note);
+    const struct {
+        bool bJson;
+        bool bJapanese;
+        std::string strShown;
+    } cases[] = {
+        {false, false, "HOI020_4.0.csv (detail2 4.0): conforms\n  note: line 7: 空行\n"},
+        {false, true, "HOI020_4.0.csv (detail2 4.0): 適合\n  注: 7行目: 空行\n"},
+        {true, false, "\"fault\":\"blank\",\"note\":true"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        QuarvelCheckReport report(out, c.bJson, false);
+        report.SetJapanese(c.bJapanese);
+        report.Print(result);
+        EXPECT_EQ(report.Finish(), 0);
+        EXPECT_NE(out.str().find(c.strShown), std::string::npos) << out.str();
     }
 }
 

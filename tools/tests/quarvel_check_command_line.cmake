@@ -19,13 +19,13 @@ set_tests_properties(quarvel_check_write_path_with_white_space_keeps_the_other_f
 
 # Empty standard input never empties a file unless asked for.
 add_test(NAME quarvel_check_write_empty_input_is_refused
-         COMMAND sh -c "printf 'keep\\r\\n' > empty.csv && \"$0\" write empty.csv < /dev/null; test $? -eq 1 && test -s empty.csv && echo kept"
+         COMMAND sh -c "printf 'keep\\r\\n' > empty.csv && \"$0\" --lang en write empty.csv < /dev/null; test $? -eq 1 && test -s empty.csv && echo kept"
                  ${_check}
          WORKING_DIRECTORY ${_cli_folder})
 set_tests_properties(quarvel_check_write_empty_input_is_refused PROPERTIES
   ENVIRONMENT "${_env}" PASS_REGULAR_EXPRESSION "standard input is empty.*kept")
 add_test(NAME quarvel_check_write_empty_input_when_asked
-         COMMAND sh -c "\"$0\" write --allow-empty asked.csv < /dev/null && test -f asked.csv && ! test -s asked.csv && echo empty"
+         COMMAND sh -c "\"$0\" --lang en write --allow-empty asked.csv < /dev/null && test -f asked.csv && ! test -s asked.csv && echo empty"
                  ${_check}
          WORKING_DIRECTORY ${_cli_folder})
 set_tests_properties(quarvel_check_write_empty_input_when_asked PROPERTIES

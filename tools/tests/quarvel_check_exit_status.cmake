@@ -17,7 +17,7 @@ set(_exit_cases
   "appended_utf8|1|appended ${_utf8_detail} 4.0|Note: the file is not Windows-31J"
   "xbrl_complete|0|xbrl ${_complete} 3.0|result 0 complete"
   "xbrl_faults|1|xbrl ${PROJECT_SOURCE_DIR}/samples/xbrl/faults 3.0|inconsistent"
-  "by_names_utf8_is_not_examined|1|${_utf8_detail}|not examined \\(saved as UTF-8.*0 with content errors, 1 not examined"
+  "by_names_utf8_is_not_examined|1|${_utf8_detail}|not examined[ \n]+\\(saved as UTF-8.*0 with content errors, 1 not examined"
 )
 foreach(_case IN LISTS _exit_cases)
   string(REPLACE "|" ";" _fields "${_case}")
@@ -34,21 +34,22 @@ endforeach()
 
 # A statement saved as UTF-8 is said to be so, by the folder command and by names.
 add_test(NAME quarvel_check_exit_xbrl_utf8_statement
-         COMMAND sh -c "${_utf8_statements} && \"$0\" xbrl u 3.0; echo \"exit $?\"" ${_check}
+         COMMAND sh -c "${_utf8_statements} && \"$0\" --lang en xbrl u 3.0; echo \"exit $?\"" ${_check}
          WORKING_DIRECTORY ${_exit_folder})
 set_tests_properties(quarvel_check_exit_xbrl_utf8_statement PROPERTIES
   ENVIRONMENT "${_env};NO_COLOR=1"
-  PASS_REGULAR_EXPRESSION "Note: HOT010_3.0_PL.csv: the file is not Windows-31J \\(Shift-JIS\\) text; it was saved as UTF-8\\..*exit 1\n$")
+  PASS_REGULAR_EXPRESSION "Note: HOT010_3.0_PL.csv: the file is not Windows-31J \\(Shift-JIS\\) text; it was[ \n]+saved as UTF-8\\..*exit 1\n$")
 add_test(NAME quarvel_check_exit_by_names_utf8_statement
          COMMAND sh -c "${_utf8_statements2} && \"$0\" --lang en u2; echo \"exit $?\"" ${_check}
          WORKING_DIRECTORY ${_exit_folder})
 set_tests_properties(quarvel_check_exit_by_names_utf8_statement PROPERTIES
   ENVIRONMENT "${_env};NO_COLOR=1"
-  PASS_REGULAR_EXPRESSION "u2/HOT010_3.0_PL.csv \\(xbrl 3.0\\): not examined \\(saved as UTF-8.*Summary: 3 conforming, 0 with content errors, 1 not examined\nexit 1\n$")
+  PASS_REGULAR_EXPRESSION "u2/HOT010_3.0_PL.csv \\(xbrl 3.0\\): not examined[ \n]+\\(saved as UTF-8.*Summary: 3 conforming, 0 with content errors, 1 not examined\nexit 1\n$")
 
-# The faults of every line come first, each with its line, then the library's entries.
+# The faults of every line come first, each with its line, then the library's entries; a fault
+# the library reports at the same line (the header row) is said once, as its reason.
 add_test(NAME quarvel_check_layout_faults_in_one_pass
          COMMAND ${_check} ${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/prepass/HOI020_4.0.csv)
 set_tests_properties(quarvel_check_layout_faults_in_one_pass PROPERTIES
   ENVIRONMENT "${_env};NO_COLOR=1"
-  PASS_REGULAR_EXPRESSION "内容に誤りあり\n  1行目: 見出し行（項目名の行）はこの様式に書かない\n  2行目: 20列（この様式は18列）\n  3行目: 空行\n  5行目: フォーマット区分「9」はこの様式にない\n  1行目 1列 フォーマット区分 \"支払先\": HCL9580E")
+  PASS_REGULAR_EXPRESSION "内容に誤りあり\n  2行目: 20列（この様式は18列）\n  3行目: 空行\n  5行目: フォーマット区分「9」はこの様式にない\n  1行目 1列 フォーマット区分 \"支払先\": HCL9580E [^\n]*\n[^\n]*\n    理由: 見出し行（項目名の行）はこの様式に書かない\n結果")

@@ -18,7 +18,7 @@ set(_frame_cases
   "japanese_by_lang|ja_JP.UTF-8|0|mixed|HOI010_4.0.csv \\(detail2 4.0\\): 適合\n.*結果: 適合 1件、内容に誤りあり 0件、未検査 0件、一覧のみ 2件"
   "english_by_option|ja_JP.UTF-8|0|--lang en mixed|Summary: 1 conforming"
   "japanese_by_option|C.UTF-8|1|--lang ja gone.csv|gone.csv: 対象外 - ファイルもフォルダーもない\n.*（うちファイルがない 1件）"
-  "japanese_utf8_note|C.UTF-8|1|--lang ja ${PROJECT_SOURCE_DIR}/Quarvel/tests/fixtures/hostile/HOI010_4.0_utf8.csv|未検査 \\(UTF-8で保存されている（Windows-31Jでない）。Windows-31Jの写しを作るには \"quarvel-check fix [^\"]*\" を実行する\\)"
+  "japanese_utf8_note|C.UTF-8|1|--lang ja ${PROJECT_SOURCE_DIR}/Quarvel/tests/fixtures/hostile/HOI010_4.0_utf8.csv|未検査\n? +\\(UTF-8で保存されている（Windows-31Jでない）。Windows-31Jの写しを作るには[ \n]+\"qu[^\"]*\"[ \n]+を実行する\\)"
 )
 foreach(_case IN LISTS _frame_cases)
   string(REPLACE "|" ";" _fields "${_case}")

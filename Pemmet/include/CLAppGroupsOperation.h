@@ -42,9 +42,8 @@ public:
 
     // Makes the uid folder (and the container, mode 0700) and an empty data file when missing
     // (not flushed: it holds nothing to keep), and removes temporary files that killed writers
-    // left in the folder. A data file that
-    // exists but cannot be read as a dictionary is left alone and is the store error. Returns
-    // null and the store error on failure.
+    // left in the folder. A data file that exists but cannot be read as a dictionary is left
+    // alone and is the store error. Returns null and the store error on failure.
     static std::unique_ptr<CLAppGroupsOperation> init(const std::string& uid, CLErrorOut error);
     // As init(), but makes nothing: the store error when the uid folder or its data file is
     // missing. For the steps that may run after the visit's folder was removed.

@@ -129,19 +129,19 @@ protected:
     }
 
     // Flushes of the uid folder's data file and of the folder itself in the log, from line
-    // `from` on; `from` moves past them.
+    // `from` on, added to `flushes`; `from` moves past them.
     struct Flushes {
         int dataFile = 0;
         int folder = 0;
     };
-    Flushes flushesOf(const fs::path& log, const std::string& uid, size_t& from) const {
+    void countFlushes(const fs::path& log, const std::string& uid, size_t& from,
+                      Flushes& flushes) const {
         std::vector<std::string> lines;
         std::istringstream text(readText(log));
         for (std::string line; std::getline(text, line);) {
             lines.push_back(line);
         }
-        Flushes flushes;
-        const std::string folder = fs::canonical(uidFolder(uid).parent_path()).string() + "/" + uid;
+        const std::string folder = fs::canonical(container()).string() + "/" + uid;
         for (; from < lines.size(); ++from) {
             // The data file is flushed as its temporary file, before the rename.
             if (lines[from].rfind(folder + "/.data.plist.", 0) == 0) {
@@ -150,7 +150,6 @@ protected:
                 ++flushes.folder;
             }
         }
-        return flushes;
     }
 };
 
@@ -873,8 +872,19 @@ TEST_F(SafariExtensionHandlerTest, EachRequestFlushesTheDataFileOnceWithItsResul
         }
         // Answered only once the request's clear after its answer is done.
         expectNothingBefore(*extension);
-        const Flushes flushes = flushesOf(log, uid, read);
+        Flushes flushes;
+        countFlushes(log, uid, read, flushes);
         EXPECT_EQ(flushes.dataFile, 1);
+        // The host flushes the folder just after its result is in place, so possibly after the
+        // answer; at the end the extension may remove the folder before.
+        if (name == "CsvConvEndProcess") {
+            continue;
+        }
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (flushes.folder < flushes.dataFile && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            countFlushes(log, uid, read, flushes);
+        }
         EXPECT_EQ(flushes.folder, 1);
     }
     EXPECT_FALSE(fs::exists(uidFolder(uid)));

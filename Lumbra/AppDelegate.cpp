@@ -177,7 +177,8 @@ bool AppDelegate::applicationShouldTerminate() {
             std::optional<CLStoreError> error;
             // The extension removes the folder at the end of the visit: never make it again.
             if (auto store = CLAppGroupsOperation::initExisting(*uid, &error)) {
-                store->setAppGroup(CLHostProtocol::kResult, CLPlistValue("S_OK"), &error);
+                store->setAppGroup(CLHostProtocol::kResult, CLPlistValue("S_OK"), &error,
+                                   CLDurability::Flushed);
             }
         }
     } catch (...) {

@@ -51,8 +51,9 @@ void chooseFolder(CLAppGroupsOperation& store, int kind, CLOperationOutcome& out
         outcome.result = kCancelled;
         return;
     }
+    // The bookmark table is not flushed to disk here: the result stored next is, with the table.
     std::optional<CLStoreError> error;
-    store.clearBookmark(&error);
+    store.clearBookmark(&error, CLDurability::RenamedOnly);
     if (error) {
         CL_LOG("BookMark削除失敗(%s)", CLHostValues::describe(error).c_str());
         outcome.recordError(*error);
@@ -65,8 +66,8 @@ void chooseFolder(CLAppGroupsOperation& store, int kind, CLOperationOutcome& out
     if (choice.folderPath->empty() || choice.folderPath->back() != '/') {
         choice.folderPath->push_back('/');
     }
-    const std::string joined =
-        store.registBookmarkFromUrlList(entries, CLHostProtocol::kFileNameSeparator, &error);
+    const std::string joined = store.registBookmarkFromUrlList(
+        entries, CLHostProtocol::kFileNameSeparator, &error, CLDurability::RenamedOnly);
     if (error) {
         CL_LOG("BookMark一括登録失敗(%s)", CLHostValues::describe(error).c_str());
         outcome.recordError(*error);

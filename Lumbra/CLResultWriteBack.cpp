@@ -72,9 +72,11 @@ void CLResultWriteBack::endUnanswerable() {
     ::_exit(EXIT_FAILURE);
 }
 
+// The one write of a request that is flushed to disk: "result" is what the page waits for, and
+// the file then holds everything the request stored before it unflushed (bookmarks included).
 bool CLResultWriteBack::write(const CLPlistValue& values) {
     std::optional<CLStoreError> error;
-    m_store.setAppGroupValues(values, &error);
+    m_store.setAppGroupValues(values, &error, CLDurability::Flushed);
     if (!error) {
         return true;
     }

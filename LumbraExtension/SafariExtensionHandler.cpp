@@ -134,11 +134,17 @@ StepError readFolderReplyWaiting(CLAppGroupsOperation& store, Json& reply,
     return error;
 }
 
+// What the extension writes to the data file (the arguments, the clears) is not flushed to disk:
+// after a power loss no request is waiting any more, and the host's flushed write of the result
+// holds the whole file as it is then. A killed process still never leaves it half written.
+constexpr CLDurability kRequestWrites = CLDurability::RenamedOnly;
+
 // Empties the shared store after an answer, which does not wait for it (the next message is
-// handled only after it); a failure is only logged (the answer stands).
+// handled only after it); a failure is only logged (the answer stands). The end of the visit
+// waits for a "result" of its own, so none of the answered request may stay behind.
 void clearAfterAnswer(CLAppGroupsOperation& store) {
     std::optional<CLStoreError> error;
-    store.clearAppGroup(&error);
+    store.clearAppGroup(&error, kRequestWrites);
     if (error) {
         CL_LOG("AppGroup領域クリア失敗(%s)", error->describe().c_str());
     }
@@ -276,9 +282,9 @@ StepError storeArguments(CLAppGroupsOperation& store, const Json& userInfo, cons
     }
     std::optional<CLStoreError> error;
     if (how == Arguments::Added) {
-        store.setAppGroupValues(*arguments, &error);
+        store.setAppGroupValues(*arguments, &error, kRequestWrites);
     } else {
-        store.replaceAppGroup(*arguments, &error);
+        store.replaceAppGroup(*arguments, &error, kRequestWrites);
     }
     if (error) {
         CL_LOG_OP("[%s] AppGroup引数登録失敗(%s)", name.c_str(), error->describe().c_str());
@@ -541,7 +547,7 @@ void SafariExtensionHandler::csvConvGetFolderPath(CLExtensionPage& page, const J
         .run([&] { return openStore(uid, Folder::Existing, store, nullptr); })
         .run([&] {
             std::optional<CLStoreError> error;
-            store->clearAppGroup(&error);
+            store->clearAppGroup(&error, kRequestWrites);
             if (error) {
                 CL_LOG("AppGroup領域クリア失敗(%s)", error->describe().c_str());
             }
@@ -689,7 +695,7 @@ void SafariExtensionHandler::csvConvFunction(CLExtensionPage& page, const Json& 
     // After the answer, which does not wait for it: the next message is handled only after it.
     if (store) {
         std::optional<CLStoreError> error;
-        store->clearAppGroup(&error);
+        store->clearAppGroup(&error, kRequestWrites);
         if (error) {
             CL_LOG_OP("[%s] AppGroup領域クリア失敗(%s)", name, error->describe().c_str());
         }

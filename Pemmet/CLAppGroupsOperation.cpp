@@ -232,7 +232,10 @@ bool CLAppGroupsOperation::prepareDataFile(Creation creation, CLErrorOut error) 
         fail(error);
         return false;
     }
-    if (creation == Creation::OnlyExisting || !writeDictionary(path, CLPlistValue::object())) {
+    // Not flushed: an empty file is worth nothing after a power loss, and the first flushed
+    // rewrite puts the whole file, and its name, on disk.
+    if (creation == Creation::OnlyExisting ||
+        !writeDictionary(path, CLPlistValue::object(), CLDurability::RenamedOnly)) {
         CL_LOG("データファイル作成に失敗(%s)", path.c_str());
         fail(error);
         return false;
@@ -272,10 +275,10 @@ std::optional<CLPlistValue> CLAppGroupsOperation::readDictionary(const std::stri
     return CLPlistFile::readDictionary(path, nullptr);
 }
 
-bool CLAppGroupsOperation::writeDictionary(const std::string& path,
-                                           const CLPlistValue& dictionary) {
+bool CLAppGroupsOperation::writeDictionary(const std::string& path, const CLPlistValue& dictionary,
+                                           CLDurability durability) {
     std::string reason;
-    if (CLPlistFile::write(path, dictionary, &reason))
+    if (CLPlistFile::write(path, dictionary, &reason, durability))
         return true;
     CL_LOG("データファイル書き込みに失敗(%s)", reason.c_str());
     return false;
@@ -311,7 +314,8 @@ CLPlistValue CLAppGroupsOperation::keptOnClear(const CLPlistValue& dictionary) {
     return kept;
 }
 
-bool CLAppGroupsOperation::storeKey(const std::string& key, const CLPlistValue& value) {
+bool CLAppGroupsOperation::storeKey(const std::string& key, const CLPlistValue& value,
+                                    CLDurability durability) {
     CLPlistValue values = CLPlistValue::object();
     // Refused before it is copied into the dictionary: copying a deep value recurses.
     std::string reason;
@@ -321,10 +325,11 @@ bool CLAppGroupsOperation::storeKey(const std::string& key, const CLPlistValue& 
         return false;
     }
     values[key] = value;
-    return storeKeys(values, KeptKeys::All);
+    return storeKeys(values, KeptKeys::All, durability);
 }
 
-bool CLAppGroupsOperation::storeKeys(const CLPlistValue& values, KeptKeys kept) {
+bool CLAppGroupsOperation::storeKeys(const CLPlistValue& values, KeptKeys kept,
+                                     CLDurability durability) {
     std::string reason;
     if (!values.is_object() || !CLPlistFile::isWritable(values, &reason)) {
         CL_LOG("AppGroupsの登録に失敗(%s)", reason.c_str());
@@ -339,28 +344,30 @@ bool CLAppGroupsOperation::storeKeys(const CLPlistValue& values, KeptKeys kept) 
     for (const auto& [key, value] : values.items()) {
         stored[key] = value.is_null() ? CLPlistValue("") : value;
     }
-    return writeDictionary(dataFilePath(), stored);
+    return writeDictionary(dataFilePath(), stored, durability);
 }
 
 void CLAppGroupsOperation::setAppGroup(const std::string& key, const CLPlistValue& value,
-                                       CLErrorOut error) {
+                                       CLErrorOut error, CLDurability durability) {
     guarded(error, "AppGroupsの登録に失敗", [&] {
-        if (!storeKey(key, value))
+        if (!storeKey(key, value, durability))
             fail(error);
     });
 }
 
-void CLAppGroupsOperation::setAppGroupValues(const CLPlistValue& values, CLErrorOut error) {
+void CLAppGroupsOperation::setAppGroupValues(const CLPlistValue& values, CLErrorOut error,
+                                             CLDurability durability) {
     guarded(error, "AppGroupsの登録に失敗", [&] {
-        if (!storeKeys(values, KeptKeys::All))
+        if (!storeKeys(values, KeptKeys::All, durability))
             fail(error);
     });
 }
 
-void CLAppGroupsOperation::replaceAppGroup(const CLPlistValue& values, CLErrorOut error) {
+void CLAppGroupsOperation::replaceAppGroup(const CLPlistValue& values, CLErrorOut error,
+                                           CLDurability durability) {
     guarded(error, "各処理初期化終了処理に失敗", [&] {
         CLPlatformLog("clearAppGroup containerForRead:%s", containerProperty().c_str());
-        if (!storeKeys(values, KeptKeys::OnClear))
+        if (!storeKeys(values, KeptKeys::OnClear, durability))
             fail(error);
     });
 }
@@ -404,7 +411,7 @@ std::optional<CLPlistValue> CLAppGroupsOperation::getAppGroupForSingle(const std
         });
 }
 
-void CLAppGroupsOperation::clearAppGroup(CLErrorOut error) {
+void CLAppGroupsOperation::clearAppGroup(CLErrorOut error, CLDurability durability) {
     guarded(error, "各処理初期化終了処理に失敗", [&] {
         CLPlatformLog("clearAppGroup containerForRead:%s", containerProperty().c_str());
         auto dictionary = readDictionary(dataFilePath());
@@ -412,7 +419,7 @@ void CLAppGroupsOperation::clearAppGroup(CLErrorOut error) {
             fail(error);
             return;
         }
-        if (!writeDictionary(dataFilePath(), keptOnClear(*dictionary)))
+        if (!writeDictionary(dataFilePath(), keptOnClear(*dictionary), durability))
             fail(error);
     });
 }
@@ -572,7 +579,7 @@ std::string CLAppGroupsOperation::getDetailErrorCode(const CLStoreError& error) 
 
 // ---- bookmarks ----
 
-void CLAppGroupsOperation::clearBookmark(CLErrorOut error) {
+void CLAppGroupsOperation::clearBookmark(CLErrorOut error, CLDurability durability) {
     guarded(error, "各処理初期化終了処理に失敗", [&] {
         CLPlatformLog("clearBookmark containerForRead:%s", containerProperty().c_str());
         auto dictionary = readDictionary(dataFilePath());
@@ -583,14 +590,15 @@ void CLAppGroupsOperation::clearBookmark(CLErrorOut error) {
         if (!dictionary->contains(kBookmarkKey))
             return;
         dictionary->erase(kBookmarkKey);
-        if (!writeDictionary(dataFilePath(), *dictionary))
+        if (!writeDictionary(dataFilePath(), *dictionary, durability))
             fail(error);
     });
 }
 
 std::string CLAppGroupsOperation::registBookmarkFromUrlList(const std::vector<std::string>& urls,
                                                             const std::string& connector,
-                                                            CLErrorOut error) {
+                                                            CLErrorOut error,
+                                                            CLDurability durability) {
     return guarded<std::string>(
         error, "各bookmarkを作成しAppGroups登録に失敗", std::string(), [&]() -> std::string {
             std::string names;
@@ -625,7 +633,7 @@ std::string CLAppGroupsOperation::registBookmarkFromUrlList(const std::vector<st
             }
             if (registered == 0)
                 return names;
-            if (!storeKey(kBookmarkKey, table)) {
+            if (!storeKey(kBookmarkKey, table, durability)) {
                 fail(error);
                 return {};
             }
@@ -657,7 +665,7 @@ void CLAppGroupsOperation::registBookmarkPath(const std::string& url,
         }
         CLPlistValue table = bookmarkTable(*dictionary);
         table[key.value_or(CLPathTextFromPath(path))] = CLPlistValue::binary(*data);
-        if (!storeKey(kBookmarkKey, table))
+        if (!storeKey(kBookmarkKey, table, CLDurability::Flushed))
             fail(error);
     });
 }

@@ -47,7 +47,8 @@ std::string temporaryPrefix(const std::string& targetName) {
 // rename: a watcher of the folder then sees the finished file arrive once, by its rename, and
 // no close-after-writing under the target's name.
 bool writeOnce(const std::string& path, const std::string& folder, std::string_view bytes,
-               std::optional<mode_t> newFileMode, std::string* failure, bool* temporaryVanished) {
+               std::optional<mode_t> newFileMode, CLDurability durability, std::string* failure,
+               bool* temporaryVanished) {
     const std::filesystem::path target(path);
     std::string temporaryName =
         folder + "/" + temporaryPrefix(target.filename().string()) + "XXXXXX";
@@ -78,7 +79,7 @@ bool writeOnce(const std::string& path, const std::string& folder, std::string_v
     const mode_t mode =
         exists ? (existing.st_mode & 07777) : newFileMode.value_or(0666 & ~processUmask());
     bool ok = ::fchmod(file.get(), mode) == 0 && CLPosixIO::writeAll(file.get(), bytes) &&
-              ::fsync(file.get()) == 0;
+              (durability == CLDurability::RenamedOnly || ::fsync(file.get()) == 0);
     if (!ok)
         *failure = errnoText("write");
     if (!file.close() && ok) {
@@ -92,15 +93,16 @@ bool writeOnce(const std::string& path, const std::string& folder, std::string_v
     }
     if (!ok)
         ::unlink(name.data());
-    // The lock is closed only on return, which releases it; the contents were flushed before
-    // the rename.
+    // The lock is closed only on return, which releases it; the contents of a flushed write
+    // were on disk before the rename.
     return ok;
 }
 
 }  // namespace
 
 bool CLAtomicFile::write(const std::string& path, std::string_view bytes,
-                         std::optional<mode_t> newFileMode, std::string* reason) {
+                         std::optional<mode_t> newFileMode, std::string* reason,
+                         CLDurability durability) {
     const std::filesystem::path target(path);
     const std::string folder =
         target.has_parent_path() ? target.parent_path().string() : std::string(".");
@@ -110,8 +112,11 @@ bool CLAtomicFile::write(const std::string& path, std::string_view bytes,
     std::string failure;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         bool temporaryVanished = false;
-        if (writeOnce(path, folder, bytes, newFileMode, &failure, &temporaryVanished)) {
-            syncFolder(folder);
+        if (writeOnce(path, folder, bytes, newFileMode, durability, &failure, &temporaryVanished)) {
+            // The rename is a new entry of the folder: only the folder's flush makes the name
+            // point at the new file after a power loss.
+            if (durability == CLDurability::Flushed)
+                syncFolder(folder);
             return true;
         }
         if (!temporaryVanished)

@@ -267,7 +267,8 @@ std::optional<json> CLPlistFile::readDictionary(const std::string& path, std::st
     return value;
 }
 
-bool CLPlistFile::write(const std::string& path, const json& value, std::string* reason) {
+bool CLPlistFile::write(const std::string& path, const json& value, std::string* reason,
+                        CLDurability durability) {
     if (!isWritable(value, reason))
         return false;
     const std::string xml = toXml(value);
@@ -282,5 +283,5 @@ bool CLPlistFile::write(const std::string& path, const json& value, std::string*
             *reason = "file too large";
         return false;
     }
-    return CLAtomicFile::write(path, xml, 0600, reason);
+    return CLAtomicFile::write(path, xml, 0600, reason, durability);
 }

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CLDurability.h"
+
 // XML property-list files as JSON values:
 // string <-> text, integer <-> integer, real <-> real, boolean <-> boolean, data <-> binary,
 // array <-> array, dict <-> object; a date reads as its ISO 8601 text; null writes as "".
@@ -25,10 +27,12 @@ public:
     // As read(), but only a top-level dictionary counts.
     static std::optional<nlohmann::json> readDictionary(const std::string& path,
                                                         std::string* reason);
-    // Writes the value as an XML property list, atomically (mode 0600 for a new file). Refuses
-    // (false, the old file unchanged) a value nested deeper than kMaxWriteDepth, holding a text
-    // or key with a NUL character, or whose file would exceed kMaxFileBytes.
-    static bool write(const std::string& path, const nlohmann::json& value, std::string* reason);
+    // Writes the value as an XML property list, atomically (mode 0600 for a new file; see
+    // CLAtomicFile for the durability). Refuses (false, the old file unchanged) a value nested
+    // deeper than kMaxWriteDepth, holding a text or key with a NUL character, or whose file would
+    // exceed kMaxFileBytes.
+    static bool write(const std::string& path, const nlohmann::json& value, std::string* reason,
+                      CLDurability durability = CLDurability::Flushed);
 
     // The value of an XML property list; none (with the reason) for anything else: the binary
     // form, text nested deeper than kMaxReadDepth, text that does not parse.

@@ -110,17 +110,25 @@ protected:
     }
 
     std::vector<std::string> childEnvironment(const std::optional<fs::path>& info) const {
-        return environmentWith({{"LUMBRA_APP_GROUPS_ROOT", appGroups.string()},
-                                {"XDG_RUNTIME_DIR", runtime.string()},
-                                {"PEMMET_INFO_PLIST", (root / "Pemmet.Info.plist").string()},
-                                {"HOME", home.string()},
-                                {"FAKE_HOST_DIR", fake.string()},
-                                {"LUMBRA_DIALOG_SCRIPT", (root / "dialogs.txt").string()},
-                                {"LUMBRA_INFO_PLIST", info ? info->string() : ""},
-                                {"LUMBRA_REAL_HOST", realHost()},
-                                {"DISPLAY", ""},
-                                {"WAYLAND_DISPLAY", ""}});
+        std::map<std::string, std::string> variables = {
+            {"LUMBRA_APP_GROUPS_ROOT", appGroups.string()},
+            {"XDG_RUNTIME_DIR", runtime.string()},
+            {"PEMMET_INFO_PLIST", (root / "Pemmet.Info.plist").string()},
+            {"HOME", home.string()},
+            {"FAKE_HOST_DIR", fake.string()},
+            {"LUMBRA_DIALOG_SCRIPT", (root / "dialogs.txt").string()},
+            {"LUMBRA_INFO_PLIST", info ? info->string() : ""},
+            {"LUMBRA_REAL_HOST", realHost()},
+            {"DISPLAY", ""},
+            {"WAYLAND_DISPLAY", ""}};
+        for (const auto& [name, value] : extraEnvironment) {
+            variables[name] = value;
+        }
+        return environmentWith(variables);
     }
+
+    // Variables set for the programs started after they were set (the host inherits them).
+    std::map<std::string, std::string> extraEnvironment;
 
     // lumbra-extension with its built settings (the real host) or with the given ones.
     std::unique_ptr<ExtensionProcess> launch(const std::optional<fs::path>& info = std::nullopt,

@@ -115,6 +115,42 @@ protected:
         }
         return Json();
     }
+
+    // The programs started from now on log every fsync call, with the flushed path, to `log`.
+    void logFlushesTo(const fs::path& log) {
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        std::string options =
+            sanitizer != nullptr && *sanitizer != '\0' ? sanitizer + std::string(":") : "";
+        // A sanitizer runtime would refuse to be loaded after the preloaded library.
+        options += "verify_asan_link_order=0";
+        extraEnvironment = {{"LD_PRELOAD", LUMBRA_FSYNC_LOG_LIBRARY},
+                            {"LUMBRA_FSYNC_LOG", log.string()},
+                            {"ASAN_OPTIONS", options}};
+    }
+
+    // Flushes of the uid folder's data file and of the folder itself in the log, from line
+    // `from` on, added to `flushes`; `from` moves past them.
+    struct Flushes {
+        int dataFile = 0;
+        int folder = 0;
+    };
+    void countFlushes(const fs::path& log, const std::string& uid, size_t& from,
+                      Flushes& flushes) const {
+        std::vector<std::string> lines;
+        std::istringstream text(readText(log));
+        for (std::string line; std::getline(text, line);) {
+            lines.push_back(line);
+        }
+        const std::string folder = fs::canonical(container()).string() + "/" + uid;
+        for (; from < lines.size(); ++from) {
+            // The data file is flushed as its temporary file, before the rename.
+            if (lines[from].rfind(folder + "/.data.plist.", 0) == 0) {
+                ++flushes.dataFile;
+            } else if (lines[from] == folder) {
+                ++flushes.folder;
+            }
+        }
+    }
 };
 
 TEST_F(SafariExtensionHandlerTest, StoresTheArgumentsAndWakesTheHostWithItsUrl) {
@@ -790,6 +826,67 @@ TEST_F(SafariExtensionHandlerTest, EveryOperationOfAVisitThroughTheRealHost) {
 
     ASSERT_TRUE(extension->send("CsvConvEndProcess", {{"uid", uid}}));
     expectNothingBefore(*extension);
+    EXPECT_FALSE(fs::exists(uidFolder(uid)));
+}
+
+// Each request flushes the data file to disk once: the host's write of its result, with the
+// folder's entry. The arguments, the bookmarks and the clears are renamed into place unflushed.
+// Counted on the real programs, each request until the clear after its answer.
+TEST_F(SafariExtensionHandlerTest, EachRequestFlushesTheDataFileOnceWithItsResult) {
+    fs::copy_file(fs::path(kSourceDir) / "samples/detail/HOI010_4.0.csv",
+                  detail / "HOI010_4.0.csv");
+    const fs::path saved = out / "written.csv";
+    dialogs("folder " + detail.string() + "\nsave " + saved.string() + "\n");
+    const fs::path log = root / "fsync.log";
+    logFlushesTo(log);
+    auto extension = launch();
+    const std::string uid = "visit1";
+    struct Request {
+        const char* name;
+        Json userInfo;
+    };
+    const Request requests[] = {
+        {"CsvConvStartProcess", {{"uid", uid}, {"iniFile", "Lumbra.ini"}}},
+        {"GetFolderPath", {{"uid", uid}}},
+        {"CsvCheckToDetailAccountTitle2",
+         {{"uid", uid},
+          {"filePath", (detail / "HOI010_4.0.csv").string()},
+          {"styleVersion", "4.0"}}},
+        {"CsvWrite",
+         {{"uid", uid}, {"defaultFileName", "written.csv"}, {"writeData", "1,現金,100"}}},
+        {"CsvConvEndProcess", {{"uid", uid}}},
+    };
+    size_t read = 0;
+    for (const Request& request : requests) {
+        SCOPED_TRACE(request.name);
+        const std::string name = request.name;
+        if (name == "GetFolderPath") {
+            EXPECT_EQ(chooseFolder(*extension, name, uid)["userInfo"]["result"], "S_OK");
+        } else {
+            ASSERT_TRUE(extension->send(name, request.userInfo));
+            if (name != "CsvConvEndProcess") {
+                const auto answer = extension->read(kHostWork);
+                ASSERT_TRUE(answer);
+                EXPECT_EQ((*answer)["name"], "Recv" + name);
+            }
+        }
+        // Answered only once the request's clear after its answer is done.
+        expectNothingBefore(*extension);
+        Flushes flushes;
+        countFlushes(log, uid, read, flushes);
+        EXPECT_EQ(flushes.dataFile, 1);
+        // The host flushes the folder just after its result is in place, so possibly after the
+        // answer; at the end the extension may remove the folder before.
+        if (name == "CsvConvEndProcess") {
+            continue;
+        }
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (flushes.folder < flushes.dataFile && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            countFlushes(log, uid, read, flushes);
+        }
+        EXPECT_EQ(flushes.folder, 1);
+    }
     EXPECT_FALSE(fs::exists(uidFolder(uid)));
 }
 

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CLDurability.h"
 #include "CLStoreError.h"
 
 class CLFileChangeWatcher;
@@ -26,8 +27,11 @@ using CLPlistValue = nlohmann::json;
 // ^[A-Za-z0-9][A-Za-z0-9._-]{0,127}$; the store refuses others with the store error.
 //
 // No cache: every read reads the file, every stored key rewrites the whole file atomically
-// (temporary file in the same folder, fsync, rename), so a concurrent reader in another process
-// sees the old or the new file. Every failure is the store error (CLStoreError).
+// (temporary file in the same folder, rename), so a concurrent reader in another process sees
+// the old or the new file, also when the writer is killed. Each rewrite says whether it is also
+// flushed to disk (CLDurability, Flushed unless the caller asks for less): a request flushes
+// only the write that carries its "result", which holds the whole file as it then is. Every
+// failure is the store error (CLStoreError).
 class CLAppGroupsOperation {
 public:
     // Waiting for "result": one read a second for an hour, and every 100 ms for two seconds.
@@ -36,10 +40,10 @@ public:
     static constexpr uint32_t kEndPollingIntervalMs = 100;
     static constexpr uint32_t kEndPollingRetry = 20;
 
-    // Makes the uid folder (and the container, mode 0700) and an empty data file when missing,
-    // and removes temporary files that killed writers left in the folder. A data file that
-    // exists but cannot be read as a dictionary is left alone and is the store error. Returns
-    // null and the store error on failure.
+    // Makes the uid folder (and the container, mode 0700) and an empty data file when missing
+    // (not flushed: it holds nothing to keep), and removes temporary files that killed writers
+    // left in the folder. A data file that exists but cannot be read as a dictionary is left
+    // alone and is the store error. Returns null and the store error on failure.
     static std::unique_ptr<CLAppGroupsOperation> init(const std::string& uid, CLErrorOut error);
     // As init(), but makes nothing: the store error when the uid folder or its data file is
     // missing. For the steps that may run after the visit's folder was removed.
@@ -58,18 +62,21 @@ public:
 
     // Stores one key; a null value is stored as "". A value that would nest the data file
     // deeper than the limit of CLPlistFile is refused with the store error.
-    void setAppGroup(const std::string& key, const CLPlistValue& value, CLErrorOut error);
+    void setAppGroup(const std::string& key, const CLPlistValue& value, CLErrorOut error,
+                     CLDurability durability = CLDurability::Flushed);
     // Stores every key of the object in one rewrite, so a reader sees all of them or none.
-    void setAppGroupValues(const CLPlistValue& values, CLErrorOut error);
+    void setAppGroupValues(const CLPlistValue& values, CLErrorOut error,
+                           CLDurability durability = CLDurability::Flushed);
     // clearAppGroup() and setAppGroupValues() in one rewrite.
-    void replaceAppGroup(const CLPlistValue& values, CLErrorOut error);
+    void replaceAppGroup(const CLPlistValue& values, CLErrorOut error,
+                         CLDurability durability = CLDurability::Flushed);
     // With no keys: the whole data file. With keys: only those present. None on failure.
     std::optional<CLPlistValue> getAppGroup(const std::optional<std::vector<std::string>>& keys,
                                             CLErrorOut error);
     // The value; none when the key is absent; "" (with the store error) on failure.
     std::optional<CLPlistValue> getAppGroupForSingle(const std::string& key, CLErrorOut error);
     // Removes every key but "bookmark" and "DebugOutput" (the latter kept as true).
-    void clearAppGroup(CLErrorOut error);
+    void clearAppGroup(CLErrorOut error, CLDurability durability = CLDurability::Flushed);
 
     // checkResponse(kPollingIntervalMs, kPollingRetry).
     void polling(CLErrorOut error);
@@ -98,12 +105,13 @@ public:
     static std::string getDetailErrorCode(const CLStoreError& error);
 
     // Bookmarks: the table under "bookmark" maps a path text to bookmark data.
-    void clearBookmark(CLErrorOut error);
+    void clearBookmark(CLErrorOut error, CLDurability durability = CLDurability::Flushed);
     // Registers every regular file of the list (a symbolic link is not one) under its path text
     // (CLPathTextFromPath); returns the path texts of their last components joined by the
     // connector ("" when the connector is ""), "" on failure (nothing stored then).
     std::string registBookmarkFromUrlList(const std::vector<std::string>& urls,
-                                          const std::string& connector, CLErrorOut error);
+                                          const std::string& connector, CLErrorOut error,
+                                          CLDurability durability = CLDurability::Flushed);
     void registBookmark(const std::string& url, CLErrorOut error);
     // Registers the URL's file under the key, or under its path text (CLPathTextFromPath) when
     // the key is none.
@@ -131,7 +139,8 @@ protected:
 
     // Seams for tests: the file access and the clock of the store.
     virtual std::optional<CLPlistValue> readDictionary(const std::string& path);
-    virtual bool writeDictionary(const std::string& path, const CLPlistValue& dictionary);
+    virtual bool writeDictionary(const std::string& path, const CLPlistValue& dictionary,
+                                 CLDurability durability);
     virtual void sleepMilliseconds(uint32_t ms);
     virtual int64_t nowMilliseconds();
     // The change notification of the data file; none, with the reason, when it cannot be set up.
@@ -143,9 +152,9 @@ private:
 
     std::string dataFilePath() const;
     bool prepareDataFile(Creation creation, CLErrorOut error);
-    bool storeKey(const std::string& key, const CLPlistValue& value);
+    bool storeKey(const std::string& key, const CLPlistValue& value, CLDurability durability);
     enum class KeptKeys { All, OnClear };
-    bool storeKeys(const CLPlistValue& values, KeptKeys kept);
+    bool storeKeys(const CLPlistValue& values, KeptKeys kept, CLDurability durability);
     static CLPlistValue keptOnClear(const CLPlistValue& dictionary);
     enum class Awaited { Present, TimedOut, Failed, Abandoned };
     Awaited awaitResult(uint32_t intervalMs, uint32_t retry);

@@ -522,9 +522,10 @@ public:
     int writes = 0;
 
 protected:
-    bool writeDictionary(const std::string& path, const CLPlistValue& dictionary) override {
+    bool writeDictionary(const std::string& path, const CLPlistValue& dictionary,
+                         CLDurability durability) override {
         ++writes;
-        return !full && CLAppGroupsOperation::writeDictionary(path, dictionary);
+        return !full && CLAppGroupsOperation::writeDictionary(path, dictionary, durability);
     }
 };
 
@@ -595,7 +596,8 @@ TEST_F(AppGroupsStoreTest, SeveralKeysAreStoredInOneRewriteOrNotAtAll) {
 }
 
 // A process that rewrites the data file is killed at random moments until 200 rewrites are
-// done; after every kill the next start finds the whole file and no leftover.
+// done; after every kill the next start finds the whole file and no leftover. Every other
+// rewrite is not flushed to disk: the rename alone must keep a killed writer's file whole.
 TEST_F(AppGroupsStoreTest, KilledRewritesNeverLoseTheDataFileNorLeaveTemporaryFiles) {
     json table = json::object();
     for (int i = 0; i < 3000; ++i) {
@@ -623,8 +625,12 @@ TEST_F(AppGroupsStoreTest, KilledRewritesNeverLoseTheDataFileNorLeaveTemporaryFi
                 store
                     ? store->getAppGroupForSingle("count", nullptr).value_or(json(0)).get<int64_t>()
                     : 0;
-            while (store)
-                store->setAppGroup("count", ++count, nullptr);
+            while (store) {
+                ++count;
+                store->setAppGroup(
+                    "count", count, nullptr,
+                    count % 2 == 0 ? CLDurability::Flushed : CLDurability::RenamedOnly);
+            }
             ::_exit(1);
         }
         ASSERT_GT(writer, 0);

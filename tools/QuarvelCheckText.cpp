@@ -119,12 +119,9 @@ std::optional<std::string> QuarvelCheckText::ToWindows31j(std::string_view utf8)
     if (IsAscii(utf8)) {
         return std::string(utf8);
     }
-    std::optional<std::string> bytes = CLCMacOSNative::encodeSJIS(utf8);
-    // Only a text that reads back unchanged has a form of its own.
-    if (!bytes || CLCMacOSNative::decodeSJIS(*bytes) != std::optional<std::string>(utf8)) {
-        return std::nullopt;
-    }
-    return bytes;
+    // The library writes only byte forms that read back as the same character, and refuses a
+    // character without one.
+    return CLCMacOSNative::encodeSJIS(utf8);
 }
 
 std::optional<std::string> QuarvelCheckText::FromWindows31j(std::string_view bytes) {

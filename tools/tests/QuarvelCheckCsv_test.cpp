@@ -172,6 +172,12 @@ TEST(Windows31j, OnlyTextThatReadsBackUnchangedIsEncoded) {
     EXPECT_EQ(QuarvelCheckText::ToWindows31j("ア,１"), std::string("\x83\x41,\x82\x50"));
     EXPECT_FALSE(QuarvelCheckText::ToWindows31j("𠮷"));
     EXPECT_FALSE(QuarvelCheckText::ToWindows31j("😀"));
+    // Characters the converter maps one way only, or drops: no form that reads back as them.
+    for (const char* text : {"¥", "ヷ", "ヺ", "a\u200Bb"}) {
+        EXPECT_FALSE(QuarvelCheckText::ToWindows31j(text)) << text;
+    }
+    // Of two byte forms the one that reads back is written (U+3231 as 0x878D).
+    EXPECT_EQ(QuarvelCheckText::ToWindows31j("㈱"), std::string("\x87\x8D"));
     EXPECT_EQ(QuarvelCheckText::FirstCharacterWithoutWindows31j("a😀"), "U+1F600 😀");
 }
 

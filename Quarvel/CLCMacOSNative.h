@@ -71,9 +71,9 @@ public:
 
     // Strict Windows-31J conversions (no substitution); none on any unmappable character.
     // Every ASCII byte is its own character both ways. Decoding takes every byte sequence that
-    // the system's converter maps to a character, one-way mappings included (0xFA58 and 0x878D
+    // the system's converter maps to a character, one-way mappings included (0xFA58 and 0x878A
     // both read as U+3231); encoding writes each character with the one byte form that decodes
-    // back to it (U+3231 as 0x878D) and refuses a character without one, such as U+00A5 or a
+    // back to it (U+3231 as 0x878A) and refuses a character without one, such as U+00A5 or a
     // default-ignorable character like U+200B.
     static std::optional<std::string> decodeSJIS(std::string_view sjisBytes);
     static std::optional<std::string> encodeSJIS(std::string_view utf8Text);

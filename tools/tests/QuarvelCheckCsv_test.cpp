@@ -176,8 +176,8 @@ TEST(Windows31j, OnlyTextThatReadsBackUnchangedIsEncoded) {
     for (const char* text : {"¥", "ヷ", "ヺ", "a\u200Bb"}) {
         EXPECT_FALSE(QuarvelCheckText::ToWindows31j(text)) << text;
     }
-    // Of two byte forms the one that reads back is written (U+3231 as 0x878D).
-    EXPECT_EQ(QuarvelCheckText::ToWindows31j("㈱"), std::string("\x87\x8D"));
+    // Of two byte forms the one that reads back is written (U+3231 as 0x878A).
+    EXPECT_EQ(QuarvelCheckText::ToWindows31j("㈱"), std::string("\x87\x8A"));
     EXPECT_EQ(QuarvelCheckText::FirstCharacterWithoutWindows31j("a😀"), "U+1F600 😀");
 }
 

@@ -15,9 +15,10 @@ void CLCAccountItem::InitializeMember() {
     m_bOriginalSubject = false;
 }
 
-std::string CLCAccountItem::GetContent() const {
+const std::string& CLCAccountItem::GetContent() const {
+    static const std::string kZero = "0";
     if (m_strRawContent.empty() && m_strItemType == xbrl::kMonetaryItemType) {
-        return "0";
+        return kZero;
     }
     return m_strRawContent;
 }

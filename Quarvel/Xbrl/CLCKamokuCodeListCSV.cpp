@@ -77,12 +77,14 @@ bool CLCKamokuCodeListCSV::MakeMap(const std::string& kind, const Rows& rows) {
     constexpr const char* kFunction = "CLCKamokuCodeListCSV::MakeMap";
     try {
         const Rows& stored = m_mapKindRows.try_emplace(kind, rows).first->second;
+        auto& rowByName = m_mapRowByKey[kind];
+        auto& childLists = m_mapChildList[kind];
         for (const Row& row : stored) {
             if (row.empty()) {
                 return Fail(__LINE__, kFunction);
             }
             const std::string key = generateKey(kind, row[0]);
-            m_mapRowByKey.try_emplace(key, &row);
+            rowByName.try_emplace(row[0], &row);
             if (row.size() < 6) {
                 return Fail(__LINE__, kFunction);
             }
@@ -92,7 +94,7 @@ bool CLCKamokuCodeListCSV::MakeMap(const std::string& kind, const Rows& rows) {
             if (row.size() < 8) {
                 return Fail(__LINE__, kFunction);
             }
-            m_mapChildList[generateKey(kind, row[5])].push_back({key, row[0], row[7]});
+            childLists[row[5]].push_back({key, row[0], row[7]});
         }
         CLCCsvFile::InitMembers();
         return true;
@@ -112,19 +114,33 @@ bool CLCKamokuCodeListCSV::GetRow(const std::string& kind, const std::string& na
     return true;
 }
 
-const CLCKamokuCodeListCSV::Row* CLCKamokuCodeListCSV::FindRow(const std::string& kind,
-                                                               const std::string& name) const {
-    const auto found = m_mapRowByKey.find(generateKey(kind, name));
-    return found == m_mapRowByKey.end() ? nullptr : found->second;
+const CLCKamokuCodeListCSV::Row* CLCKamokuCodeListCSV::FindRow(std::string_view kind,
+                                                               std::string_view name) const {
+    const auto rows = m_mapRowByKey.find(kind);
+    if (rows == m_mapRowByKey.end()) {
+        return nullptr;
+    }
+    const auto found = rows->second.find(name);
+    return found == rows->second.end() ? nullptr : found->second;
 }
 
 bool CLCKamokuCodeListCSV::GetChildList(const std::string& kind, const std::string& parentName,
                                         std::vector<CHILD_ITEM>& children) const {
     children.clear();
-    const auto found = m_mapChildList.find(generateKey(kind, parentName));
-    if (found == m_mapChildList.end()) {
+    const std::vector<CHILD_ITEM>* found = FindChildList(kind, parentName);
+    if (found == nullptr) {
         return false;
     }
-    children = found->second;
+    children = *found;
     return true;
+}
+
+const std::vector<CHILD_ITEM>* CLCKamokuCodeListCSV::FindChildList(
+    std::string_view kind, std::string_view parentName) const {
+    const auto lists = m_mapChildList.find(kind);
+    if (lists == m_mapChildList.end()) {
+        return nullptr;
+    }
+    const auto found = lists->second.find(parentName);
+    return found == lists->second.end() ? nullptr : &found->second;
 }

@@ -2,6 +2,10 @@
 
 #include "CLCMacOSNative.h"
 
+std::unique_ptr<CLCValidItem> CLCValidCalender::Clone() const {
+    return std::make_unique<CLCValidCalender>(*this);
+}
+
 bool CLCValidCalender::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     return SetCommonInfo(parser, itemId);
 }

@@ -7,4 +7,5 @@ class CLCValidCalender : public CLCValidItem {
 public:
     bool DoCheck(const std::string& value) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+    std::unique_ptr<CLCValidItem> Clone() const override;
 };

@@ -1,8 +1,10 @@
 #include "CLCValidCherType.h"
 
-#include <unicode/unistr.h>
-
 #include "CLCUtility.h"
+
+std::unique_ptr<CLCValidItem> CLCValidCherType::Clone() const {
+    return std::make_unique<CLCValidCherType>(*this);
+}
 
 bool CLCValidCherType::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
@@ -33,9 +35,12 @@ bool CLCValidCherType::IsAllowed(char16_t unit) const {
 }
 
 bool CLCValidCherType::DoCheck(const std::string& value) {
-    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(value);
-    for (int32_t i = 0; i < text.length(); ++i) {
-        if (!IsAllowed(text.charAt(i))) {
+    // The bytes are read in place. An ASCII byte is a UTF-16 unit of its own; every other byte
+    // belongs to units past U+007F (ill-formed bytes read as U+FFFD), which only ZENKAKUCHAR
+    // admits, so U+FFFD stands for all of them.
+    for (const char byte : value) {
+        const auto unit = static_cast<unsigned char>(byte);
+        if (!IsAllowed(unit < 0x80 ? static_cast<char16_t>(unit) : u'\uFFFD')) {
             return ReportFailure("Xbrl/CLCValidCherType", __LINE__, "CLCValidCherType::DoCheck",
                                  "読み込んだCSVファイルに使用できない文字が含まれています。");
         }

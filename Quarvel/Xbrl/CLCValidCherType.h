@@ -8,6 +8,7 @@ class CLCValidCherType : public CLCValidItem {
 public:
     bool DoCheck(const std::string& value) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+    std::unique_ptr<CLCValidItem> Clone() const override;
 
 private:
     bool IsAllowed(char16_t unit) const;

@@ -2,6 +2,10 @@
 
 #include "CLCRegex.h"
 
+std::unique_ptr<CLCValidItem> CLCValidDateType::Clone() const {
+    return std::make_unique<CLCValidDateType>(*this);
+}
+
 bool CLCValidDateType::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+std::unique_ptr<CLCValidItem> CLCValidExclusive::Clone() const {
+    return std::make_unique<CLCValidExclusive>(*this);
+}
+
 bool CLCValidExclusive::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;

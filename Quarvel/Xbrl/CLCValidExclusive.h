@@ -9,6 +9,7 @@ class CLCValidExclusive : public CLCValidItem {
 public:
     bool DoCheck(const std::string& value) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+    std::unique_ptr<CLCValidItem> Clone() const override;
 
 private:
     std::map<std::string, bool> m_mapSeenValues;  // listed value -> occurred

@@ -1,5 +1,9 @@
 #include "CLCValidExist.h"
 
+std::unique_ptr<CLCValidItem> CLCValidExist::Clone() const {
+    return std::make_unique<CLCValidExist>(*this);
+}
+
 bool CLCValidExist::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;

@@ -7,6 +7,7 @@ class CLCValidExist : public CLCValidItem {
 public:
     bool DoCheck(const std::string& value) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+    std::unique_ptr<CLCValidItem> Clone() const override;
 
 private:
     std::string m_strValue;

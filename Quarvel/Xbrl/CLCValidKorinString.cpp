@@ -2,6 +2,10 @@
 
 #include "CLCUtility.h"
 
+std::unique_ptr<CLCValidItem> CLCValidKorinString::Clone() const {
+    return std::make_unique<CLCValidKorinString>(*this);
+}
+
 bool CLCValidKorinString::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     return SetCommonInfo(parser, itemId);
 }

@@ -7,6 +7,10 @@
 
 #include "CLCMacOSNative.h"
 
+std::unique_ptr<CLCValidItem> CLCValidLength::Clone() const {
+    return std::make_unique<CLCValidLength>(*this);
+}
+
 bool CLCValidLength::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;

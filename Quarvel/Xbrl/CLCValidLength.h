@@ -8,6 +8,7 @@ class CLCValidLength : public CLCValidItem {
 public:
     bool DoCheck(const std::string& value) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+    std::unique_ptr<CLCValidItem> Clone() const override;
 
 private:
     int m_nLength = 0;

@@ -1,5 +1,9 @@
 #include "CLCValidNotExist.h"
 
+std::unique_ptr<CLCValidItem> CLCValidNotExist::Clone() const {
+    return std::make_unique<CLCValidNotExist>(*this);
+}
+
 bool CLCValidNotExist::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     return SetCommonInfo(parser, itemId);
 }

@@ -5,6 +5,10 @@
 
 #include "CLCPublicFunction.h"
 
+std::unique_ptr<CLCValidItem> CLCValidRange::Clone() const {
+    return std::make_unique<CLCValidRange>(*this);
+}
+
 bool CLCValidRange::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;

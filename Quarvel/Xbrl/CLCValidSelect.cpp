@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+std::unique_ptr<CLCValidItem> CLCValidSelect::Clone() const {
+    return std::make_unique<CLCValidSelect>(*this);
+}
+
 bool CLCValidSelect::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;

@@ -9,6 +9,7 @@ class CLCValidSelect : public CLCValidItem {
 public:
     bool DoCheck(const std::string& value) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+    std::unique_ptr<CLCValidItem> Clone() const override;
 
 private:
     std::vector<std::string> m_vecValues;

@@ -8,7 +8,7 @@ void CLCAccountItem::InitializeMember() {
     m_strSubjectName.clear();
     m_strParentSbjId.clear();
     m_strRawContent.clear();
-    m_strItemType.clear();
+    m_strItemType = {};
     m_bAbstract = false;
     m_bTuple = false;
     m_bInnerTuple = false;

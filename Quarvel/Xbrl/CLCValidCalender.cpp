@@ -10,8 +10,8 @@ bool CLCValidCalender::SetDefinition(CLCDOMParser* parser, const std::string& it
     return SetCommonInfo(parser, itemId);
 }
 
-bool CLCValidCalender::DoCheck(const std::string& value) {
-    if (CLCMacOSNative::dateTimeChange(value)) {
+bool CLCValidCalender::DoCheck(std::string_view value) {
+    if (CLCMacOSNative::dateTimeChange(std::string(value))) {
         return true;
     }
     return ReportFailure("Xbrl/CLCValidCalender", __LINE__, "CLCValidCalender::DoCheck",

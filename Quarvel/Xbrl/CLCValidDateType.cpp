@@ -16,9 +16,9 @@ bool CLCValidDateType::SetDefinition(CLCDOMParser* parser, const std::string& it
     return true;
 }
 
-bool CLCValidDateType::DoCheck(const std::string& value) {
+bool CLCValidDateType::DoCheck(std::string_view value) {
     static const CLCRegex kDatePattern("^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$");
-    if (!kDatePattern.rgx(value)) {
+    if (!kDatePattern.rgx(std::string(value))) {
         return ReportFailure("Xbrl/CLCValidDateType", __LINE__, "CLCValidDateType::DoCheck",
                              "日付の値がデータ型(Date)のパターンと一致しません");
     }

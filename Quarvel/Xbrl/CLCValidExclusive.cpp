@@ -16,7 +16,7 @@ bool CLCValidExclusive::SetDefinition(CLCDOMParser* parser, const std::string& i
     return true;
 }
 
-bool CLCValidExclusive::DoCheck(const std::string& value) {
+bool CLCValidExclusive::DoCheck(std::string_view value) {
     const auto listed = m_mapSeenValues.find(value);
     if (listed == m_mapSeenValues.end()) {
         return true;

@@ -13,7 +13,7 @@ bool CLCValidExist::SetDefinition(CLCDOMParser* parser, const std::string& itemI
     return true;
 }
 
-bool CLCValidExist::DoCheck(const std::string& value) {
+bool CLCValidExist::DoCheck(std::string_view value) {
     if (value.empty()) {
         return ReportFailure("Xbrl/CLCValidExist", __LINE__, "CLCValidExist::DoCheck",
                              "値が設定されていません。");

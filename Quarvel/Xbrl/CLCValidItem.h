@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
     // Checks the row's field at the rule's column. Throws std::out_of_range when the row has no
     // such field (the rule set turns that into the generic error).
     virtual bool DoCheckLine(const Row& row, int lineNo);
-    virtual bool DoCheck(const std::string& value);
+    virtual bool DoCheck(std::string_view value);
     // Reads the rule's attributes and parameters at the parser's `valid` element.
     virtual bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) = 0;
     // A rule of its own with this rule's definition and state (a rule that has checked no line

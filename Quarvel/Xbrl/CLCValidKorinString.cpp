@@ -10,7 +10,7 @@ bool CLCValidKorinString::SetDefinition(CLCDOMParser* parser, const std::string&
     return SetCommonInfo(parser, itemId);
 }
 
-bool CLCValidKorinString::DoCheck(const std::string& value) {
+bool CLCValidKorinString::DoCheck(std::string_view value) {
     if (CLCUtility::IsKorinAvailableString(value)) {
         return true;
     }

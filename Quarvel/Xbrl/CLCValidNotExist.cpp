@@ -8,7 +8,7 @@ bool CLCValidNotExist::SetDefinition(CLCDOMParser* parser, const std::string& it
     return SetCommonInfo(parser, itemId);
 }
 
-bool CLCValidNotExist::DoCheck(const std::string& value) {
+bool CLCValidNotExist::DoCheck(std::string_view value) {
     if (value.empty()) {
         return true;
     }

@@ -21,7 +21,7 @@ bool CLCValidRange::SetDefinition(CLCDOMParser* parser, const std::string& itemI
     });
 }
 
-bool CLCValidRange::DoCheck(const std::string& value) {
+bool CLCValidRange::DoCheck(std::string_view value) {
     const int number = CLCPublicFunction::DecimalPrefix(value);
     if (m_nMin <= number && number <= m_nMax) {
         return true;

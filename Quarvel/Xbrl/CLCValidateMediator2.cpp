@@ -539,12 +539,12 @@ bool CLCValidateMediator2::checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeL
 }
 
 bool CLCValidateMediator2::isMoneyRange(const std::string& text) {
-    std::string digits = text;
+    std::string_view digits = text;
     if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
-        digits.erase(0, 1);
+        digits.remove_prefix(1);
     }
     const auto dot = digits.find('.');
-    if (dot == std::string::npos) {
+    if (dot == std::string_view::npos) {
         return digits.size() <= 15;
     }
     return dot <= 15 && digits.size() - dot - 1 <= 2;
@@ -563,7 +563,7 @@ bool CLCValidateMediator2::CheckAmount(const std::string& content, int lineNo) {
 }
 
 bool CLCValidateMediator2::checkValidOriginalSubject(const CLCAccountItem2& item, int lineNo) {
-    const std::string& type = item.GetItemType();
+    const std::string_view type = item.GetItemType();
     const bool heading = item.IsAbstract();
     const bool isString = type == xbrl::kStringItemType;
     const bool isMonetary = type == xbrl::kMonetaryItemType;
@@ -618,7 +618,7 @@ bool CLCValidateMediator2::checkValidStandardSubject(const CLCKamokuCodeListCSV&
 }
 
 bool CLCValidateMediator2::checkValidStandardSubjectValue(const CLCKamokuCodeListCSV::Row& row,
-                                                          const std::string& itemType,
+                                                          std::string_view itemType,
                                                           const std::string& content,
                                                           bool isAbstract, int lineNo) {
     if (row.size() < 4) {

@@ -75,7 +75,7 @@ public:
     bool checkValidStandardSubject(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                                    const CLCAccountItem2& item, int lineNo);
     bool checkValidStandardSubjectValue(const CLCKamokuCodeListCSV::Row& row,
-                                        const std::string& itemType, const std::string& content,
+                                        std::string_view itemType, const std::string& content,
                                         bool isAbstract, int lineNo);
     bool checkValidStandardSubjectRequiredItem(const CLCKamokuCodeListCSV& codeList,
                                                const std::string& kind, const CLCAccountItem2& item,

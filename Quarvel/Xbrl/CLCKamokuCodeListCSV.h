@@ -3,9 +3,11 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "CLCCsvFile.h"
@@ -58,6 +60,9 @@ public:
 
 private:
     void init();
+    // The rows of the code list file: read by the reader, or as read before while the file is
+    // unchanged. Null when it cannot be read (the generic error is then in the error list).
+    std::shared_ptr<const Rows> ReadRows(const std::string& path);
 
     // Hashed by element name and looked up by a view of it: the checks look up every item.
     struct NameHash {
@@ -68,11 +73,18 @@ private:
     };
     template <typename Value>
     using ByName = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+    // One entry per statement kind (at most seven), found by comparing the short kind names.
+    template <typename Index>
+    using ByKind = std::vector<std::pair<std::string, Index>>;
+    template <typename Index>
+    static const Index* Find(const ByKind<Index>& byKind, std::string_view kind);
+    template <typename Index>
+    static Index& Get(ByKind<Index>& byKind, const std::string& kind);
 
     std::map<std::string, Rows> m_mapKindRows;
     // Per kind, the first row of each element name; points into m_mapKindRows.
-    std::map<std::string, ByName<const Row*>, std::less<>> m_mapRowByKey;
+    ByKind<ByName<const Row*>> m_mapRowByKey;
     // Per kind, the children of each parent element name.
-    std::map<std::string, ByName<std::vector<CHILD_ITEM>>, std::less<>> m_mapChildList;
+    ByKind<ByName<std::vector<CHILD_ITEM>>> m_mapChildList;
     std::map<std::string, std::string> m_mapKindFileName;
 };

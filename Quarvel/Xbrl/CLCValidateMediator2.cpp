@@ -522,7 +522,7 @@ bool CLCValidateMediator2::checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeL
     if (subjectId.empty()) {
         return true;
     }
-    if (m_setSeenSbjId.insert(subjectId).second) {
+    if (m_setSeenSbjId.emplace(subjectId).second) {
         return true;
     }
     bool known = codeList.FindRow(kind, subjectId) != nullptr;

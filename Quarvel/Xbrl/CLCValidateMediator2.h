@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -125,8 +126,11 @@ private:
 
     std::string m_strXbrlType;
     bool m_bExistTitle = false;
-    // The subject IDs met so far in the statement being walked.
-    std::unordered_set<std::string, TextHash, std::equal_to<>> m_setSeenSbjId;
+    // The subject IDs met so far in the statement being walked; their memory is taken from one
+    // growing buffer (a few items' worth at a time) and given back with the mediator.
+    std::pmr::monotonic_buffer_resource m_seenSbjIdMemory;
+    std::pmr::unordered_set<std::pmr::string, TextHash, std::equal_to<>> m_setSeenSbjId{
+        &m_seenSbjIdMemory};
     // The first name met for each standard subject ID with a code list parent.
     std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> m_mapSbjIdName;
     CLCTupleChecker m_TupleChecker;

@@ -24,8 +24,10 @@ using Rows = CLCKamokuCodeListCSV::Rows;
 
 // The rows of the code lists read in this process, kept by path while the file keeps its
 // identity, size and modification time (a changed file is read again): every statement file of
-// a folder consults the same lists. At most kMaxKeptLists, the least recently used first out.
+// a folder consults the same lists. At most kMaxKeptLists, each from a file of at most
+// kMaxKeptFileBytes (a larger one is read for every use); the least recently used first out.
 constexpr size_t kMaxKeptLists = 32;
+constexpr off_t kMaxKeptFileBytes = 4 * 1024 * 1024;
 
 struct KeptList {
     std::string path;
@@ -135,7 +137,7 @@ std::shared_ptr<const CLCKamokuCodeListCSV::Rows> CLCKamokuCodeListCSV::ReadRows
     for (auto row = GetCsvLineItelator(); row != GetCsvLineEndItelator(); ++row) {
         rows->push_back((*row).ToStrings());
     }
-    if (known) {
+    if (known && identity.size <= kMaxKeptFileBytes) {
         KeepRows(path, identity, rows);
     }
     return rows;

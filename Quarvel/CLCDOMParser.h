@@ -57,6 +57,9 @@ public:
     // parsed before and unchanged since is not read again. The document is shared with every
     // other reader of the file and only read through the cursor. Needs no Initialize().
     bool ParseDefinition(const std::string& path);
+    // The document read by ParseDefinition (null otherwise): the same pointer for as long as the
+    // cache hands out the same document.
+    std::shared_ptr<const CLCDOMParser> GetSharedDefinition() const { return m_pShared; }
 
     // Cursor moves: 0 and the cursor moved, or -1 and the cursor unchanged.
     int MoveRoot();

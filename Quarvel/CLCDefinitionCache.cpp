@@ -1,43 +1,18 @@
 #include "CLCDefinitionCache.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <list>
 #include <mutex>
 #include <utility>
 
 #include "CLCDOMParser.h"
+#include "CLCFileIdentity.h"
 
 namespace {
 
-// What tells an unchanged file from a changed or replaced one.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    int64_t modifiedSeconds = 0;
-    int64_t modifiedNanoseconds = 0;
-
-    bool operator==(const FileIdentity& other) const {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modifiedSeconds == other.modifiedSeconds &&
-               modifiedNanoseconds == other.modifiedNanoseconds;
-    }
-};
-
-bool Identify(const std::string& path, FileIdentity& identity) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return false;
-    }
-    identity = {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
-    return true;
-}
-
 struct Entry {
     std::string path;
-    FileIdentity identity;
+    CLCFileIdentity identity;
     std::shared_ptr<const CLCDOMParser> document;
 };
 
@@ -67,8 +42,8 @@ std::shared_ptr<const CLCDOMParser> ParseFile(const std::string& path) {
 std::shared_ptr<const CLCDOMParser> CLCDefinitionCache::Get(const std::string& path) {
     Store& store = TheStore();
     const std::lock_guard<std::mutex> lock(store.mutex);
-    FileIdentity identity;
-    const bool known = Identify(path, identity);
+    CLCFileIdentity identity;
+    const bool known = CLCFileIdentity::Of(path, identity);
     for (auto it = store.entries.begin(); it != store.entries.end(); ++it) {
         if (it->path != path) {
             continue;

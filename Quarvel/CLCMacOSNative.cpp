@@ -1029,6 +1029,11 @@ std::string CLCMacOSNative::characterByTrimming(const std::string& text, bool is
 }
 
 int64_t CLCMacOSNative::getCharacterLength(std::string_view text) {
+    // ASCII text (codes, numbers, most IDs) has one unit per byte.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return static_cast<int64_t>(text.size());
+    }
     int64_t units = 0;
     ForEachCodePoint(text, [&](std::size_t, std::size_t, UChar32 c) {
         units += UTF16Units(c);

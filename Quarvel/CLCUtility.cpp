@@ -150,9 +150,15 @@ bool CLCUtility::IsKorinAvailableString(std::string_view text) {
     const std::size_t length = text.size();
     std::size_t i = 0;
     while (i < length) {
+        if (bytes[i] < 0x80) {  // most bytes: a character of its own
+            if (!available[bytes[i++]]) {
+                return false;
+            }
+            continue;
+        }
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
-        if (c < 0 || c > 0xFFFF || !available.test(static_cast<std::size_t>(c))) {
+        if (c < 0 || c > 0xFFFF || !available[static_cast<std::size_t>(c)]) {
             return false;
         }
     }

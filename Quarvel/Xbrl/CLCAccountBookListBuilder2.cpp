@@ -47,6 +47,7 @@ bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialSta
         m_listAccountBook2.clear();
         CLCAccountBook2 book;
         std::vector<CLCAccountItem2> pending;
+        pending.reserve(csv.GetLineCount());  // room for every row: the items are never moved again
         bool result = true;
         int lastARow = 0;
         int lineNo = 0;

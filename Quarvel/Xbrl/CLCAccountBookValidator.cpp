@@ -32,6 +32,13 @@ bool CLCAccountBookValidator::MakeValidItems(CLCDOMParser* parser, const std::st
     return result;
 }
 
+void CLCAccountBookValidator::AppendCopiesOf(const CLCAccountBookValidator& other) {
+    m_vecValidItems.reserve(m_vecValidItems.size() + other.m_vecValidItems.size());
+    for (const auto& rule : other.m_vecValidItems) {
+        m_vecValidItems.push_back(rule->Clone());
+    }
+}
+
 bool CLCAccountBookValidator::DoCheck(const CLCCsvFile::Row& row, int lineNo) {
     try {
         for (const auto& rule : m_vecValidItems) {

@@ -22,6 +22,8 @@ public:
     bool DoCheck(const CLCCsvFile::Row& row, int lineNo);
 
     size_t GetRuleCount() const { return m_vecValidItems.size(); }
+    // Appends a copy of each of the other's rules, in order.
+    void AppendCopiesOf(const CLCAccountBookValidator& other);
 
 private:
     std::vector<std::unique_ptr<CLCValidItem>> m_vecValidItems;

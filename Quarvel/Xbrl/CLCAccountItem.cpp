@@ -8,16 +8,17 @@ void CLCAccountItem::InitializeMember() {
     m_strSubjectName.clear();
     m_strParentSbjId.clear();
     m_strRawContent.clear();
-    m_strItemType.clear();
+    m_strItemType = {};
     m_bAbstract = false;
     m_bTuple = false;
     m_bInnerTuple = false;
     m_bOriginalSubject = false;
 }
 
-std::string CLCAccountItem::GetContent() const {
+const std::string& CLCAccountItem::GetContent() const {
+    static const std::string kZero = "0";
     if (m_strRawContent.empty() && m_strItemType == xbrl::kMonetaryItemType) {
-        return "0";
+        return kZero;
     }
     return m_strRawContent;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CLCCsvFile.h"
@@ -20,17 +21,17 @@ public:
     virtual bool SetCsvData(const CLCCsvFile::Row* /*row*/, int /*lineNo*/) { return false; }
 
     int GetRowNo() const { return m_nRowNo; }
-    std::string GetSubjectId() const { return m_strSubjectId; }
-    std::string GetSubjectName() const { return m_strSubjectName; }
-    std::string GetParentSbjId() const { return m_strParentSbjId; }
-    std::string GetItemType() const { return m_strItemType; }
+    const std::string& GetSubjectId() const { return m_strSubjectId; }
+    const std::string& GetSubjectName() const { return m_strSubjectName; }
+    const std::string& GetParentSbjId() const { return m_strParentSbjId; }
+    std::string_view GetItemType() const { return m_strItemType; }
     bool IsAbstract() const { return m_bAbstract; }
     bool IsTuple() const { return m_bTuple; }
     bool IsInnerTupleItem() const { return m_bInnerTuple; }
     bool IsOriginalSubject() const { return m_bOriginalSubject; }
     void SetInnerTuple(bool inner) { m_bInnerTuple = inner; }
     // The value as the checks see it: an empty amount reads "0".
-    std::string GetContent() const;
+    const std::string& GetContent() const;
 
 protected:
     int m_nRowNo = 0;
@@ -38,7 +39,7 @@ protected:
     std::string m_strSubjectName;
     std::string m_strParentSbjId;
     std::string m_strRawContent;
-    std::string m_strItemType;
+    std::string_view m_strItemType;  // one of the item types of CLCXbrlDefine.h, or empty
     bool m_bAbstract = false;
     bool m_bTuple = false;
     bool m_bInnerTuple = false;

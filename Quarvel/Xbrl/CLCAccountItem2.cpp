@@ -20,7 +20,7 @@ bool Fail(int64_t line, const char* function, const char* message) {
     return false;
 }
 
-std::string ItemTypeOf(std::string_view typeCode) {
+std::string_view ItemTypeOf(std::string_view typeCode) {
     if (typeCode == xbrl::TYPE_MONETARY) {
         return xbrl::kMonetaryItemType;
     }
@@ -139,7 +139,7 @@ CLCAccountItem2::Completion CLCAccountItem2::CompleteFromCodeList(
     }
     m_bTuple = (*row)[4] == "tuple";
     if (m_bTuple && m_strItemType == xbrl::kStringItemType) {
-        m_strItemType.clear();
+        m_strItemType = {};
     }
     return Completion::kDone;
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "CLCCsvFile.h"
@@ -44,17 +49,42 @@ public:
 
     bool GetRow(const std::string& kind, const std::string& name, Row& row) const;
     // The row itself, or null: GetRow without the copy, for the checks that run per item.
-    const Row* FindRow(const std::string& kind, const std::string& name) const;
+    const Row* FindRow(std::string_view kind, std::string_view name) const;
     bool GetChildList(const std::string& kind, const std::string& parentName,
                       std::vector<CHILD_ITEM>& children) const;
+    // The children of the parent in list order, or null: GetChildList without the copy.
+    const std::vector<CHILD_ITEM>* FindChildList(std::string_view kind,
+                                                 std::string_view parentName) const;
 
     void InitMembers() override;
 
 private:
     void init();
+    // The rows of the code list file: read by the reader, or as read before while the file is
+    // unchanged. Null when it cannot be read (the generic error is then in the error list).
+    std::shared_ptr<const Rows> ReadRows(const std::string& path);
+
+    // Hashed by element name and looked up by a view of it: the checks look up every item.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    template <typename Value>
+    using ByName = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+    // One entry per statement kind (at most seven), found by comparing the short kind names.
+    template <typename Index>
+    using ByKind = std::vector<std::pair<std::string, Index>>;
+    template <typename Index>
+    static const Index* Find(const ByKind<Index>& byKind, std::string_view kind);
+    template <typename Index>
+    static Index& Get(ByKind<Index>& byKind, const std::string& kind);
 
     std::map<std::string, Rows> m_mapKindRows;
-    std::map<std::string, const Row*> m_mapRowByKey;  // points into m_mapKindRows
-    std::map<std::string, std::vector<CHILD_ITEM>> m_mapChildList;
+    // Per kind, the first row of each element name; points into m_mapKindRows.
+    ByKind<ByName<const Row*>> m_mapRowByKey;
+    // Per kind, the children of each parent element name.
+    ByKind<ByName<std::vector<CHILD_ITEM>>> m_mapChildList;
     std::map<std::string, std::string> m_mapKindFileName;
 };

@@ -2,12 +2,16 @@
 
 #include "CLCMacOSNative.h"
 
+std::unique_ptr<CLCValidItem> CLCValidCalender::Clone() const {
+    return std::make_unique<CLCValidCalender>(*this);
+}
+
 bool CLCValidCalender::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     return SetCommonInfo(parser, itemId);
 }
 
-bool CLCValidCalender::DoCheck(const std::string& value) {
-    if (CLCMacOSNative::dateTimeChange(value)) {
+bool CLCValidCalender::DoCheck(std::string_view value) {
+    if (CLCMacOSNative::dateTimeChange(std::string(value))) {
         return true;
     }
     return ReportFailure("Xbrl/CLCValidCalender", __LINE__, "CLCValidCalender::DoCheck",

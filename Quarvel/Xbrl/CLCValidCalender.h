@@ -5,6 +5,7 @@
 // CALENDER: the value names a date that exists.
 class CLCValidCalender : public CLCValidItem {
 public:
-    bool DoCheck(const std::string& value) override;
+    bool DoCheck(std::string_view value) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+    std::unique_ptr<CLCValidItem> Clone() const override;
 };

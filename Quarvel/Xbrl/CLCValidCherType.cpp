@@ -1,8 +1,10 @@
 #include "CLCValidCherType.h"
 
-#include <unicode/unistr.h>
-
 #include "CLCUtility.h"
+
+std::unique_ptr<CLCValidItem> CLCValidCherType::Clone() const {
+    return std::make_unique<CLCValidCherType>(*this);
+}
 
 bool CLCValidCherType::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
@@ -21,6 +23,10 @@ bool CLCValidCherType::SetDefinition(CLCDOMParser* parser, const std::string& it
         if (type == "ZENKAKUCHAR")
             m_bZenkaku = true;
     });
+    for (char16_t unit = 0; unit < 0x80; ++unit) {
+        m_bAllowedByByte[unit] = IsAllowed(unit);
+    }
+    m_bAllowedByByte[0x80] = IsAllowed(u'\uFFFD');
     return true;
 }
 
@@ -32,10 +38,13 @@ bool CLCValidCherType::IsAllowed(char16_t unit) const {
            (m_bZenkaku && CLCUtility::IsZenkakuChar(unit));
 }
 
-bool CLCValidCherType::DoCheck(const std::string& value) {
-    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(value);
-    for (int32_t i = 0; i < text.length(); ++i) {
-        if (!IsAllowed(text.charAt(i))) {
+bool CLCValidCherType::DoCheck(std::string_view value) {
+    // The bytes are read in place. An ASCII byte is a UTF-16 unit of its own; every other byte
+    // belongs to units past U+007F (ill-formed bytes read as U+FFFD), which only ZENKAKUCHAR
+    // admits, so U+FFFD stands for all of them.
+    for (const char byte : value) {
+        const auto unit = static_cast<unsigned char>(byte);
+        if (!m_bAllowedByByte[unit < 0x80 ? unit : 0x80]) {
             return ReportFailure("Xbrl/CLCValidCherType", __LINE__, "CLCValidCherType::DoCheck",
                                  "読み込んだCSVファイルに使用できない文字が含まれています。");
         }

@@ -5,6 +5,10 @@
 
 #include "CLCPublicFunction.h"
 
+std::unique_ptr<CLCValidItem> CLCValidCompare::Clone() const {
+    return std::make_unique<CLCValidCompare>(*this);
+}
+
 bool CLCValidCompare::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;

@@ -2,6 +2,10 @@
 
 #include "CLCRegex.h"
 
+std::unique_ptr<CLCValidItem> CLCValidDateType::Clone() const {
+    return std::make_unique<CLCValidDateType>(*this);
+}
+
 bool CLCValidDateType::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;
@@ -12,9 +16,9 @@ bool CLCValidDateType::SetDefinition(CLCDOMParser* parser, const std::string& it
     return true;
 }
 
-bool CLCValidDateType::DoCheck(const std::string& value) {
+bool CLCValidDateType::DoCheck(std::string_view value) {
     static const CLCRegex kDatePattern("^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$");
-    if (!kDatePattern.rgx(value)) {
+    if (!kDatePattern.rgx(std::string(value))) {
         return ReportFailure("Xbrl/CLCValidDateType", __LINE__, "CLCValidDateType::DoCheck",
                              "日付の値がデータ型(Date)のパターンと一致しません");
     }

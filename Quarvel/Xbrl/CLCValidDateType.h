@@ -6,8 +6,9 @@
 // must also name a date that exists.
 class CLCValidDateType : public CLCValidCalender {
 public:
-    bool DoCheck(const std::string& value) override;
+    bool DoCheck(std::string_view value) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+    std::unique_ptr<CLCValidItem> Clone() const override;
 
 private:
     bool m_bCalendarCheck = false;

@@ -8,6 +8,10 @@
 #include "CLCLog.h"
 #include "CLCUtility.h"
 
+std::unique_ptr<CLCValidItem> CLCValidElementsCount::Clone() const {
+    return std::make_unique<CLCValidElementsCount>(*this);
+}
+
 bool CLCValidElementsCount::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;

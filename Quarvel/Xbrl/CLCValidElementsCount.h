@@ -8,6 +8,7 @@ class CLCValidElementsCount : public CLCValidItem {
 public:
     bool DoCheckLine(const Row& row, int lineNo) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+    std::unique_ptr<CLCValidItem> Clone() const override;
 
 private:
     int m_nCount = 0;

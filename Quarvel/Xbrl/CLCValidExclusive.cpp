@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+std::unique_ptr<CLCValidItem> CLCValidExclusive::Clone() const {
+    return std::make_unique<CLCValidExclusive>(*this);
+}
+
 bool CLCValidExclusive::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;
@@ -12,7 +16,7 @@ bool CLCValidExclusive::SetDefinition(CLCDOMParser* parser, const std::string& i
     return true;
 }
 
-bool CLCValidExclusive::DoCheck(const std::string& value) {
+bool CLCValidExclusive::DoCheck(std::string_view value) {
     const auto listed = m_mapSeenValues.find(value);
     if (listed == m_mapSeenValues.end()) {
         return true;

@@ -1,5 +1,9 @@
 #include "CLCValidExist.h"
 
+std::unique_ptr<CLCValidItem> CLCValidExist::Clone() const {
+    return std::make_unique<CLCValidExist>(*this);
+}
+
 bool CLCValidExist::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;
@@ -9,7 +13,7 @@ bool CLCValidExist::SetDefinition(CLCDOMParser* parser, const std::string& itemI
     return true;
 }
 
-bool CLCValidExist::DoCheck(const std::string& value) {
+bool CLCValidExist::DoCheck(std::string_view value) {
     if (value.empty()) {
         return ReportFailure("Xbrl/CLCValidExist", __LINE__, "CLCValidExist::DoCheck",
                              "値が設定されていません。");

@@ -115,10 +115,10 @@ bool CLCValidItem::ReadColumnIdx(CLCDOMParser* parser, const char* name, int& co
 
 bool CLCValidItem::DoCheckLine(const Row& row, int lineNo) {
     m_nCurrentRow = lineNo;
-    return DoCheck(std::string(FieldAt(row, m_nColumnIdx)));
+    return DoCheck(FieldAt(row, m_nColumnIdx));
 }
 
-bool CLCValidItem::DoCheck(const std::string& /*value*/) {
+bool CLCValidItem::DoCheck(std::string_view /*value*/) {
     return false;
 }
 

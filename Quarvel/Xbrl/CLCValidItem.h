@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -20,15 +21,17 @@ public:
 
     CLCValidItem() = default;
     virtual ~CLCValidItem() = default;
-    CLCValidItem(const CLCValidItem&) = delete;
     CLCValidItem& operator=(const CLCValidItem&) = delete;
 
     // Checks the row's field at the rule's column. Throws std::out_of_range when the row has no
     // such field (the rule set turns that into the generic error).
     virtual bool DoCheckLine(const Row& row, int lineNo);
-    virtual bool DoCheck(const std::string& value);
+    virtual bool DoCheck(std::string_view value);
     // Reads the rule's attributes and parameters at the parser's `valid` element.
     virtual bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) = 0;
+    // A rule of its own with this rule's definition and state (a rule that has checked no line
+    // yet gives a fresh rule of the same definition).
+    virtual std::unique_ptr<CLCValidItem> Clone() const = 0;
 
     // The rule of the `valid` element at the parser, or null when its kind is unknown (the
     // generic error) or its definition cannot be read.
@@ -41,6 +44,9 @@ public:
     const std::string& GetErrorCode() const { return m_strErrorCode; }
 
 protected:
+    // Only Clone copies a rule.
+    CLCValidItem(const CLCValidItem&) = default;
+
     // Adds the rule's entry, logs the message and returns the continue flag.
     bool ReportFailure(const char* source, int64_t line, const char* function, const char* message);
     // The row's field at columnIdx; throws std::out_of_range when there is none.

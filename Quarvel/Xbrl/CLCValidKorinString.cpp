@@ -2,11 +2,15 @@
 
 #include "CLCUtility.h"
 
+std::unique_ptr<CLCValidItem> CLCValidKorinString::Clone() const {
+    return std::make_unique<CLCValidKorinString>(*this);
+}
+
 bool CLCValidKorinString::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     return SetCommonInfo(parser, itemId);
 }
 
-bool CLCValidKorinString::DoCheck(const std::string& value) {
+bool CLCValidKorinString::DoCheck(std::string_view value) {
     if (CLCUtility::IsKorinAvailableString(value)) {
         return true;
     }

@@ -7,6 +7,10 @@
 
 #include "CLCMacOSNative.h"
 
+std::unique_ptr<CLCValidItem> CLCValidLength::Clone() const {
+    return std::make_unique<CLCValidLength>(*this);
+}
+
 bool CLCValidLength::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;
@@ -17,7 +21,7 @@ bool CLCValidLength::SetDefinition(CLCDOMParser* parser, const std::string& item
     });
 }
 
-bool CLCValidLength::DoCheck(const std::string& value) {
+bool CLCValidLength::DoCheck(std::string_view value) {
     const int64_t length = CLCMacOSNative::getCharacterLength(value);
     bool passes = false;
     if (m_strLengthType == "MAX") {

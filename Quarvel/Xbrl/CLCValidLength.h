@@ -6,8 +6,9 @@
 // `length`; any other type fails every value.
 class CLCValidLength : public CLCValidItem {
 public:
-    bool DoCheck(const std::string& value) override;
+    bool DoCheck(std::string_view value) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+    std::unique_ptr<CLCValidItem> Clone() const override;
 
 private:
     int m_nLength = 0;

@@ -1,10 +1,14 @@
 #include "CLCValidNotExist.h"
 
+std::unique_ptr<CLCValidItem> CLCValidNotExist::Clone() const {
+    return std::make_unique<CLCValidNotExist>(*this);
+}
+
 bool CLCValidNotExist::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     return SetCommonInfo(parser, itemId);
 }
 
-bool CLCValidNotExist::DoCheck(const std::string& value) {
+bool CLCValidNotExist::DoCheck(std::string_view value) {
     if (value.empty()) {
         return true;
     }

@@ -5,6 +5,10 @@
 
 #include "CLCPublicFunction.h"
 
+std::unique_ptr<CLCValidItem> CLCValidRange::Clone() const {
+    return std::make_unique<CLCValidRange>(*this);
+}
+
 bool CLCValidRange::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;
@@ -17,7 +21,7 @@ bool CLCValidRange::SetDefinition(CLCDOMParser* parser, const std::string& itemI
     });
 }
 
-bool CLCValidRange::DoCheck(const std::string& value) {
+bool CLCValidRange::DoCheck(std::string_view value) {
     const int number = CLCPublicFunction::DecimalPrefix(value);
     if (m_nMin <= number && number <= m_nMax) {
         return true;

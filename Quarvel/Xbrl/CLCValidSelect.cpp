@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+std::unique_ptr<CLCValidItem> CLCValidSelect::Clone() const {
+    return std::make_unique<CLCValidSelect>(*this);
+}
+
 bool CLCValidSelect::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     if (!SetCommonInfo(parser, itemId)) {
         return false;
@@ -12,7 +16,7 @@ bool CLCValidSelect::SetDefinition(CLCDOMParser* parser, const std::string& item
     return true;
 }
 
-bool CLCValidSelect::DoCheck(const std::string& value) {
+bool CLCValidSelect::DoCheck(std::string_view value) {
     if (std::find(m_vecValues.begin(), m_vecValues.end(), value) != m_vecValues.end()) {
         return true;
     }

@@ -7,8 +7,9 @@
 // SELECT: the value is one of the listed values.
 class CLCValidSelect : public CLCValidItem {
 public:
-    bool DoCheck(const std::string& value) override;
+    bool DoCheck(std::string_view value) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+    std::unique_ptr<CLCValidItem> Clone() const override;
 
 private:
     std::vector<std::string> m_vecValues;

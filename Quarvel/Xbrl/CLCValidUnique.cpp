@@ -1,5 +1,9 @@
 #include "CLCValidUnique.h"
 
+std::unique_ptr<CLCValidItem> CLCValidUnique::Clone() const {
+    return std::make_unique<CLCValidUnique>(*this);
+}
+
 bool CLCValidUnique::SetDefinition(CLCDOMParser* parser, const std::string& itemId) {
     return SetCommonInfo(parser, itemId);
 }

@@ -10,6 +10,7 @@ class CLCValidUnique : public CLCValidItem {
 public:
     bool DoCheckLine(const Row& row, int lineNo) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
+    std::unique_ptr<CLCValidItem> Clone() const override;
 
 private:
     std::map<std::string, int> m_mapSeenValues;  // value -> line of its first occurrence

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 #include "CLCAccountBookListBuilder2.h"
@@ -120,22 +121,99 @@ bool CLCValidateMediator2::ConstructValidators(const std::string& path) {
     try {
         if (!parser.ParseDefinition(path)) {
             result = GenericError(__LINE__, kFunction);
-        } else if (parser.MoveFirstChild() != 0) {
-            result = true;  // a definition without groups holds no rules
-        } else {
+        } else if (CopyKeptRuleSets(parser.GetSharedDefinition())) {
             result = true;
-            do {
-                if (parser.GetNodeName() == "RecordCheck" && !BuildValidItem(&parser)) {
-                    result = GenericError(__LINE__, kFunction);
-                    break;
-                }
-            } while (parser.MoveNextSibling() == 0);
+        } else {
+            // Built on their own first, so that only rule sets built in full are kept.
+            CLCValidateMediator2 built(m_strXbrlType);
+            result = built.BuildRuleSets(parser);
+            if (result) {
+                KeepRuleSets(parser.GetSharedDefinition(), built);
+            }
+            AppendCopiesOf(built);
         }
     } catch (...) {
         result = GenericError(__LINE__, kFunction);
     }
     parser.Terminate();
     return result;
+}
+
+bool CLCValidateMediator2::BuildRuleSets(CLCDOMParser& parser) {
+    if (parser.MoveFirstChild() != 0) {
+        return true;  // a definition without groups holds no rules
+    }
+    do {
+        if (parser.GetNodeName() == "RecordCheck" && !BuildValidItem(&parser)) {
+            return GenericError(__LINE__, "CLCValidateMediator2::ConstructValidators");
+        }
+    } while (parser.MoveNextSibling() == 0);
+    return true;
+}
+
+std::array<CLCAccountBookValidator*, 13> CLCValidateMediator2::RuleSets() const {
+    return {m_pValidAllLineBasic.get(),
+            m_pValidAllLineId.get(),
+            m_pValidA.get(),
+            m_pValidB.get(),
+            m_pValidC.get(),
+            m_pValidC1.get(),
+            m_pValidC2.get(),
+            m_pValidAccountItem.get(),
+            m_pValidOriginalRoot.get(),
+            m_pValidOriginalChildren.get(),
+            m_pValidOriginalAccount.get(),
+            m_pValidStandardRoot.get(),
+            m_pValidStandardChildren.get()};
+}
+
+void CLCValidateMediator2::AppendCopiesOf(const CLCValidateMediator2& other) {
+    const auto mine = RuleSets();
+    const auto theirs = other.RuleSets();
+    for (size_t i = 0; i < mine.size(); ++i) {
+        mine[i]->AppendCopiesOf(*theirs[i]);
+    }
+}
+
+namespace {
+// The rule sets last built in full from a definition document. Every statement file builds the
+// same rule sets from the same kept document: it copies these instead of reading the document
+// again, for as long as the definition cache hands out that document (a changed file is parsed
+// anew, and its document is another).
+struct KeptRuleSets {
+    std::mutex mutex;
+    std::weak_ptr<const CLCDOMParser> document;  // no longer alive: nothing is kept
+    std::unique_ptr<CLCValidateMediator2> ruleSets;
+};
+
+KeptRuleSets& TheKeptRuleSets() {
+    // Never destroyed, like the definition cache: a check may still run while the process exits.
+    static KeptRuleSets* kept = new KeptRuleSets;
+    return *kept;
+}
+}  // namespace
+
+bool CLCValidateMediator2::CopyKeptRuleSets(const std::shared_ptr<const CLCDOMParser>& document) {
+    KeptRuleSets& kept = TheKeptRuleSets();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    if (document == nullptr || kept.ruleSets == nullptr || kept.document.lock() != document) {
+        return false;
+    }
+    AppendCopiesOf(*kept.ruleSets);
+    return true;
+}
+
+void CLCValidateMediator2::KeepRuleSets(const std::shared_ptr<const CLCDOMParser>& document,
+                                        const CLCValidateMediator2& built) {
+    if (document == nullptr) {
+        return;
+    }
+    auto copy = std::make_unique<CLCValidateMediator2>(built.m_strXbrlType);
+    copy->AppendCopiesOf(built);
+    KeptRuleSets& kept = TheKeptRuleSets();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    kept.document = document;
+    kept.ruleSets = std::move(copy);
 }
 
 CLCAccountBookValidator* CLCValidateMediator2::ValidatorFor(const std::string& lineType) {
@@ -347,7 +425,7 @@ bool CLCValidateMediator2::ExecCheckAfterLayered(const std::list<CLCAccountBook2
     try {
         bool result = true;
         for (const auto& book : books) {
-            m_mapSeenSbjId.clear();
+            m_setSeenSbjId.clear();
             m_mapSbjIdName.clear();
             const std::string kind = book.GetBookTypeID();
             for (const auto& item : book.GetAccountItems2()) {
@@ -440,11 +518,11 @@ bool CLCValidateMediator2::ExecCheckPerItem(const CLCKamokuCodeListCSV& codeList
 bool CLCValidateMediator2::checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeList,
                                                const std::string& kind,
                                                const CLCAccountItem2& item) {
-    const std::string subjectId = item.GetSubjectId();
+    const std::string& subjectId = item.GetSubjectId();
     if (subjectId.empty()) {
         return true;
     }
-    if (m_mapSeenSbjId.emplace(subjectId, item.GetSubjectName()).second) {
+    if (m_setSeenSbjId.emplace(subjectId).second) {
         return true;
     }
     bool known = codeList.FindRow(kind, subjectId) != nullptr;
@@ -461,12 +539,12 @@ bool CLCValidateMediator2::checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeL
 }
 
 bool CLCValidateMediator2::isMoneyRange(const std::string& text) {
-    std::string digits = text;
+    std::string_view digits = text;
     if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
-        digits.erase(0, 1);
+        digits.remove_prefix(1);
     }
     const auto dot = digits.find('.');
-    if (dot == std::string::npos) {
+    if (dot == std::string_view::npos) {
         return digits.size() <= 15;
     }
     return dot <= 15 && digits.size() - dot - 1 <= 2;
@@ -485,7 +563,7 @@ bool CLCValidateMediator2::CheckAmount(const std::string& content, int lineNo) {
 }
 
 bool CLCValidateMediator2::checkValidOriginalSubject(const CLCAccountItem2& item, int lineNo) {
-    const std::string type = item.GetItemType();
+    const std::string_view type = item.GetItemType();
     const bool heading = item.IsAbstract();
     const bool isString = type == xbrl::kStringItemType;
     const bool isMonetary = type == xbrl::kMonetaryItemType;
@@ -494,7 +572,7 @@ bool CLCValidateMediator2::checkValidOriginalSubject(const CLCAccountItem2& item
         CLCUtility::AddCsvErrorInfo(lineNo, 3, "HCL9830E");
         result = false;
     }
-    const std::string content = item.GetContent();
+    const std::string& content = item.GetContent();
     if ((isString || type.empty()) && heading) {
         if (!content.empty()) {
             CLCUtility::AddCsvErrorInfo(lineNo, 2, "HCL9810E");
@@ -540,7 +618,7 @@ bool CLCValidateMediator2::checkValidStandardSubject(const CLCKamokuCodeListCSV&
 }
 
 bool CLCValidateMediator2::checkValidStandardSubjectValue(const CLCKamokuCodeListCSV::Row& row,
-                                                          const std::string& itemType,
+                                                          std::string_view itemType,
                                                           const std::string& content,
                                                           bool isAbstract, int lineNo) {
     if (row.size() < 4) {
@@ -592,7 +670,7 @@ bool CLCValidateMediator2::CheckGrandchildren(const CLCKamokuCodeListCSV& codeLi
 bool CLCValidateMediator2::checkValidStandardSubjectRequiredItem(
     const CLCKamokuCodeListCSV& codeList, const std::string& kind, const CLCAccountItem2& item,
     int lineNo) {
-    const std::string subjectId = item.GetSubjectId();
+    const std::string& subjectId = item.GetSubjectId();
     const int layer = item.GetLayerNo();
     bool result = true;
 
@@ -619,10 +697,11 @@ bool CLCValidateMediator2::checkValidStandardSubjectRequiredItem(
         }
     }
 
-    std::vector<CHILD_ITEM> expected;
-    if (!codeList.GetChildList(kind, subjectId, expected)) {
+    const std::vector<CHILD_ITEM>* children = codeList.FindChildList(kind, subjectId);
+    if (children == nullptr) {
         return result;
     }
+    const std::vector<CHILD_ITEM>& expected = *children;
     size_t position = 0;
     bool missingRequired = false;
     auto child = item.GetChildrenBegin2();

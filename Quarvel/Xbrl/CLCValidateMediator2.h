@@ -1,10 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "CLCAccountBook2.h"
 #include "CLCKamokuCodeListCSV.h"
@@ -71,7 +76,7 @@ public:
     bool checkValidStandardSubject(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                                    const CLCAccountItem2& item, int lineNo);
     bool checkValidStandardSubjectValue(const CLCKamokuCodeListCSV::Row& row,
-                                        const std::string& itemType, const std::string& content,
+                                        std::string_view itemType, const std::string& content,
                                         bool isAbstract, int lineNo);
     bool checkValidStandardSubjectRequiredItem(const CLCKamokuCodeListCSV& codeList,
                                                const std::string& kind, const CLCAccountItem2& item,
@@ -82,6 +87,18 @@ public:
     void setErrForChildren(const CLCAccountItem2& item, int column, const std::string& code);
 
 private:
+    // The rule sets of every RecordCheck group at the parser's root element.
+    bool BuildRuleSets(CLCDOMParser& parser);
+    // Every rule set, in one fixed order.
+    std::array<CLCAccountBookValidator*, 13> RuleSets() const;
+    // Appends copies of the other's rules to each rule set.
+    void AppendCopiesOf(const CLCValidateMediator2& other);
+    // Appends copies of the rule sets kept for this document; false when none are kept for it.
+    bool CopyKeptRuleSets(const std::shared_ptr<const CLCDOMParser>& document);
+    // Keeps copies of rule sets built in full from the document, for the next files.
+    static void KeepRuleSets(const std::shared_ptr<const CLCDOMParser>& document,
+                             const CLCValidateMediator2& built);
+
     // The checks of one item before its children are walked.
     bool CheckItemItself(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                          const CLCAccountItem2& item);
@@ -99,10 +116,23 @@ private:
                                                   const std::string& kind,
                                                   const std::string& subjectId);
 
+    // Hashed and looked up by a view: the subject walk consults them for every item.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
     std::string m_strXbrlType;
     bool m_bExistTitle = false;
-    std::map<std::string, std::string> m_mapSeenSbjId;
-    std::map<std::string, std::string> m_mapSbjIdName;
+    // The subject IDs met so far in the statement being walked; their memory is taken from one
+    // growing buffer (a few items' worth at a time) and given back with the mediator.
+    std::pmr::monotonic_buffer_resource m_seenSbjIdMemory;
+    std::pmr::unordered_set<std::pmr::string, TextHash, std::equal_to<>> m_setSeenSbjId{
+        &m_seenSbjIdMemory};
+    // The first name met for each standard subject ID with a code list parent.
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> m_mapSbjIdName;
     CLCTupleChecker m_TupleChecker;
     std::unique_ptr<CLCAccountBookValidator> m_pValidC1;
     std::unique_ptr<CLCAccountBookValidator> m_pValidC2;

@@ -1,5 +1,6 @@
 #include "QuarvelCheckEntries.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -37,6 +38,21 @@ std::string DateReason(const QuarvelCheckCsv::Record& record, const QuarvelCheck
     }
     return "\"" + QuarvelCheckText::Shown(date) +
            "\": 暦にない日付（元号の期間外、または月にない日）";
+}
+
+// The date a column is a part of: its columns by the definition and the cells of them that the
+// record has (a short record may end inside the date).
+void AddDate(QuarvelCheckEntry& entry, const QuarvelCheckCsv::Record& record,
+             const QuarvelCheckColumn& column) {
+    if (column.nDateColumns < 2) {
+        return;
+    }
+    entry.nDateFirstColumn = column.nDateFirstColumn;
+    entry.nDateLastColumn = column.nDateFirstColumn + column.nDateColumns - 1;
+    const std::size_t present = std::min(entry.nDateLastColumn, record.vecFields.size());
+    for (std::size_t at = entry.nDateFirstColumn; at <= present; ++at) {
+        entry.vecDateValues.emplace_back(record.vecFields[at - 1].strValue);
+    }
 }
 
 }  // namespace
@@ -120,12 +136,13 @@ void QuarvelCheckEntries::AddExpectations(std::vector<QuarvelCheckEntry>& entrie
                                           const QuarvelCheckCsv& csv,
                                           const QuarvelCheckDefinition& definition,
                                           bool withRowKinds) {
-    const auto& records = csv.GetRecords();
     for (QuarvelCheckEntry& entry : entries) {
-        if (entry.nColumn == 0 || entry.nLine < 1 || entry.nLine > records.size()) {
+        // The record as the library numbers them, as for the values.
+        const QuarvelCheckCsv::Record* found = csv.RecordForEntry(entry.nLine);
+        if (entry.nColumn == 0 || found == nullptr) {
             continue;
         }
-        const QuarvelCheckCsv::Record& record = records[entry.nLine - 1];
+        const QuarvelCheckCsv::Record& record = *found;
         const QuarvelCheckColumn column = definition.Column(
             FieldOf(record, 0), withRowKinds ? FieldOf(record, 1) : std::string(), entry.nColumn);
         entry.strExpected = QuarvelCheckExpectation::Expected(column);
@@ -133,6 +150,7 @@ void QuarvelCheckEntries::AddExpectations(std::vector<QuarvelCheckEntry>& entrie
         if (entry.strReason.empty() && column.nDateColumns > 0) {
             entry.strReason = DateReason(record, column);
         }
+        AddDate(entry, record, column);
     }
 }
 

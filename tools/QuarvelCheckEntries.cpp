@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "CLCMessageCatalog.h"
@@ -86,16 +87,14 @@ std::vector<QuarvelCheckEntry> QuarvelCheckEntries::Describe(const std::string& 
             entry.strCode = text;
         }
         entry.strMessage = MessageFor(entry.strCode);
-        // The record as the library numbers them.
-        const QuarvelCheckCsv::Record* record =
-            csv != nullptr ? csv->RecordForEntry(entry.nLine) : nullptr;
         if (entry.nColumn > 0) {
+            // The record as the library numbers them.
+            const std::optional<QuarvelCheckCsv::Record> record =
+                csv != nullptr ? csv->RecordForEntry(entry.nLine) : std::nullopt;
             if (namer) {
-                entry.strColumnName = namer(record, entry.nColumn);
+                entry.strColumnName = namer(record ? &*record : nullptr, entry.nColumn);
             }
-            if (csv != nullptr) {
-                entry.strValue = csv->Value(entry.nLine, entry.nColumn);
-            }
+            entry.strValue = record ? FieldOf(*record, entry.nColumn - 1) : std::string();
         }
         entries.push_back(std::move(entry));
     }
@@ -138,8 +137,11 @@ void QuarvelCheckEntries::AddExpectations(std::vector<QuarvelCheckEntry>& entrie
                                           bool withRowKinds) {
     for (QuarvelCheckEntry& entry : entries) {
         // The record as the library numbers them, as for the values.
-        const QuarvelCheckCsv::Record* found = csv.RecordForEntry(entry.nLine);
-        if (entry.nColumn == 0 || found == nullptr) {
+        if (entry.nColumn == 0) {
+            continue;
+        }
+        const std::optional<QuarvelCheckCsv::Record> found = csv.RecordForEntry(entry.nLine);
+        if (!found) {
             continue;
         }
         const QuarvelCheckCsv::Record& record = *found;

@@ -303,17 +303,23 @@ std::string QuarvelCheckFixer::FixCell(const QuarvelCheckColumn& wants, const st
     return fixed;
 }
 
-bool QuarvelCheckFixer::Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* definition,
+bool QuarvelCheckFixer::Fix(const QuarvelCheckCsv& csv, const QuarvelCheckDefinition* definition,
                             bool rowKinds, std::string& bytes,
                             std::vector<QuarvelCheckChange>& changes,
                             std::vector<std::size_t>& lineEndsChanged, std::string& error) {
     bytes.clear();
-    if (definition != nullptr) {
-        TidyLines(csv, *definition, changes);
-    }
-    auto& records = csv.MutableRecords();
     std::string unencodable;
+    // The changes of whole lines are listed first, then those of cells.
+    std::vector<QuarvelCheckChange> cellChanges;
+    // One record at a time: nothing of the file but its text is held beside the copy.
+    const QuarvelCheckCsv::Records records = csv.GetRecords();
+    std::size_t index = 0;
     for (QuarvelCheckCsv::Record& record : records) {
+        const bool first = index == 0;
+        const bool last = ++index == records.size();
+        if (definition != nullptr && !TidyLine(record, first, last, *definition, changes)) {
+            continue;
+        }
         const std::string formatKind = FieldValue(record, 0);
         const std::string rowKind = rowKinds ? FieldValue(record, 1) : std::string();
         for (std::size_t i = 0; i < record.vecFields.size(); ++i) {
@@ -326,9 +332,9 @@ bool QuarvelCheckFixer::Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* 
                 const std::string fixed = FixCell(wants, value);
                 if (fixed != value) {
                     // Numbered as the library's entries number records.
-                    changes.push_back(
+                    cellChanges.push_back(
                         {record.nEntryLine, column, wants.strName, value, fixed, {}, false});
-                    csv.SetField(field, RawFor(field, fixed), fixed);
+                    record.SetField(field, RawFor(field, fixed), fixed);
                 }
             }
             const std::optional<std::string> encoded = QuarvelCheckText::ToWindows31j(field.strRaw);
@@ -349,6 +355,8 @@ bool QuarvelCheckFixer::Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* 
         }
         bytes += record.strLineEnd.empty() ? "" : "\r\n";
     }
+    changes.insert(changes.end(), std::make_move_iterator(cellChanges.begin()),
+                   std::make_move_iterator(cellChanges.end()));
     if (!unencodable.empty()) {
         error = unencodable;
         return false;
@@ -378,70 +386,57 @@ std::string QuarvelCheckFixer::LineWords(const QuarvelCheckChange& change, bool 
     return change.strWhat;
 }
 
-void QuarvelCheckFixer::TidyLines(QuarvelCheckCsv& csv, const QuarvelCheckDefinition& definition,
-                                  std::vector<QuarvelCheckChange>& changes) {
+bool QuarvelCheckFixer::TidyLine(QuarvelCheckCsv::Record& record, bool first, bool last,
+                                 const QuarvelCheckDefinition& definition,
+                                 std::vector<QuarvelCheckChange>& changes) {
     using Line = QuarvelCheckChange::Line;
-    auto& records = csv.MutableRecords();
-    std::vector<QuarvelCheckCsv::Record> kept;
-    const auto blank = [](const QuarvelCheckCsv::Record& record) {
-        return std::all_of(record.vecFields.begin(), record.vecFields.end(),
-                           [](const QuarvelCheckCsv::Field& f) { return f.strValue.empty(); });
-    };
-    const auto namesItems = [&](const QuarvelCheckCsv::Record& record) {
+    const bool blank =
+        std::all_of(record.vecFields.begin(), record.vecFields.end(),
+                    [](const QuarvelCheckCsv::Field& f) { return f.strValue.empty(); });
+    const auto namesItems = [&] {
         return std::any_of(record.vecFields.begin(), record.vecFields.end(),
                            [&](const QuarvelCheckCsv::Field& f) {
                                return definition.IsItemName(std::string(f.strValue));
                            });
     };
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        QuarvelCheckCsv::Record& record = records[i];
-        if (blank(record)) {
-            // The end of the last line leaves no record worth a word.
-            if (record.vecFields.size() > 1 || i + 1 < records.size() ||
-                !record.strLineEnd.empty()) {
-                changes.push_back(LineChange(record.nLine, Line::kBlankRemoved));
-            }
-            continue;
+    if (blank) {
+        // The end of the last line leaves no record worth a word.
+        if (record.vecFields.size() > 1 || !last || !record.strLineEnd.empty()) {
+            changes.push_back(LineChange(record.nLine, Line::kBlankRemoved));
         }
-        QuarvelCheckCsv::Field& kind = record.vecFields.front();
-        if (!definition.HasFormatKind(std::string(kind.strValue))) {
-            const std::string restored = definition.RestoredFormatKind(std::string(kind.strValue));
-            if (i == 0 && kept.empty() && namesItems(record)) {
-                changes.push_back(LineChange(record.nLine, Line::kHeaderRemoved));
-                continue;
-            }
-            if (restored.empty()) {
-                changes.push_back(LineChange(record.nLine, Line::kNoFormatKind, 0, 0,
-                                             std::string(kind.strValue)));
-                kept.push_back(std::move(record));
-                continue;
-            }
-            changes.push_back({record.nLine,
-                               1,
-                               "フォーマット区分",
-                               std::string(kind.strValue),
-                               restored,
-                               {},
-                               false});
-            csv.SetField(kind, RawFor(kind, restored), restored);
-        }
-        const std::size_t expected = definition.ColumnCount(std::string(kind.strValue));
-        std::size_t dropped = 0;
-        while (expected > 0 && record.vecFields.size() > expected &&
-               record.vecFields.back().strValue.empty()) {
-            record.vecFields.pop_back();
-            ++dropped;
-        }
-        if (dropped > 0) {
-            changes.push_back(LineChange(record.nLine, Line::kColumnsRemoved, dropped, expected));
-        }
-        if (expected > 0 && record.vecFields.size() != expected) {
-            changes.push_back(LineChange(record.nLine, Line::kOtherColumnCount,
-                                         record.vecFields.size(), expected));
-        }
-        kept.push_back(std::move(record));
+        return false;
     }
-    records = std::move(kept);
+    QuarvelCheckCsv::Field& kind = record.vecFields.front();
+    if (!definition.HasFormatKind(std::string(kind.strValue))) {
+        const std::string restored = definition.RestoredFormatKind(std::string(kind.strValue));
+        if (first && namesItems()) {
+            changes.push_back(LineChange(record.nLine, Line::kHeaderRemoved));
+            return false;
+        }
+        if (restored.empty()) {
+            changes.push_back(
+                LineChange(record.nLine, Line::kNoFormatKind, 0, 0, std::string(kind.strValue)));
+            return true;
+        }
+        changes.push_back(
+            {record.nLine, 1, "フォーマット区分", std::string(kind.strValue), restored, {}, false});
+        record.SetField(kind, RawFor(kind, restored), restored);
+    }
+    const std::size_t expected = definition.ColumnCount(std::string(kind.strValue));
+    std::size_t dropped = 0;
+    while (expected > 0 && record.vecFields.size() > expected &&
+           record.vecFields.back().strValue.empty()) {
+        record.vecFields.pop_back();
+        ++dropped;
+    }
+    if (dropped > 0) {
+        changes.push_back(LineChange(record.nLine, Line::kColumnsRemoved, dropped, expected));
+    }
+    if (expected > 0 && record.vecFields.size() != expected) {
+        changes.push_back(
+            LineChange(record.nLine, Line::kOtherColumnCount, record.vecFields.size(), expected));
+    }
+    return true;
 }
 
 std::string QuarvelCheckFixer::DefaultOutput(const std::string& in) {

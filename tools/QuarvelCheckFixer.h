@@ -76,8 +76,8 @@ public:
     // shortened format kind restored; lines the form has no report for are left alone (listed in
     // `changes`). False with `error` naming line and column of every character that has no
     // Windows-31J form.
-    static bool Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* definition, bool rowKinds,
-                    std::string& bytes, std::vector<QuarvelCheckChange>& changes,
+    static bool Fix(const QuarvelCheckCsv& csv, const QuarvelCheckDefinition* definition,
+                    bool rowKinds, std::string& bytes, std::vector<QuarvelCheckChange>& changes,
                     std::vector<std::size_t>& lineEndsChanged, std::string& error);
 
     // The value a column wants made of `value` by lossless changes only; `value` itself when
@@ -91,9 +91,11 @@ public:
     static std::string ZeroPadded(const std::string& value, std::size_t width);
     // ASCII letters and digits as their full-width forms (ABC1 -> ＡＢＣ１).
     static std::string FullwidthAsciiAlnum(const std::string& value);
-    // The repairs of whole lines and of the column count, each recorded in `changes`.
-    static void TidyLines(QuarvelCheckCsv& csv, const QuarvelCheckDefinition& definition,
-                          std::vector<QuarvelCheckChange>& changes);
+    // The repairs of one whole line and of its column count, each recorded in `changes`; false
+    // when the line goes. `first` and `last`: the record is the file's first or last.
+    static bool TidyLine(QuarvelCheckCsv::Record& record, bool first, bool last,
+                         const QuarvelCheckDefinition& definition,
+                         std::vector<QuarvelCheckChange>& changes);
 
     // IN's name in a "fixed" folder beside IN.
     static std::string DefaultOutput(const std::string& in);

@@ -90,6 +90,8 @@ struct FixWords {
     const char* szColumnsRemoved;
     const char* szNoFormatKind;
     const char* szOtherColumnCount;
+    const char* szMoreChanges;
+    const char* szMoreLeftAlone;
     const char* szChanges[2];    // one, more
     const char* szLeftAlone[2];  // one, more
     const char* szCopy;
@@ -116,6 +118,8 @@ constexpr FixWords kFixWords[2] = {
         .szColumnsRemoved = "{1} empty column(s) past the form's {2} removed",
         .szNoFormatKind = "left alone: the form has no format kind \"{1}\"",
         .szOtherColumnCount = "left alone: {1} columns, the form has {2}",
+        .szMoreChanges = "  … {1} more changes, not listed",
+        .szMoreLeftAlone = "  … {1} more lines left alone, not listed",
         .szChanges = {"  {1} change", "  {1} changes"},
         .szLeftAlone = {", {1} line left alone", ", {1} lines left alone"},
         .szCopy = "The copy:",
@@ -139,6 +143,8 @@ constexpr FixWords kFixWords[2] = {
         .szColumnsRemoved = "様式の{2}列を超える空の列を{1}列削除",
         .szNoFormatKind = "そのまま: この様式にフォーマット区分「{1}」はない",
         .szOtherColumnCount = "そのまま: {1}列（この様式は{2}列）",
+        .szMoreChanges = "  … ほかに変更 {1}件（一覧は最初の1000件まで）",
+        .szMoreLeftAlone = "  … ほかにそのままの行 {1}行（一覧は最初の1000行まで）",
         .szChanges = {"  変更 {1}件", "  変更 {1}件"},
         .szLeftAlone = {"、そのままの行 {1}行", "、そのままの行 {1}行"},
         .szCopy = "写し:",
@@ -191,10 +197,54 @@ QuarvelCheckChange LineChange(std::size_t line, QuarvelCheckChange::Line what,
     change.nExpected = expected;
     change.strBefore = std::move(value);
     change.bLeftAlone = what == QuarvelCheckChange::Line::kNoFormatKind ||
-                        what == QuarvelCheckChange::Line::kOtherColumnCount;
+                        what == QuarvelCheckChange::Line::kOtherColumnCount ||
+                        what == QuarvelCheckChange::Line::kMoreLeftAlone;
     change.strWhat = QuarvelCheckFixer::LineWords(change, false);
     return change;
 }
+
+// Changes past this many (and lines left alone past this many) are counted, not listed: a file
+// of millions of faulty lines gets a report (and a memory) of a bounded size.
+constexpr std::size_t kMaxListedChanges = 1000;
+
+// The changes of a file in the order they are reported - whole lines first, then cells - with
+// the first ones of each sort listed and the rest counted.
+class ChangeList {
+public:
+    void AddLines(std::vector<QuarvelCheckChange>& changes) {
+        for (QuarvelCheckChange& change : changes) {
+            Add(m_vecLines, std::move(change));
+        }
+        changes.clear();
+    }
+    void AddCell(QuarvelCheckChange change) { Add(m_vecCells, std::move(change)); }
+    void MoveTo(std::vector<QuarvelCheckChange>& changes) {
+        for (auto* list : {&m_vecLines, &m_vecCells}) {
+            changes.insert(changes.end(), std::make_move_iterator(list->begin()),
+                           std::make_move_iterator(list->end()));
+        }
+        using Line = QuarvelCheckChange::Line;
+        if (m_nChanged > kMaxListedChanges) {
+            changes.push_back(LineChange(0, Line::kMoreChanges, m_nChanged - kMaxListedChanges));
+        }
+        if (m_nLeftAlone > kMaxListedChanges) {
+            changes.push_back(
+                LineChange(0, Line::kMoreLeftAlone, m_nLeftAlone - kMaxListedChanges));
+        }
+    }
+
+private:
+    void Add(std::vector<QuarvelCheckChange>& list, QuarvelCheckChange change) {
+        if (++(change.bLeftAlone ? m_nLeftAlone : m_nChanged) <= kMaxListedChanges) {
+            list.push_back(std::move(change));
+        }
+    }
+
+    std::vector<QuarvelCheckChange> m_vecLines;
+    std::vector<QuarvelCheckChange> m_vecCells;
+    std::size_t m_nChanged = 0;
+    std::size_t m_nLeftAlone = 0;
+};
 
 }  // namespace
 
@@ -309,15 +359,18 @@ bool QuarvelCheckFixer::Fix(const QuarvelCheckCsv& csv, const QuarvelCheckDefini
                             std::vector<std::size_t>& lineEndsChanged, std::string& error) {
     bytes.clear();
     std::string unencodable;
-    // The changes of whole lines are listed first, then those of cells.
-    std::vector<QuarvelCheckChange> cellChanges;
+    ChangeList list;
+    std::vector<QuarvelCheckChange> lineChanges;
     // One record at a time: nothing of the file but its text is held beside the copy.
     const QuarvelCheckCsv::Records records = csv.GetRecords();
     std::size_t index = 0;
     for (QuarvelCheckCsv::Record& record : records) {
         const bool first = index == 0;
         const bool last = ++index == records.size();
-        if (definition != nullptr && !TidyLine(record, first, last, *definition, changes)) {
+        const bool kept =
+            definition == nullptr || TidyLine(record, first, last, *definition, lineChanges);
+        list.AddLines(lineChanges);
+        if (!kept) {
             continue;
         }
         const std::string formatKind = FieldValue(record, 0);
@@ -332,7 +385,7 @@ bool QuarvelCheckFixer::Fix(const QuarvelCheckCsv& csv, const QuarvelCheckDefini
                 const std::string fixed = FixCell(wants, value);
                 if (fixed != value) {
                     // Numbered as the library's entries number records.
-                    cellChanges.push_back(
+                    list.AddCell(
                         {record.nEntryLine, column, wants.strName, value, fixed, {}, false});
                     record.SetField(field, RawFor(field, fixed), fixed);
                 }
@@ -355,8 +408,7 @@ bool QuarvelCheckFixer::Fix(const QuarvelCheckCsv& csv, const QuarvelCheckDefini
         }
         bytes += record.strLineEnd.empty() ? "" : "\r\n";
     }
-    changes.insert(changes.end(), std::make_move_iterator(cellChanges.begin()),
-                   std::make_move_iterator(cellChanges.end()));
+    list.MoveTo(changes);
     if (!unencodable.empty()) {
         error = unencodable;
         return false;
@@ -380,6 +432,10 @@ std::string QuarvelCheckFixer::LineWords(const QuarvelCheckChange& change, bool 
                                             {QuarvelCheckText::Shown(change.strBefore)});
         case QuarvelCheckChange::Line::kOtherColumnCount:
             return QuarvelCheckText::Filled(words.szOtherColumnCount, {count, expected});
+        case QuarvelCheckChange::Line::kMoreChanges:
+            return QuarvelCheckText::Filled(words.szMoreChanges, {count});
+        case QuarvelCheckChange::Line::kMoreLeftAlone:
+            return QuarvelCheckText::Filled(words.szMoreLeftAlone, {count});
         case QuarvelCheckChange::Line::kNone:
             break;
     }
@@ -511,13 +567,20 @@ void QuarvelCheckFixer::PrintChanges(const QuarvelCheckFixOutcome& outcome, std:
     }
     PrintLineEndChanges(outcome.vecLineEnds, report, words);
     std::size_t leftAlone = 0;
+    std::size_t changed = 0;
     for (const QuarvelCheckChange& change : outcome.vecChanges) {
+        const bool more = change.line == QuarvelCheckChange::Line::kMoreChanges ||
+                          change.line == QuarvelCheckChange::Line::kMoreLeftAlone;
+        (change.bLeftAlone ? leftAlone : changed) += more ? change.nCount : 1;
+        if (more) {
+            report << LineWords(change, japanese) << '\n';
+            continue;
+        }
         const std::string line = std::to_string(change.nLine);
         if (change.nColumn == 0) {
             report << QuarvelCheckReport::Wrap(QuarvelCheckText::Filled(words.szLine, {line}),
                                                LineWords(change, japanese), "      ")
                    << '\n';
-            leftAlone += change.bLeftAlone ? 1 : 0;
             continue;
         }
         const std::string column = std::to_string(change.nColumn);
@@ -532,8 +595,7 @@ void QuarvelCheckFixer::PrintChanges(const QuarvelCheckFixOutcome& outcome, std:
                                            "      ")
                << '\n';
     }
-    const std::size_t count =
-        outcome.vecChanges.size() - leftAlone + outcome.vecLineEnds.size() + (recoded ? 1 : 0);
+    const std::size_t count = changed + outcome.vecLineEnds.size() + (recoded ? 1 : 0);
     report << QuarvelCheckText::Filled(words.szChanges[count == 1 ? 0 : 1],
                                        {std::to_string(count)});
     if (leftAlone > 0) {

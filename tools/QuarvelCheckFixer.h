@@ -14,12 +14,16 @@
 struct QuarvelCheckChange {
     // What was done to a whole line, or why it was left alone.
     enum class Line {
-        kNone,             // a change of a cell
-        kBlankRemoved,     // a blank line removed
-        kHeaderRemoved,    // a header row removed
-        kColumnsRemoved,   // nCount empty columns past the form's nExpected removed
-        kNoFormatKind,     // left alone: the form has no format kind strBefore
-        kOtherColumnCount  // left alone: nCount columns, the form has nExpected
+        kNone,              // a change of a cell
+        kBlankRemoved,      // a blank line removed
+        kHeaderRemoved,     // a header row removed
+        kColumnsRemoved,    // nCount empty columns past the form's nExpected removed
+        kNoFormatKind,      // left alone: the form has no format kind strBefore
+        kOtherColumnCount,  // left alone: nCount columns, the form has nExpected
+        // Past the first 1000 of their sort, changes and lines left alone are counted, not
+        // listed: one entry (line 0) says how many more (nCount).
+        kMoreChanges,
+        kMoreLeftAlone
     };
     std::size_t nLine = 0;    // from 1
     std::size_t nColumn = 0;  // from 1; 0 for a change of the whole line

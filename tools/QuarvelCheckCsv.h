@@ -137,6 +137,8 @@ public:
     }
 
     Encoding GetEncoding() const { return m_encoding; }
+    // The decoded text (UTF-8) the records are split from.
+    std::string_view GetText() const { return m_strText; }
     // Valid while the object lives and is not parsed again; so are the records' fields.
     Records GetRecords() const { return Records(this); }
 

@@ -158,20 +158,25 @@ const FixWords& FixWordsFor(bool japanese) {
     return kFixWords[japanese ? 1 : 0];
 }
 
-void PrintLineEndChanges(const std::vector<std::size_t>& lines, std::ostream& report,
+void PrintLineEndChanges(const std::vector<std::size_t>& runs, std::ostream& report,
                          const FixWords& words) {
     // Runs of lines, so that a file saved with LF line ends gives one line of report.
-    for (std::size_t i = 0; i < lines.size();) {
-        std::size_t j = i;
-        while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1) {
-            ++j;
-        }
-        report << (i == j ? QuarvelCheckText::Filled(words.szLineEnd, {std::to_string(lines[i])})
-                          : QuarvelCheckText::Filled(words.szLineEnds, {std::to_string(lines[i]),
-                                                                        std::to_string(lines[j])}))
+    for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+        const std::string first = std::to_string(runs[i]);
+        report << (runs[i] == runs[i + 1]
+                       ? QuarvelCheckText::Filled(words.szLineEnd, {first})
+                       : QuarvelCheckText::Filled(words.szLineEnds,
+                                                  {first, std::to_string(runs[i + 1])}))
                << '\n';
-        i = j + 1;
     }
+}
+
+std::size_t LinesIn(const std::vector<std::size_t>& runs) {
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+        lines += runs[i + 1] - runs[i] + 1;
+    }
+    return lines;
 }
 
 const char* EncodingName(QuarvelCheckCsv::Encoding encoding, const FixWords& words) {
@@ -363,6 +368,9 @@ bool QuarvelCheckFixer::Fix(const QuarvelCheckCsv& csv, const QuarvelCheckDefini
     std::vector<QuarvelCheckChange> lineChanges;
     // One record at a time: nothing of the file but its text is held beside the copy.
     const QuarvelCheckCsv::Records records = csv.GetRecords();
+    // Room for the copy at once: Windows-31J takes no more bytes than UTF-8 but for widened
+    // cells, and a line end gains at most a CR. (A string that doubles would hold twice that.)
+    bytes.reserve(csv.GetText().size() + records.size());
     std::size_t index = 0;
     for (QuarvelCheckCsv::Record& record : records) {
         const bool first = index == 0;
@@ -404,7 +412,11 @@ bool QuarvelCheckFixer::Fix(const QuarvelCheckCsv& csv, const QuarvelCheckDefini
             bytes += column < record.vecFields.size() ? "," : "";
         }
         if (!record.strLineEnd.empty() && record.strLineEnd != "\r\n") {
-            lineEndsChanged.push_back(record.nLine);
+            if (!lineEndsChanged.empty() && lineEndsChanged.back() + 1 == record.nLine) {
+                lineEndsChanged.back() = record.nLine;
+            } else {
+                lineEndsChanged.insert(lineEndsChanged.end(), {record.nLine, record.nLine});
+            }
         }
         bytes += record.strLineEnd.empty() ? "" : "\r\n";
     }
@@ -595,7 +607,7 @@ void QuarvelCheckFixer::PrintChanges(const QuarvelCheckFixOutcome& outcome, std:
                                            "      ")
                << '\n';
     }
-    const std::size_t count = changed + outcome.vecLineEnds.size() + (recoded ? 1 : 0);
+    const std::size_t count = changed + LinesIn(outcome.vecLineEnds) + (recoded ? 1 : 0);
     report << QuarvelCheckText::Filled(words.szChanges[count == 1 ? 0 : 1],
                                        {std::to_string(count)});
     if (leftAlone > 0) {

@@ -47,7 +47,9 @@ struct QuarvelCheckFixOutcome {
     bool bHaveDefinition = false;
     QuarvelCheckCsv::Encoding encoding = QuarvelCheckCsv::Encoding::kWindows31j;
     std::vector<QuarvelCheckChange> vecChanges;
-    std::vector<std::size_t> vecLineEnds;  // lines whose line end became CR LF
+    // The lines whose line end became CR LF, as runs: the first and the last line of each, so
+    // that a file saved with LF line ends costs two numbers.
+    std::vector<std::size_t> vecLineEnds;
 };
 
 class QuarvelCheckFixer {
@@ -78,8 +80,10 @@ public:
     // what each column wants; `rowKinds` whether column 2 is a row kind (breakdown statements).
     // Blank lines, a leading header row and empty columns past the form's count are removed, a
     // shortened format kind restored; lines the form has no report for are left alone (listed in
-    // `changes`). False with `error` naming line and column of every character that has no
-    // Windows-31J form.
+    // `changes`; past the first 1000 changes, and the first 1000 lines left alone, the rest are
+    // counted in one entry each); `lineEndsChanged` gets the runs of lines whose line end became
+    // CR LF, as vecLineEnds holds them. False with `error` naming line and column of every
+    // character that has no Windows-31J form.
     static bool Fix(const QuarvelCheckCsv& csv, const QuarvelCheckDefinition* definition,
                     bool rowKinds, std::string& bytes, std::vector<QuarvelCheckChange>& changes,
                     std::vector<std::size_t>& lineEndsChanged, std::string& error);

@@ -59,8 +59,9 @@ public:
     // current record has more fields than the policy allows, or NeedMore (not final) when the
     // next field may go on past the view: Position() is then where it begins.
     Step Next(Field& field);
-    // Where the text not yet tokenized begins.
+    // Where the text not yet tokenized begins, and the physical line (from 1) it is on.
     std::size_t Position() const { return m_nPos; }
+    std::size_t Line() const { return m_nLine; }
 
     // The physical line (from 1) on which the record of the last field began, and where in the
     // text it began.

@@ -1,6 +1,8 @@
 #include "QuarvelCheckEntries.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "CLCMessageCatalog.h"
@@ -39,6 +41,21 @@ std::string DateReason(const QuarvelCheckCsv::Record& record, const QuarvelCheck
            "\": 暦にない日付（元号の期間外、または月にない日）";
 }
 
+// The date a column is a part of: its columns by the definition and the cells of them that the
+// record has (a short record may end inside the date).
+void AddDate(QuarvelCheckEntry& entry, const QuarvelCheckCsv::Record& record,
+             const QuarvelCheckColumn& column) {
+    if (column.nDateColumns < 2) {
+        return;
+    }
+    entry.nDateFirstColumn = column.nDateFirstColumn;
+    entry.nDateLastColumn = column.nDateFirstColumn + column.nDateColumns - 1;
+    const std::size_t present = std::min(entry.nDateLastColumn, record.vecFields.size());
+    for (std::size_t at = entry.nDateFirstColumn; at <= present; ++at) {
+        entry.vecDateValues.emplace_back(record.vecFields[at - 1].strValue);
+    }
+}
+
 }  // namespace
 
 std::string QuarvelCheckEntries::MessageFor(const std::string& code) {
@@ -70,16 +87,14 @@ std::vector<QuarvelCheckEntry> QuarvelCheckEntries::Describe(const std::string& 
             entry.strCode = text;
         }
         entry.strMessage = MessageFor(entry.strCode);
-        // The record as the library numbers them.
-        const QuarvelCheckCsv::Record* record =
-            csv != nullptr ? csv->RecordForEntry(entry.nLine) : nullptr;
         if (entry.nColumn > 0) {
+            // The record as the library numbers them.
+            const std::optional<QuarvelCheckCsv::Record> record =
+                csv != nullptr ? csv->RecordForEntry(entry.nLine) : std::nullopt;
             if (namer) {
-                entry.strColumnName = namer(record, entry.nColumn);
+                entry.strColumnName = namer(record ? &*record : nullptr, entry.nColumn);
             }
-            if (csv != nullptr) {
-                entry.strValue = csv->Value(entry.nLine, entry.nColumn);
-            }
+            entry.strValue = record ? FieldOf(*record, entry.nColumn - 1) : std::string();
         }
         entries.push_back(std::move(entry));
     }
@@ -120,12 +135,16 @@ void QuarvelCheckEntries::AddExpectations(std::vector<QuarvelCheckEntry>& entrie
                                           const QuarvelCheckCsv& csv,
                                           const QuarvelCheckDefinition& definition,
                                           bool withRowKinds) {
-    const auto& records = csv.GetRecords();
     for (QuarvelCheckEntry& entry : entries) {
-        if (entry.nColumn == 0 || entry.nLine < 1 || entry.nLine > records.size()) {
+        // The record as the library numbers them, as for the values.
+        if (entry.nColumn == 0) {
             continue;
         }
-        const QuarvelCheckCsv::Record& record = records[entry.nLine - 1];
+        const std::optional<QuarvelCheckCsv::Record> found = csv.RecordForEntry(entry.nLine);
+        if (!found) {
+            continue;
+        }
+        const QuarvelCheckCsv::Record& record = *found;
         const QuarvelCheckColumn column = definition.Column(
             FieldOf(record, 0), withRowKinds ? FieldOf(record, 1) : std::string(), entry.nColumn);
         entry.strExpected = QuarvelCheckExpectation::Expected(column);
@@ -133,6 +152,7 @@ void QuarvelCheckEntries::AddExpectations(std::vector<QuarvelCheckEntry>& entrie
         if (entry.strReason.empty() && column.nDateColumns > 0) {
             entry.strReason = DateReason(record, column);
         }
+        AddDate(entry, record, column);
     }
 }
 

@@ -24,6 +24,12 @@ struct QuarvelCheckEntry {
     std::string strFault;
     // A finding of that pass on a file the library accepted: shown, but it fails nothing.
     bool bNote = false;
+    // The date the column is a part of, when the form writes it over several columns (era code,
+    // year, month, day): its first and last column by the definition, and the cells of those
+    // columns that the record has. 0, 0 and none for any other column.
+    std::size_t nDateFirstColumn = 0;
+    std::size_t nDateLastColumn = 0;
+    std::vector<std::string> vecDateValues;
 };
 
 class QuarvelCheckEntries {
@@ -38,7 +44,8 @@ public:
                                                    const QuarvelCheckCsv* csv,
                                                    const ColumnNamer& namer);
 
-    // Each entry about a cell gets what its column expects and why the value fails it.
+    // Each entry about a cell gets what its column expects and why the value fails it, and the
+    // whole date when its column is a part of one.
     static void AddExpectations(std::vector<QuarvelCheckEntry>& entries, const QuarvelCheckCsv& csv,
                                 const QuarvelCheckDefinition& definition, bool withRowKinds);
 

@@ -90,6 +90,8 @@ struct FixWords {
     const char* szColumnsRemoved;
     const char* szNoFormatKind;
     const char* szOtherColumnCount;
+    const char* szMoreChanges;
+    const char* szMoreLeftAlone;
     const char* szChanges[2];    // one, more
     const char* szLeftAlone[2];  // one, more
     const char* szCopy;
@@ -116,6 +118,8 @@ constexpr FixWords kFixWords[2] = {
         .szColumnsRemoved = "{1} empty column(s) past the form's {2} removed",
         .szNoFormatKind = "left alone: the form has no format kind \"{1}\"",
         .szOtherColumnCount = "left alone: {1} columns, the form has {2}",
+        .szMoreChanges = "  … {1} more changes, not listed",
+        .szMoreLeftAlone = "  … {1} more lines left alone, not listed",
         .szChanges = {"  {1} change", "  {1} changes"},
         .szLeftAlone = {", {1} line left alone", ", {1} lines left alone"},
         .szCopy = "The copy:",
@@ -139,6 +143,8 @@ constexpr FixWords kFixWords[2] = {
         .szColumnsRemoved = "様式の{2}列を超える空の列を{1}列削除",
         .szNoFormatKind = "そのまま: この様式にフォーマット区分「{1}」はない",
         .szOtherColumnCount = "そのまま: {1}列（この様式は{2}列）",
+        .szMoreChanges = "  … ほかに変更 {1}件（一覧は最初の1000件まで）",
+        .szMoreLeftAlone = "  … ほかにそのままの行 {1}行（一覧は最初の1000行まで）",
         .szChanges = {"  変更 {1}件", "  変更 {1}件"},
         .szLeftAlone = {"、そのままの行 {1}行", "、そのままの行 {1}行"},
         .szCopy = "写し:",
@@ -152,20 +158,25 @@ const FixWords& FixWordsFor(bool japanese) {
     return kFixWords[japanese ? 1 : 0];
 }
 
-void PrintLineEndChanges(const std::vector<std::size_t>& lines, std::ostream& report,
+void PrintLineEndChanges(const std::vector<std::size_t>& runs, std::ostream& report,
                          const FixWords& words) {
     // Runs of lines, so that a file saved with LF line ends gives one line of report.
-    for (std::size_t i = 0; i < lines.size();) {
-        std::size_t j = i;
-        while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1) {
-            ++j;
-        }
-        report << (i == j ? QuarvelCheckText::Filled(words.szLineEnd, {std::to_string(lines[i])})
-                          : QuarvelCheckText::Filled(words.szLineEnds, {std::to_string(lines[i]),
-                                                                        std::to_string(lines[j])}))
+    for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+        const std::string first = std::to_string(runs[i]);
+        report << (runs[i] == runs[i + 1]
+                       ? QuarvelCheckText::Filled(words.szLineEnd, {first})
+                       : QuarvelCheckText::Filled(words.szLineEnds,
+                                                  {first, std::to_string(runs[i + 1])}))
                << '\n';
-        i = j + 1;
     }
+}
+
+std::size_t LinesIn(const std::vector<std::size_t>& runs) {
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+        lines += runs[i + 1] - runs[i] + 1;
+    }
+    return lines;
 }
 
 const char* EncodingName(QuarvelCheckCsv::Encoding encoding, const FixWords& words) {
@@ -191,10 +202,54 @@ QuarvelCheckChange LineChange(std::size_t line, QuarvelCheckChange::Line what,
     change.nExpected = expected;
     change.strBefore = std::move(value);
     change.bLeftAlone = what == QuarvelCheckChange::Line::kNoFormatKind ||
-                        what == QuarvelCheckChange::Line::kOtherColumnCount;
+                        what == QuarvelCheckChange::Line::kOtherColumnCount ||
+                        what == QuarvelCheckChange::Line::kMoreLeftAlone;
     change.strWhat = QuarvelCheckFixer::LineWords(change, false);
     return change;
 }
+
+// Changes past this many (and lines left alone past this many) are counted, not listed: a file
+// of millions of faulty lines gets a report (and a memory) of a bounded size.
+constexpr std::size_t kMaxListedChanges = 1000;
+
+// The changes of a file in the order they are reported - whole lines first, then cells - with
+// the first ones of each sort listed and the rest counted.
+class ChangeList {
+public:
+    void AddLines(std::vector<QuarvelCheckChange>& changes) {
+        for (QuarvelCheckChange& change : changes) {
+            Add(m_vecLines, std::move(change));
+        }
+        changes.clear();
+    }
+    void AddCell(QuarvelCheckChange change) { Add(m_vecCells, std::move(change)); }
+    void MoveTo(std::vector<QuarvelCheckChange>& changes) {
+        for (auto* list : {&m_vecLines, &m_vecCells}) {
+            changes.insert(changes.end(), std::make_move_iterator(list->begin()),
+                           std::make_move_iterator(list->end()));
+        }
+        using Line = QuarvelCheckChange::Line;
+        if (m_nChanged > kMaxListedChanges) {
+            changes.push_back(LineChange(0, Line::kMoreChanges, m_nChanged - kMaxListedChanges));
+        }
+        if (m_nLeftAlone > kMaxListedChanges) {
+            changes.push_back(
+                LineChange(0, Line::kMoreLeftAlone, m_nLeftAlone - kMaxListedChanges));
+        }
+    }
+
+private:
+    void Add(std::vector<QuarvelCheckChange>& list, QuarvelCheckChange change) {
+        if (++(change.bLeftAlone ? m_nLeftAlone : m_nChanged) <= kMaxListedChanges) {
+            list.push_back(std::move(change));
+        }
+    }
+
+    std::vector<QuarvelCheckChange> m_vecLines;
+    std::vector<QuarvelCheckChange> m_vecCells;
+    std::size_t m_nChanged = 0;
+    std::size_t m_nLeftAlone = 0;
+};
 
 }  // namespace
 
@@ -303,17 +358,29 @@ std::string QuarvelCheckFixer::FixCell(const QuarvelCheckColumn& wants, const st
     return fixed;
 }
 
-bool QuarvelCheckFixer::Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* definition,
+bool QuarvelCheckFixer::Fix(const QuarvelCheckCsv& csv, const QuarvelCheckDefinition* definition,
                             bool rowKinds, std::string& bytes,
                             std::vector<QuarvelCheckChange>& changes,
                             std::vector<std::size_t>& lineEndsChanged, std::string& error) {
     bytes.clear();
-    if (definition != nullptr) {
-        TidyLines(csv, *definition, changes);
-    }
-    auto& records = csv.MutableRecords();
     std::string unencodable;
+    ChangeList list;
+    std::vector<QuarvelCheckChange> lineChanges;
+    // One record at a time: nothing of the file but its text is held beside the copy.
+    const QuarvelCheckCsv::Records records = csv.GetRecords();
+    // Room for the copy at once: Windows-31J takes no more bytes than UTF-8 but for widened
+    // cells, and a line end gains at most a CR. (A string that doubles would hold twice that.)
+    bytes.reserve(csv.GetText().size() + records.size());
+    std::size_t index = 0;
     for (QuarvelCheckCsv::Record& record : records) {
+        const bool first = index == 0;
+        const bool last = ++index == records.size();
+        const bool kept =
+            definition == nullptr || TidyLine(record, first, last, *definition, lineChanges);
+        list.AddLines(lineChanges);
+        if (!kept) {
+            continue;
+        }
         const std::string formatKind = FieldValue(record, 0);
         const std::string rowKind = rowKinds ? FieldValue(record, 1) : std::string();
         for (std::size_t i = 0; i < record.vecFields.size(); ++i) {
@@ -326,9 +393,9 @@ bool QuarvelCheckFixer::Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* 
                 const std::string fixed = FixCell(wants, value);
                 if (fixed != value) {
                     // Numbered as the library's entries number records.
-                    changes.push_back(
+                    list.AddCell(
                         {record.nEntryLine, column, wants.strName, value, fixed, {}, false});
-                    csv.SetField(field, RawFor(field, fixed), fixed);
+                    record.SetField(field, RawFor(field, fixed), fixed);
                 }
             }
             const std::optional<std::string> encoded = QuarvelCheckText::ToWindows31j(field.strRaw);
@@ -345,10 +412,15 @@ bool QuarvelCheckFixer::Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* 
             bytes += column < record.vecFields.size() ? "," : "";
         }
         if (!record.strLineEnd.empty() && record.strLineEnd != "\r\n") {
-            lineEndsChanged.push_back(record.nLine);
+            if (!lineEndsChanged.empty() && lineEndsChanged.back() + 1 == record.nLine) {
+                lineEndsChanged.back() = record.nLine;
+            } else {
+                lineEndsChanged.insert(lineEndsChanged.end(), {record.nLine, record.nLine});
+            }
         }
         bytes += record.strLineEnd.empty() ? "" : "\r\n";
     }
+    list.MoveTo(changes);
     if (!unencodable.empty()) {
         error = unencodable;
         return false;
@@ -372,76 +444,67 @@ std::string QuarvelCheckFixer::LineWords(const QuarvelCheckChange& change, bool 
                                             {QuarvelCheckText::Shown(change.strBefore)});
         case QuarvelCheckChange::Line::kOtherColumnCount:
             return QuarvelCheckText::Filled(words.szOtherColumnCount, {count, expected});
+        case QuarvelCheckChange::Line::kMoreChanges:
+            return QuarvelCheckText::Filled(words.szMoreChanges, {count});
+        case QuarvelCheckChange::Line::kMoreLeftAlone:
+            return QuarvelCheckText::Filled(words.szMoreLeftAlone, {count});
         case QuarvelCheckChange::Line::kNone:
             break;
     }
     return change.strWhat;
 }
 
-void QuarvelCheckFixer::TidyLines(QuarvelCheckCsv& csv, const QuarvelCheckDefinition& definition,
-                                  std::vector<QuarvelCheckChange>& changes) {
+bool QuarvelCheckFixer::TidyLine(QuarvelCheckCsv::Record& record, bool first, bool last,
+                                 const QuarvelCheckDefinition& definition,
+                                 std::vector<QuarvelCheckChange>& changes) {
     using Line = QuarvelCheckChange::Line;
-    auto& records = csv.MutableRecords();
-    std::vector<QuarvelCheckCsv::Record> kept;
-    const auto blank = [](const QuarvelCheckCsv::Record& record) {
-        return std::all_of(record.vecFields.begin(), record.vecFields.end(),
-                           [](const QuarvelCheckCsv::Field& f) { return f.strValue.empty(); });
-    };
-    const auto namesItems = [&](const QuarvelCheckCsv::Record& record) {
+    const bool blank =
+        std::all_of(record.vecFields.begin(), record.vecFields.end(),
+                    [](const QuarvelCheckCsv::Field& f) { return f.strValue.empty(); });
+    const auto namesItems = [&] {
         return std::any_of(record.vecFields.begin(), record.vecFields.end(),
                            [&](const QuarvelCheckCsv::Field& f) {
                                return definition.IsItemName(std::string(f.strValue));
                            });
     };
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        QuarvelCheckCsv::Record& record = records[i];
-        if (blank(record)) {
-            // The end of the last line leaves no record worth a word.
-            if (record.vecFields.size() > 1 || i + 1 < records.size() ||
-                !record.strLineEnd.empty()) {
-                changes.push_back(LineChange(record.nLine, Line::kBlankRemoved));
-            }
-            continue;
+    if (blank) {
+        // The end of the last line leaves no record worth a word.
+        if (record.vecFields.size() > 1 || !last || !record.strLineEnd.empty()) {
+            changes.push_back(LineChange(record.nLine, Line::kBlankRemoved));
         }
-        QuarvelCheckCsv::Field& kind = record.vecFields.front();
-        if (!definition.HasFormatKind(std::string(kind.strValue))) {
-            const std::string restored = definition.RestoredFormatKind(std::string(kind.strValue));
-            if (i == 0 && kept.empty() && namesItems(record)) {
-                changes.push_back(LineChange(record.nLine, Line::kHeaderRemoved));
-                continue;
-            }
-            if (restored.empty()) {
-                changes.push_back(LineChange(record.nLine, Line::kNoFormatKind, 0, 0,
-                                             std::string(kind.strValue)));
-                kept.push_back(std::move(record));
-                continue;
-            }
-            changes.push_back({record.nLine,
-                               1,
-                               "フォーマット区分",
-                               std::string(kind.strValue),
-                               restored,
-                               {},
-                               false});
-            csv.SetField(kind, RawFor(kind, restored), restored);
-        }
-        const std::size_t expected = definition.ColumnCount(std::string(kind.strValue));
-        std::size_t dropped = 0;
-        while (expected > 0 && record.vecFields.size() > expected &&
-               record.vecFields.back().strValue.empty()) {
-            record.vecFields.pop_back();
-            ++dropped;
-        }
-        if (dropped > 0) {
-            changes.push_back(LineChange(record.nLine, Line::kColumnsRemoved, dropped, expected));
-        }
-        if (expected > 0 && record.vecFields.size() != expected) {
-            changes.push_back(LineChange(record.nLine, Line::kOtherColumnCount,
-                                         record.vecFields.size(), expected));
-        }
-        kept.push_back(std::move(record));
+        return false;
     }
-    records = std::move(kept);
+    QuarvelCheckCsv::Field& kind = record.vecFields.front();
+    if (!definition.HasFormatKind(std::string(kind.strValue))) {
+        const std::string restored = definition.RestoredFormatKind(std::string(kind.strValue));
+        if (first && namesItems()) {
+            changes.push_back(LineChange(record.nLine, Line::kHeaderRemoved));
+            return false;
+        }
+        if (restored.empty()) {
+            changes.push_back(
+                LineChange(record.nLine, Line::kNoFormatKind, 0, 0, std::string(kind.strValue)));
+            return true;
+        }
+        changes.push_back(
+            {record.nLine, 1, "フォーマット区分", std::string(kind.strValue), restored, {}, false});
+        record.SetField(kind, RawFor(kind, restored), restored);
+    }
+    const std::size_t expected = definition.ColumnCount(std::string(kind.strValue));
+    std::size_t dropped = 0;
+    while (expected > 0 && record.vecFields.size() > expected &&
+           record.vecFields.back().strValue.empty()) {
+        record.vecFields.pop_back();
+        ++dropped;
+    }
+    if (dropped > 0) {
+        changes.push_back(LineChange(record.nLine, Line::kColumnsRemoved, dropped, expected));
+    }
+    if (expected > 0 && record.vecFields.size() != expected) {
+        changes.push_back(
+            LineChange(record.nLine, Line::kOtherColumnCount, record.vecFields.size(), expected));
+    }
+    return true;
 }
 
 std::string QuarvelCheckFixer::DefaultOutput(const std::string& in) {
@@ -516,13 +579,20 @@ void QuarvelCheckFixer::PrintChanges(const QuarvelCheckFixOutcome& outcome, std:
     }
     PrintLineEndChanges(outcome.vecLineEnds, report, words);
     std::size_t leftAlone = 0;
+    std::size_t changed = 0;
     for (const QuarvelCheckChange& change : outcome.vecChanges) {
+        const bool more = change.line == QuarvelCheckChange::Line::kMoreChanges ||
+                          change.line == QuarvelCheckChange::Line::kMoreLeftAlone;
+        (change.bLeftAlone ? leftAlone : changed) += more ? change.nCount : 1;
+        if (more) {
+            report << LineWords(change, japanese) << '\n';
+            continue;
+        }
         const std::string line = std::to_string(change.nLine);
         if (change.nColumn == 0) {
             report << QuarvelCheckReport::Wrap(QuarvelCheckText::Filled(words.szLine, {line}),
                                                LineWords(change, japanese), "      ")
                    << '\n';
-            leftAlone += change.bLeftAlone ? 1 : 0;
             continue;
         }
         const std::string column = std::to_string(change.nColumn);
@@ -537,8 +607,7 @@ void QuarvelCheckFixer::PrintChanges(const QuarvelCheckFixOutcome& outcome, std:
                                            "      ")
                << '\n';
     }
-    const std::size_t count =
-        outcome.vecChanges.size() - leftAlone + outcome.vecLineEnds.size() + (recoded ? 1 : 0);
+    const std::size_t count = changed + LinesIn(outcome.vecLineEnds) + (recoded ? 1 : 0);
     report << QuarvelCheckText::Filled(words.szChanges[count == 1 ? 0 : 1],
                                        {std::to_string(count)});
     if (leftAlone > 0) {

@@ -14,12 +14,16 @@
 struct QuarvelCheckChange {
     // What was done to a whole line, or why it was left alone.
     enum class Line {
-        kNone,             // a change of a cell
-        kBlankRemoved,     // a blank line removed
-        kHeaderRemoved,    // a header row removed
-        kColumnsRemoved,   // nCount empty columns past the form's nExpected removed
-        kNoFormatKind,     // left alone: the form has no format kind strBefore
-        kOtherColumnCount  // left alone: nCount columns, the form has nExpected
+        kNone,              // a change of a cell
+        kBlankRemoved,      // a blank line removed
+        kHeaderRemoved,     // a header row removed
+        kColumnsRemoved,    // nCount empty columns past the form's nExpected removed
+        kNoFormatKind,      // left alone: the form has no format kind strBefore
+        kOtherColumnCount,  // left alone: nCount columns, the form has nExpected
+        // Past the first 1000 of their sort, changes and lines left alone are counted, not
+        // listed: one entry (line 0) says how many more (nCount).
+        kMoreChanges,
+        kMoreLeftAlone
     };
     std::size_t nLine = 0;    // from 1
     std::size_t nColumn = 0;  // from 1; 0 for a change of the whole line
@@ -43,7 +47,9 @@ struct QuarvelCheckFixOutcome {
     bool bHaveDefinition = false;
     QuarvelCheckCsv::Encoding encoding = QuarvelCheckCsv::Encoding::kWindows31j;
     std::vector<QuarvelCheckChange> vecChanges;
-    std::vector<std::size_t> vecLineEnds;  // lines whose line end became CR LF
+    // The lines whose line end became CR LF, as runs: the first and the last line of each, so
+    // that a file saved with LF line ends costs two numbers.
+    std::vector<std::size_t> vecLineEnds;
 };
 
 class QuarvelCheckFixer {
@@ -74,10 +80,12 @@ public:
     // what each column wants; `rowKinds` whether column 2 is a row kind (breakdown statements).
     // Blank lines, a leading header row and empty columns past the form's count are removed, a
     // shortened format kind restored; lines the form has no report for are left alone (listed in
-    // `changes`). False with `error` naming line and column of every character that has no
-    // Windows-31J form.
-    static bool Fix(QuarvelCheckCsv& csv, const QuarvelCheckDefinition* definition, bool rowKinds,
-                    std::string& bytes, std::vector<QuarvelCheckChange>& changes,
+    // `changes`; past the first 1000 changes, and the first 1000 lines left alone, the rest are
+    // counted in one entry each); `lineEndsChanged` gets the runs of lines whose line end became
+    // CR LF, as vecLineEnds holds them. False with `error` naming line and column of every
+    // character that has no Windows-31J form.
+    static bool Fix(const QuarvelCheckCsv& csv, const QuarvelCheckDefinition* definition,
+                    bool rowKinds, std::string& bytes, std::vector<QuarvelCheckChange>& changes,
                     std::vector<std::size_t>& lineEndsChanged, std::string& error);
 
     // The value a column wants made of `value` by lossless changes only; `value` itself when
@@ -91,9 +99,11 @@ public:
     static std::string ZeroPadded(const std::string& value, std::size_t width);
     // ASCII letters and digits as their full-width forms (ABC1 -> ＡＢＣ１).
     static std::string FullwidthAsciiAlnum(const std::string& value);
-    // The repairs of whole lines and of the column count, each recorded in `changes`.
-    static void TidyLines(QuarvelCheckCsv& csv, const QuarvelCheckDefinition& definition,
-                          std::vector<QuarvelCheckChange>& changes);
+    // The repairs of one whole line and of its column count, each recorded in `changes`; false
+    // when the line goes. `first` and `last`: the record is the file's first or last.
+    static bool TidyLine(QuarvelCheckCsv::Record& record, bool first, bool last,
+                         const QuarvelCheckDefinition& definition,
+                         std::vector<QuarvelCheckChange>& changes);
 
     // IN's name in a "fixed" folder beside IN.
     static std::string DefaultOutput(const std::string& in);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "QuarvelCheckCsv.h"
@@ -52,7 +53,7 @@ constexpr const char* kStyle =
     "table{border-collapse:collapse;font-size:.9em}"
     "td,th{border:1px solid #bbb;padding:.15em .4em;vertical-align:top;white-space:nowrap}"
     "th{background:#eee;font-weight:normal}"
-    "td.fault{background:#ffd4d4;outline:2px solid #d33}"
+    "td.fault{background:#ffd4d4;outline:2px solid #d33}td.date{background:#ffe9e9}"
     "td.fault .expects{display:block;font-size:.8em;color:#a00;white-space:normal;"
     "min-width:14em}"
     "tr.line-fault th{background:#ffd4d4}"
@@ -80,13 +81,19 @@ std::string QuarvelCheckHtml::Table(const QuarvelCheckFileResult& result) const 
         definition.Load(
             QuarvelCheckDefinition::FileFor(m_strBundlePath, target.strReportId, target.strVersion),
             target.strVersion, error);
-    // Faulty cells and lines, by line and column (column 0: the whole line).
+    // Faulty cells and lines, by line and column (column 0: the whole line); the other cells of
+    // a faulty date are marked too, more lightly and without words of their own.
     std::map<std::pair<std::size_t, std::size_t>, std::string> faults;
+    std::set<std::pair<std::size_t, std::size_t>> dateCells;
     for (const QuarvelCheckEntry& entry : result.vecEntries) {
         std::string& text = faults[{entry.nLine, entry.nColumn}];
         const std::string why = entry.strExpected.empty() ? entry.strMessage : entry.strExpected;
         text += (text.empty() ? "" : " / ") + why +
                 (entry.strReason.empty() ? "" : "（" + entry.strReason + "）");
+        for (std::size_t column = entry.nDateFirstColumn;
+             column > 0 && column <= entry.nDateLastColumn; ++column) {
+            dateCells.insert({entry.nLine, column});
+        }
     }
     const auto& records = csv.GetRecords();
     std::size_t columns = 0;
@@ -125,7 +132,8 @@ std::string QuarvelCheckHtml::Table(const QuarvelCheckFileResult& result) const 
                 QuarvelCheckText::Shown(record.vecFields[column - 1].strValue, 60));
             const auto fault = faults.find({record.nLine, column});
             if (fault == faults.end()) {
-                html += "<td>" + value + "</td>";
+                const bool inDate = dateCells.count({record.nLine, column}) > 0;
+                html += (inDate ? "<td class=\"date\">" : "<td>") + value + "</td>";
             } else {
                 html += "<td class=\"fault\">" + value + "<span class=\"expects\">" +
                         QuarvelCheckText::MarkupEscaped(fault->second) + "</span></td>";

@@ -411,10 +411,10 @@ std::string QuarvelCheckPool::Serialise(const Results& results) {
     for (const QuarvelCheckFileResult& result : results) {
         Json entries = Json::array();
         for (const QuarvelCheckEntry& entry : result.vecEntries) {
-            entries.push_back(
-                Json::array({entry.nLine, entry.nColumn, entry.strColumnName, entry.strValue,
-                             entry.strCode, entry.strMessage, entry.strExpected, entry.strReason,
-                             entry.strFault, entry.bNote}));
+            entries.push_back(Json::array(
+                {entry.nLine, entry.nColumn, entry.strColumnName, entry.strValue, entry.strCode,
+                 entry.strMessage, entry.strExpected, entry.strReason, entry.strFault, entry.bNote,
+                 entry.nDateFirstColumn, entry.nDateLastColumn, entry.vecDateValues}));
         }
         list.push_back(
             Json::array({result.strPath, result.strCommand, result.strReportId, result.strVersion,
@@ -457,6 +457,9 @@ bool QuarvelCheckPool::Deserialise(const std::string& bytes, Results& results) {
                 entry.strReason = e.at(7).get<std::string>();
                 entry.strFault = e.at(8).get<std::string>();
                 entry.bNote = e.at(9).get<bool>();
+                entry.nDateFirstColumn = e.at(10).get<std::size_t>();
+                entry.nDateLastColumn = e.at(11).get<std::size_t>();
+                entry.vecDateValues = e.at(12).get<std::vector<std::string>>();
                 result.vecEntries.push_back(std::move(entry));
             }
             read.push_back(std::move(result));

@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -33,18 +34,49 @@ bool IsBlank(const RecordView& record) {
                        [](std::string_view value) { return CLCCsvTokenizer::Trim(value).empty(); });
 }
 
+// Faults of one kind past this many are counted, not listed: a file of millions of faulty lines
+// gets its first ones and a count, in a report (and a memory) of a bounded size.
+constexpr std::size_t kMaxListedPerFault = 1000;
+
+// The faults of a pass: the first kMaxListedPerFault of each kind, and how many of each.
+class Findings {
+public:
+    void Add(QuarvelCheckEntry entry) {
+        if (++m_mapCounts[entry.strFault] <= kMaxListedPerFault) {
+            m_vecEntries.push_back(std::move(entry));
+        }
+    }
+    // The faults listed, then per kind with more one entry without a line that counts the rest.
+    std::vector<QuarvelCheckEntry> Done() && {
+        for (const auto& [fault, count] : m_mapCounts) {
+            if (count > kMaxListedPerFault) {
+                QuarvelCheckEntry more;
+                more.strFault = fault;
+                more.strMessage = "ほか" + std::to_string(count - kMaxListedPerFault) +
+                                  "行にも同じ種類の誤り（最初の" +
+                                  std::to_string(kMaxListedPerFault) + "行まで表示）";
+                m_vecEntries.push_back(std::move(more));
+            }
+        }
+        return std::move(m_vecEntries);
+    }
+
+private:
+    std::vector<QuarvelCheckEntry> m_vecEntries;
+    std::map<std::string, std::size_t> m_mapCounts;
+};
+
 // The faults of one record: of a form with `definition`, or of a statement (null) whose lines
 // have `columns` columns. A last line end leaves no record worth a word; an empty line
 // elsewhere does.
 void Judge(const RecordView& record, bool first, bool last,
-           const QuarvelCheckDefinition* definition, std::size_t columns,
-           std::vector<QuarvelCheckEntry>& entries) {
+           const QuarvelCheckDefinition* definition, std::size_t columns, Findings& entries) {
     const auto fault = [&](const char* kind, std::string message) {
         QuarvelCheckEntry entry;
         entry.nLine = record.nLine;
         entry.strFault = kind;
         entry.strMessage = std::move(message);
-        entries.push_back(std::move(entry));
+        entries.Add(std::move(entry));
     };
     if (IsBlank(record)) {
         if (record.values.size() > 1 || !last || record.bLineEnd) {
@@ -81,7 +113,7 @@ void Judge(const RecordView& record, bool first, bool last,
 std::vector<QuarvelCheckEntry> Judged(const QuarvelCheckCsv& csv,
                                       const QuarvelCheckDefinition* definition,
                                       std::size_t columns) {
-    std::vector<QuarvelCheckEntry> entries;
+    Findings entries;
     const auto& records = csv.GetRecords();
     RecordView view;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -93,7 +125,7 @@ std::vector<QuarvelCheckEntry> Judged(const QuarvelCheckCsv& csv,
         view.bLineEnd = !records[i].strLineEnd.empty();
         Judge(view, i == 0, i + 1 == records.size(), definition, columns, entries);
     }
-    return entries;
+    return std::move(entries).Done();
 }
 
 // Whether the library's entry reports the fault of a finding at the same record: a format kind
@@ -165,11 +197,11 @@ std::vector<QuarvelCheckEntry> QuarvelCheckPrepass::ScanStatement(const QuarvelC
 
 std::vector<QuarvelCheckEntry> QuarvelCheckPrepass::ScanFile(
     const std::string& path, const QuarvelCheckDefinition* definition, std::size_t columns) {
-    std::vector<QuarvelCheckEntry> entries;
+    Findings entries;
     std::error_code code;
     const std::uintmax_t size = std::filesystem::file_size(path, code);
     if (code || size > QuarvelCheckCsv::kMaxFileBytes) {
-        return entries;
+        return {};
     }
     std::string text;
     {
@@ -179,7 +211,7 @@ std::vector<QuarvelCheckEntry> QuarvelCheckPrepass::ScanFile(
         QuarvelCheckText::Encoding encoding = QuarvelCheckText::Encoding::kWindows31j;
         std::string error;
         if (!file || !QuarvelCheckText::DecodeFile(bytes, text, encoding, error)) {
-            return entries;
+            return {};
         }
     }
     // One record ahead, so that the last one is known as the last.
@@ -208,7 +240,7 @@ std::vector<QuarvelCheckEntry> QuarvelCheckPrepass::ScanFile(
     if (pending) {
         Judge(record, index == 0, true, definition, columns, entries);
     }
-    return entries;
+    return std::move(entries).Done();
 }
 
 std::size_t QuarvelCheckPrepass::StatementColumns() {

@@ -15,6 +15,8 @@ class QuarvelCheckPrepass {
 public:
     // The faults of every record, in line order. The entries have no library code: strFault
     // names the kind of fault ("columns", "blank", "header", "kind") and strMessage says it.
+    // Past the first 1000 faults of a kind, one entry without a line counts the rest (here and
+    // in ScanStatement and ScanFile).
     static std::vector<QuarvelCheckEntry> Scan(const QuarvelCheckCsv& csv,
                                                const QuarvelCheckDefinition& definition);
 

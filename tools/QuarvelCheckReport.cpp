@@ -325,14 +325,68 @@ std::string QuarvelCheckReport::Location(const QuarvelCheckEntry& entry, bool ja
     std::string text =
         japanese ? std::to_string(entry.nLine) + "行目" : "line " + std::to_string(entry.nLine);
     if (entry.nColumn > 0) {
-        text += japanese ? " " + std::to_string(entry.nColumn) + "列"
-                         : ", column " + std::to_string(entry.nColumn);
+        text += (japanese ? " " : ", ") + ColumnsOfEntry(entry, japanese);
         if (!entry.strColumnName.empty()) {
             text += " " + entry.strColumnName;
         }
-        text += " \"" + QuarvelCheckText::Shown(entry.strValue) + "\"";
+        text += " \"" + QuarvelCheckText::Shown(WholeValue(entry)) + "\"" +
+                MissingColumns(entry, japanese);
     }
     return text + ": ";
+}
+
+std::string QuarvelCheckReport::ColumnsOfEntry(const QuarvelCheckEntry& entry, bool japanese) {
+    const std::string column = std::to_string(entry.nColumn);
+    if (entry.nDateLastColumn <= entry.nDateFirstColumn) {
+        return japanese ? column + "列" : "column " + column;
+    }
+    const std::string span =
+        std::to_string(entry.nDateFirstColumn) + "-" + std::to_string(entry.nDateLastColumn);
+    // The library names the date's first column for the date as a whole; another column of it
+    // for that part alone.
+    const std::size_t part = entry.nColumn - entry.nDateFirstColumn;
+    if (part == 0) {
+        return japanese ? span + "列" : "columns " + span;
+    }
+    static const char* const kParts[] = {"era code", "year", "month", "day"};
+    static const char* const kPartsJapanese[] = {"元号", "年", "月", "日"};
+    if (part >= std::size(kParts)) {
+        return japanese ? span + "列のうち" + column + "列"
+                        : "column " + column + " of columns " + span;
+    }
+    return japanese ? span + "列のうち" + column + "列（" + kPartsJapanese[part] + "）"
+                    : "column " + column + " (" + kParts[part] + ") of columns " + span;
+}
+
+std::string QuarvelCheckReport::WholeValue(const QuarvelCheckEntry& entry) {
+    if (entry.nDateLastColumn <= entry.nDateFirstColumn) {
+        return entry.strValue;
+    }
+    // The cells as the file writes them, so that the date reads as in the form's example.
+    std::string whole;
+    for (std::size_t i = 0; i < entry.vecDateValues.size(); ++i) {
+        whole += (i > 0 ? "," : "") + entry.vecDateValues[i];
+    }
+    return whole;
+}
+
+std::string QuarvelCheckReport::MissingColumns(const QuarvelCheckEntry& entry, bool japanese) {
+    if (entry.nDateLastColumn <= entry.nDateFirstColumn) {
+        return {};
+    }
+    const std::size_t firstMissing = entry.nDateFirstColumn + entry.vecDateValues.size();
+    if (firstMissing > entry.nDateLastColumn) {
+        return {};
+    }
+    std::string columns = std::to_string(firstMissing);
+    if (firstMissing < entry.nDateLastColumn) {
+        columns += "-" + std::to_string(entry.nDateLastColumn);
+    }
+    if (japanese) {
+        return "（" + columns + "列なし）";
+    }
+    return firstMissing < entry.nDateLastColumn ? " (no columns " + columns + ")"
+                                                : " (no column " + columns + ")";
 }
 
 std::string QuarvelCheckReport::Describe(const QuarvelCheckEntry& entry, bool japanese) {
@@ -439,6 +493,11 @@ nlohmann::ordered_json QuarvelCheckReport::ToJson(const QuarvelCheckFileResult& 
         item["column"] = entry.nColumn;
         item["columnName"] = entry.strColumnName;
         item["value"] = entry.strValue;
+        // The cells the entry is about: the whole date when its column is a part of one.
+        const bool date = entry.nDateLastColumn > entry.nDateFirstColumn;
+        item["firstColumn"] = date ? entry.nDateFirstColumn : entry.nColumn;
+        item["lastColumn"] = date ? entry.nDateLastColumn : entry.nColumn;
+        item["wholeValue"] = WholeValue(entry);
         if (!entry.strFault.empty()) {
             item["fault"] = entry.strFault;
         }

@@ -84,6 +84,14 @@ public:
     static std::string Describe(const QuarvelCheckEntry& entry, bool japanese = false);
     // The location part of Describe: "line 3, column 7 振出年月日 \"31\": " or "3行目 7列 …".
     static std::string Location(const QuarvelCheckEntry& entry, bool japanese);
+    // The columns of the location: "column 7", or for a date over several columns "columns 6-9"
+    // (the library names the date's first column) or "column 8 (month) of columns 6-9" (another
+    // one); "6-9列", "6-9列のうち8列（月）" in Japanese.
+    static std::string ColumnsOfEntry(const QuarvelCheckEntry& entry, bool japanese);
+    // The value shown: the cell's, or the date's cells joined by commas as in the file.
+    static std::string WholeValue(const QuarvelCheckEntry& entry);
+    // " (no column 9)" / "（9列なし）" for a date the record ends inside; empty otherwise.
+    static std::string MissingColumns(const QuarvelCheckEntry& entry, bool japanese);
     static nlohmann::ordered_json ToJson(const QuarvelCheckFileResult& result);
 
 private:

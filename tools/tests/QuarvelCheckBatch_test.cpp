@@ -144,7 +144,8 @@ TEST(JsonReport, OneObjectPerFileWithTheRecordFieldsAndEntries) {
     EXPECT_EQ(faulty["DetailErrorInfo"], "2-00006-HCL9620E,2-00010-HCL9620E,2-00016-HCL9620E");
     ASSERT_EQ(faulty["entries"].size(), 3u);
     const nlohmann::ordered_json expectedEntry = nlohmann::ordered_json::parse(
-        R"({"line":2,"column":16,"columnName":"金額","value":"2800000円","code":"HCL9620E",)"
+        R"({"line":2,"column":16,"columnName":"金額","value":"2800000円","firstColumn":16,)"
+        R"("lastColumn":16,"wholeValue":"2800000円","code":"HCL9620E",)"
         R"("message":"読み込んだCSVファイルの設定値が正しくありません。",)"
         R"("expected":"金額: 必須、半角数字15桁まで、負数は先頭に-、例 1500000",)"
         R"("reason":"\"2800000円\": 数字以外の文字「円」"})");

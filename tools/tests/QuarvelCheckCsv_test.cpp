@@ -1,6 +1,7 @@
 // Reading a CSV file's text the way the library splits it, and showing a cell in a report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,54 @@ TEST(CsvSplit, TheValueShownIsTheOneTheLibrarysEntryNames) {
     ASSERT_TRUE(csv.Load(path, error)) << error;
     EXPECT_EQ(csv.Value(2, 5), "株式会社南風物産\uFF71");
     EXPECT_EQ(csv.RecordForEntry(2)->nLine, 3u);
+}
+
+// Records are split again when asked for: in any order, far from the start and after quoted
+// line ends, each has its own fields, line and number.
+TEST(CsvSplit, RecordsAskedForInAnyOrderAreThoseOfOnePass) {
+    std::string text = "\r\n";
+    std::vector<std::vector<std::string>> expected;
+    std::vector<std::size_t> lines;
+    std::size_t line = 2;
+    for (int i = 0; i < 100; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 7 == 3) {
+            // A quoted line end, and a closing quote with text after it before LF.
+            text += "A" + n + ",\"x\r\ny\",\"z\" \n";
+            expected.push_back({"A" + n, "x\r\ny", "z "});
+            lines.push_back(line);
+            line += 2;
+        } else {
+            text += "A" + n + "," + n + "\r\n";
+            expected.push_back({"A" + n, n});
+            lines.push_back(line);
+            line += 1;
+        }
+    }
+    QuarvelCheckCsv csv;
+    csv.Parse(text);
+    const auto records = csv.GetRecords();
+    ASSERT_EQ(records.size(), 101u);
+    std::vector<std::vector<std::string>> values = Values(csv);
+    values.erase(values.begin());
+    EXPECT_EQ(values, expected);
+    for (const std::size_t i : {99u, 0u, 64u, 3u, 33u, 32u, 31u, 98u, 10u}) {
+        const QuarvelCheckCsv::Record record = records[i + 1];
+        std::vector<std::string> fields;
+        for (const auto& field : record.vecFields) {
+            fields.emplace_back(field.strValue);
+        }
+        EXPECT_EQ(fields, expected[i]) << i;
+        EXPECT_EQ(record.nLine, lines[i]) << i;
+        EXPECT_EQ(record.nEntryLine, i + 1) << i;
+        EXPECT_EQ(csv.Value(i + 1, 1), "A" + std::to_string(i));
+    }
+    // A search by line moves the iterators as it likes.
+    const auto found = std::lower_bound(
+        records.begin(), records.end(), lines[50],
+        [](const QuarvelCheckCsv::Record& record, std::size_t at) { return record.nLine < at; });
+    EXPECT_EQ(found - records.begin(), 51);
+    EXPECT_EQ(found->vecFields.front().strValue, "A50");
 }
 
 // One line of commas costs no field beyond the limit: the record is refused.

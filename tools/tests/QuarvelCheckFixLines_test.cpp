@@ -131,6 +131,34 @@ INSTANTIATE_TEST_SUITE_P(Repairs, QuarvelCheckFixLinesTest, ::testing::ValuesIn(
                              return info.param.szName;
                          });
 
+// A file of many faulty lines saved with LF: every line is still written, the first 1000 left
+// alone are listed and one entry counts the rest; the line ends changed are one run.
+TEST(QuarvelCheckFixLines, LinesLeftAlonePastTheFirstThousandAreCounted) {
+    Case c{"", "HOI020", "4.0", true, "", "", {}};
+    const QuarvelCheckDefinition definition = Definition(c);
+    std::string in;
+    std::string text;
+    for (int i = 0; i < 1002; ++i) {
+        in += "2,0,,\n";
+        text += "2,0,,\r\n";
+    }
+    QuarvelCheckCsv csv;
+    csv.Parse(in);
+    std::string bytes;
+    std::string error;
+    std::vector<QuarvelCheckChange> changes;
+    std::vector<std::size_t> lineEnds;
+    ASSERT_TRUE(QuarvelCheckFixer::Fix(csv, &definition, true, bytes, changes, lineEnds, error));
+    EXPECT_EQ(bytes, text);
+    EXPECT_EQ(lineEnds, (std::vector<std::size_t>{1, 1002}));
+    ASSERT_EQ(changes.size(), 1001u);
+    EXPECT_EQ(Described(changes[999]), "1000: left alone: 4 columns, the form has 18");
+    EXPECT_EQ(changes.back().nLine, 0u);
+    EXPECT_TRUE(changes.back().bLeftAlone);
+    EXPECT_EQ(changes.back().line, QuarvelCheckChange::Line::kMoreLeftAlone);
+    EXPECT_EQ(changes.back().nCount, 2u);
+}
+
 TEST(QuarvelCheckFixLines, EveryCharacterWithoutWindows31jIsListedBeforeStopping) {
     Case c{"", "HOI020", "4.0", true, "", "", {}};
     const QuarvelCheckDefinition definition = Definition(c);

@@ -110,8 +110,19 @@ TEST(Pool, ResultsTravelByteForByte) {
     result.record["Result"] = "E_FAIL";
     result.record["Conformity"] = 2;
     result.bListedOnly = true;
-    result.vecEntries.push_back(
-        {2, 6, "金額", "\xff\xfe", "HCL9620E", "message", "expected", "reason", "columns"});
+    result.vecEntries.push_back({2,
+                                 6,
+                                 "金額",
+                                 "\xff\xfe",
+                                 "HCL9620E",
+                                 "message",
+                                 "expected",
+                                 "reason",
+                                 "columns",
+                                 false,
+                                 6,
+                                 9,
+                                 {"4", "31", "05"}});
     QuarvelCheckPool::Results back;
     ASSERT_TRUE(QuarvelCheckPool::Deserialise(QuarvelCheckPool::Serialise({result, {}}), back));
     ASSERT_EQ(back.size(), 2u);
@@ -126,6 +137,9 @@ TEST(Pool, ResultsTravelByteForByte) {
     EXPECT_EQ(back[0].vecEntries[0].strFault, "columns");
     EXPECT_TRUE(back[0].bListedOnly);
     EXPECT_EQ(back[0].vecEntries[0].strColumnName, "金額");
+    EXPECT_EQ(back[0].vecEntries[0].nDateFirstColumn, 6u);
+    EXPECT_EQ(back[0].vecEntries[0].nDateLastColumn, 9u);
+    EXPECT_EQ(back[0].vecEntries[0].vecDateValues, (std::vector<std::string>{"4", "31", "05"}));
     EXPECT_FALSE(QuarvelCheckPool::Deserialise("not a result", back));
 }
 

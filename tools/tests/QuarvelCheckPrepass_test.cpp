@@ -22,9 +22,26 @@ struct Case {
     std::vector<std::pair<std::size_t, std::string>> vecFaults;  // line, message
 };
 
+// 1002 lines of too few columns and a blank line: the first 1000 of the kind listed, the rest
+// counted at the end; the blank line, of another kind, listed.
+Case ManyFaultsOfOneKind() {
+    Case c{"ManyFaultsOfOneKind", {}, {}};
+    for (std::size_t line = 1; line <= 1002; ++line) {
+        c.strText += "2,0,,,\n";
+        if (line <= 1000) {
+            c.vecFaults.emplace_back(line, "5列（この様式は18列）");
+        }
+    }
+    c.strText += "\n" + std::string(kRow) + "\n";
+    c.vecFaults.emplace_back(1003, "空行");
+    c.vecFaults.emplace_back(0, "ほか2行にも同じ種類の誤り（最初の1000行まで表示）");
+    return c;
+}
+
 std::vector<Case> Cases() {
     const std::string row = kRow;
     return {
+        ManyFaultsOfOneKind(),
         {"Sound", row + "\r\n" + row + "\r\n", {}},
         {"SoundWithoutLastLineEnd", row + "\r\n" + row, {}},
         {"TrailingEmptyColumns", row + "\r\n" + row + ",,\r\n", {{2, "20列（この様式は18列）"}}},

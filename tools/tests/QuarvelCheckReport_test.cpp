@@ -9,8 +9,11 @@
 #include <string>
 
 #include "CLCLoadResource.h"
+#include "QuarvelCheckEntries.h"
 #include "QuarvelCheckHtml.h"
+#include "QuarvelCheckNames.h"
 #include "QuarvelCheckReport.h"
+#include "QuarvelCheckText.h"
 
 namespace {
 
@@ -179,6 +182,82 @@ TEST(ReportNotes, ANoteOnAConformingFileFailsNothing) {
         report.Print(result);
         EXPECT_EQ(report.Finish(), 0);
         EXPECT_NE(out.str().find(c.strShown), std::string::npos) << out.str();
+    }
+}
+
+// A date is written as era code, year, month and day in columns of their own: an entry on any
+// of them shows the whole date, and names the column the library named when it is not the
+// date's first. The entries are those the library gives for such lines.
+TEST(ReportDate, AnEntryOnADateShowsTheWholeDate) {
+    const struct {
+        const char* szName;
+        const char* szText;  // UTF-8, written as Windows-31J
+        const char* szEntry;
+        const char* szEnglish;
+        const char* szJapanese;
+        std::size_t nFirst;
+        std::size_t nLast;
+        const char* szWhole;
+    } cases[] = {
+        // The library names the first column for the date as a whole (Heisei ended in April).
+        {"HOI020_4.0.csv",
+         "2,0,,,株式会社南風物産,4,31,05,01,5,06,04,15,横浜銀行,関内支店,1500,,\r\n",
+         "0001-00006-HCL9620E", "line 1, columns 6-9 振出年月日 \"4,31,05,01\": ",
+         "1行目 6-9列 振出年月日 \"4,31,05,01\": ", 6, 9, "4,31,05,01"},
+        // ... and an inner column for that part alone: the month lost its leading zero.
+        {"HOI020_4.0.csv",
+         "2,0,,,株式会社南風物産,5,05,12,15,5,06,4,15,横浜銀行,関内支店,1500,,\r\n",
+         "0001-00012-HCL9620E",
+         "line 1, column 12 (month) of columns 10-13 支払期日 \"5,06,4,15\": ",
+         "1行目 10-13列のうち12列（月） 支払期日 \"5,06,4,15\": ", 10, 13, "5,06,4,15"},
+        // The record as the library numbers them, after an empty first line.
+        {"HOI020_4.0.csv",
+         "\r\n2,0,,,株式会社南風物産,5,05,12,15,5,06,04,15,横浜銀行,関内支店,1500,,\r\n"
+         "2,0,,,株式会社南風物産,4,31,05,01,5,06,04,15,横浜銀行,関内支店,1500,,\r\n",
+         "0002-00006-HCL9620E", "line 2, columns 6-9 振出年月日 \"4,31,05,01\": ",
+         "2行目 6-9列 振出年月日 \"4,31,05,01\": ", 6, 9, "4,31,05,01"},
+        // A date at the end of a record that ends inside it: the cells it has, and what is
+        // missing.
+        {"HOI070_4.0.csv",
+         "7,0,土地,事務所,100.5,東京都千代田区,1000,5,06,04,01,売却,1000,900,株式会社南風物産,"
+         "東京都,5,6\r\n",
+         "0001-00018-HCL9620E",
+         "line 1, column 18 (year) of columns 17-19 売却物件の取得年月 \"5,6\" (no column 19): ",
+         "1行目 17-19列のうち18列（年） 売却物件の取得年月 \"5,6\"（19列なし）: ", 17, 19, "5,6"},
+        {"HOI070_4.0.csv",
+         "7,0,土地,事務所,100.5,東京都千代田区,1000,5,06,04,01,売却,1000,900,株式会社南風物産,"
+         "東京都,5\r\n",
+         "0001-00017-HCL9620E",
+         "line 1, columns 17-19 売却物件の取得年月 \"5\" (no columns 18-19): ",
+         "1行目 17-19列 売却物件の取得年月 \"5\"（18-19列なし）: ", 17, 19, "5"},
+        // Any other column is shown as it was.
+        {"HOI020_4.0.csv",
+         "2,0,,,株式会社南風物産,5,05,12,15,5,06,04,15,横浜銀行,関内支店,2800000円,,\r\n",
+         "0001-00016-HCL9620E", "line 1, column 16 金額 \"2800000円\": ",
+         "1行目 16列 金額 \"2800000円\": ", 16, 16, "2800000円"},
+    };
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "dates";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szText);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path file = folder / c.szName;
+        std::ofstream(file, std::ios::binary) << *QuarvelCheckText::ToWindows31j(c.szText);
+        const QuarvelCheckTarget target = QuarvelCheckNames::Infer(file.string());
+        QuarvelCheckFileResult result;
+        result.vecEntries = QuarvelCheckEntries::DescribeFile(
+            c.szEntry, file.string(), CLCLoadResource().getBundlePath(), target.strReportId,
+            target.strVersion, true);
+        ASSERT_EQ(result.vecEntries.size(), 1u);
+        const QuarvelCheckEntry& entry = result.vecEntries.front();
+        EXPECT_EQ(QuarvelCheckReport::Location(entry, false), c.szEnglish);
+        EXPECT_EQ(QuarvelCheckReport::Location(entry, true), c.szJapanese);
+        const nlohmann::ordered_json json = QuarvelCheckReport::ToJson(result)["entries"][0];
+        EXPECT_EQ(json["column"], entry.nColumn);
+        EXPECT_EQ(json["value"], entry.strValue);
+        EXPECT_EQ(json["firstColumn"], c.nFirst);
+        EXPECT_EQ(json["lastColumn"], c.nLast);
+        EXPECT_EQ(json["wholeValue"], c.szWhole);
     }
 }
 

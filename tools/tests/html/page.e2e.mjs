@@ -34,6 +34,8 @@ test("the report page shows the summary and the marked cells", async () => {
     assert.ok(headers.some((h) => h.includes("金額")), headers.join("|"));
     const marked = faulty.locator("td.fault");
     assert.equal(await marked.count(), 3);
+    // The other cells of the two faulty dates are marked as their parts.
+    assert.equal(await faulty.locator("td.date").count(), 6);
     const amount = marked.filter({ hasText: "2800000円" });
     assert.equal(await amount.count(), 1);
     assert.ok(await amount.isVisible());

@@ -98,6 +98,9 @@ struct FixWords {
     const char* szNothingWritten;
     const char* szNotAFile;
     const char* szExists;
+    const char* szUnencodable;
+    const char* szUnencodableSeparator;
+    const char* szMoreUnencodable;
 };
 
 constexpr FixWords kFixWords[2] = {
@@ -126,6 +129,9 @@ constexpr FixWords kFixWords[2] = {
         .szNothingWritten = "fix: {1}; nothing written",
         .szNotAFile = "{1} is not a file",
         .szExists = "{1} exists already",
+        .szUnencodable = "line {1}, column {2}: {3} has no Windows-31J form",
+        .szUnencodableSeparator = "; ",
+        .szMoreUnencodable = "; and {1} more such characters",
     },
     {
         .szHeading = "fix: {1} → {2}",
@@ -151,6 +157,9 @@ constexpr FixWords kFixWords[2] = {
         .szNothingWritten = "fix: {1}。何も書いていない",
         .szNotAFile = "{1} はファイルではない",
         .szExists = "{1} がすでにある",
+        .szUnencodable = "{1}行目 {2}列: {3} はWindows-31Jにない文字",
+        .szUnencodableSeparator = "、",
+        .szMoreUnencodable = "、ほかに同じような文字 {1}か所",
     },
 };
 
@@ -361,9 +370,12 @@ std::string QuarvelCheckFixer::FixCell(const QuarvelCheckColumn& wants, const st
 bool QuarvelCheckFixer::Fix(const QuarvelCheckCsv& csv, const QuarvelCheckDefinition* definition,
                             bool rowKinds, std::string& bytes,
                             std::vector<QuarvelCheckChange>& changes,
-                            std::vector<std::size_t>& lineEndsChanged, std::string& error) {
+                            std::vector<std::size_t>& lineEndsChanged, std::string& error,
+                            bool japanese) {
     bytes.clear();
+    const FixWords& words = FixWordsFor(japanese);
     std::string unencodable;
+    std::size_t unencodableCount = 0;
     ChangeList list;
     std::vector<QuarvelCheckChange> lineChanges;
     // One record at a time: nothing of the file but its text is held beside the copy.
@@ -401,11 +413,17 @@ bool QuarvelCheckFixer::Fix(const QuarvelCheckCsv& csv, const QuarvelCheckDefini
             const std::optional<std::string> encoded = QuarvelCheckText::ToWindows31j(field.strRaw);
             if (!encoded) {
                 // Every such character is listed, so that one round of editing mends them all.
-                const std::size_t line = record.nEntryLine != 0 ? record.nEntryLine : record.nLine;
-                unencodable += (unencodable.empty() ? "" : "; ") + std::string("line ") +
-                               std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                               QuarvelCheckText::FirstCharacterWithoutWindows31j(field.strRaw) +
-                               " has no Windows-31J form";
+                // The first of them are named; the rest are counted, so the message stays bounded.
+                if (++unencodableCount <= kMaxUnencodableListed) {
+                    const std::size_t line =
+                        record.nEntryLine != 0 ? record.nEntryLine : record.nLine;
+                    unencodable +=
+                        (unencodable.empty() ? "" : words.szUnencodableSeparator) +
+                        QuarvelCheckText::Filled(
+                            words.szUnencodable,
+                            {std::to_string(line), std::to_string(column),
+                             QuarvelCheckText::FirstCharacterWithoutWindows31j(field.strRaw)});
+                }
                 continue;
             }
             bytes += *encoded;
@@ -423,6 +441,11 @@ bool QuarvelCheckFixer::Fix(const QuarvelCheckCsv& csv, const QuarvelCheckDefini
     list.MoveTo(changes);
     if (!unencodable.empty()) {
         error = unencodable;
+        if (unencodableCount > kMaxUnencodableListed) {
+            error += QuarvelCheckText::Filled(
+                words.szMoreUnencodable,
+                {std::to_string(unencodableCount - kMaxUnencodableListed)});
+        }
         return false;
     }
     return true;
@@ -552,7 +575,7 @@ bool QuarvelCheckFixer::FixFile(const std::string& in, const std::string& out,
     std::string bytes;
     const bool rowKinds = outcome.target.kind == QuarvelCheckTarget::Kind::kBreakdown;
     if (!Fix(csv, outcome.bHaveDefinition ? &definition : nullptr, rowKinds, bytes,
-             outcome.vecChanges, outcome.vecLineEnds, error)) {
+             outcome.vecChanges, outcome.vecLineEnds, error, m_bJapanese)) {
         error = shownIn + ": " + error;
         return false;
     }

@@ -83,10 +83,13 @@ public:
     // `changes`; past the first 1000 changes, and the first 1000 lines left alone, the rest are
     // counted in one entry each); `lineEndsChanged` gets the runs of lines whose line end became
     // CR LF, as vecLineEnds holds them. False with `error` naming line and column of every
-    // character that has no Windows-31J form.
+    // character that has no Windows-31J form (the first kMaxUnencodableListed of them, and how
+    // many more), in Japanese when asked.
     static bool Fix(const QuarvelCheckCsv& csv, const QuarvelCheckDefinition* definition,
                     bool rowKinds, std::string& bytes, std::vector<QuarvelCheckChange>& changes,
-                    std::vector<std::size_t>& lineEndsChanged, std::string& error);
+                    std::vector<std::size_t>& lineEndsChanged, std::string& error,
+                    bool japanese = false);
+    static constexpr std::size_t kMaxUnencodableListed = 100;
 
     // The value a column wants made of `value` by lossless changes only; `value` itself when
     // nothing applies.

@@ -174,6 +174,32 @@ TEST(QuarvelCheckFixLines, EveryCharacterWithoutWindows31jIsListedBeforeStopping
     EXPECT_EQ(error,
               "line 1, column 5: U+301C 〜 has no Windows-31J form; "
               "line 2, column 5: U+20BB7 𠮷 has no Windows-31J form");
+
+    EXPECT_FALSE(
+        QuarvelCheckFixer::Fix(csv, &definition, true, bytes, changes, lineEnds, error, true));
+    EXPECT_EQ(error,
+              "1行目 5列: U+301C 〜 はWindows-31Jにない文字、"
+              "2行目 5列: U+20BB7 𠮷 はWindows-31Jにない文字");
+}
+
+// A file full of such characters gets a message of bounded length: the first are named, the
+// rest counted.
+TEST(QuarvelCheckFixLines, UnencodableCharactersPastTheFirstAreCounted) {
+    QuarvelCheckCsv csv;
+    std::string text;
+    const std::size_t lines = QuarvelCheckFixer::kMaxUnencodableListed + 250;
+    for (std::size_t i = 0; i < lines; ++i) {
+        text += "𠮷\r\n";
+    }
+    csv.Parse(text);
+    std::string bytes;
+    std::string error;
+    std::vector<QuarvelCheckChange> changes;
+    std::vector<std::size_t> lineEnds;
+    EXPECT_FALSE(QuarvelCheckFixer::Fix(csv, nullptr, false, bytes, changes, lineEnds, error));
+    EXPECT_NE(error.find("line 100, column 1: U+20BB7"), std::string::npos);
+    EXPECT_EQ(error.find("line 101,"), std::string::npos);
+    EXPECT_NE(error.find("; and 250 more such characters"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <sstream>
 
@@ -283,9 +284,16 @@ int CLCDatCsvFile::Parse(const char* text) {
 int CLCDatCsvFile::Parse(std::string_view text) {
     // A NUL byte is an ordinary byte of its cell (the character scan refuses it), never the end
     // of the text: what follows it is read and checked like the rest.
-    const std::size_t base = AdoptText(text);
-    char* const buffer = m_strCells.data() + base;
-    const std::string_view source(buffer, text.size());
+    // A scan for the verdict alone keeps no records, so it reads the caller's text where it
+    // is instead of copying it (the copy of a large file would double the memory it takes).
+    const bool scanInPlace = m_bSimpleMode && !m_bKeepRecords;
+    // (The text is adopted before the buffer is taken: adopting may move the buffer.)
+    const std::size_t base = scanInPlace ? 0 : AdoptText(text);
+    char* const buffer = scanInPlace ? nullptr : m_strCells.data() + base;
+    const std::string_view source = scanInPlace ? text : std::string_view(buffer, text.size());
+    // Cells of an in-place scan that are not one piece of the text (a value and what follows
+    // its closing quote), for the record being read.
+    std::deque<std::string> joined;
     // One field more than any report allows is enough to refuse the record, so a line of
     // nothing but commas never costs more than that.
     CLCCsvTokenizer tokenizer(source, {.bTrimValues = true, .nMaxFields = FieldLimit()});
@@ -295,10 +303,18 @@ int CLCDatCsvFile::Parse(std::string_view text) {
     Fields fields;
     // Hands the record to the record check and packs it when it is kept; false when it was
     // rejected.
+    CLCCsvTokenizer::Field field;
     const auto endRecord = [&] {
-        const std::string_view span(
-            fields.front().data(),
-            fields.back().data() + fields.back().size() - fields.front().data());
+        // In place, the span is the record as it stands in the text (a joined cell lies
+        // elsewhere); it holds every character of its cells, so its verdict stays sound.
+        const std::string_view span =
+            scanInPlace ? source.substr(tokenizer.RecordOffset(),
+                                        static_cast<std::size_t>(field.raw.data() +
+                                                                 field.raw.size() - source.data()) -
+                                            tokenizer.RecordOffset())
+                        : std::string_view(
+                              fields.front().data(),
+                              fields.back().data() + fields.back().size() - fields.front().data());
         const bool accepted = m_bSimpleMode || CheckRecord(fields, span) == 0;
         if (accepted && m_bSimpleMode) {
             ++m_nSimpleRecords;
@@ -318,6 +334,7 @@ int CLCDatCsvFile::Parse(std::string_view text) {
             AddRecord(packed, fields.size());
         }
         fields.clear();
+        joined.clear();
         return accepted;
     };
     const auto finish = [&](int result) {
@@ -325,7 +342,6 @@ int CLCDatCsvFile::Parse(std::string_view text) {
         return result;
     };
 
-    CLCCsvTokenizer::Field field;
     for (;;) {
         const CLCCsvTokenizer::Step step = tokenizer.Next(field);
         if (step == CLCCsvTokenizer::Step::End) {
@@ -334,6 +350,17 @@ int CLCDatCsvFile::Parse(std::string_view text) {
         if (step == CLCCsvTokenizer::Step::TooManyFields) {
             // Checked as far as it was read: its field count fits no report.
             return finish(endRecord() ? 0 : -1);
+        }
+        if (scanInPlace) {
+            std::string_view cell = field.value;
+            if (!field.rest.empty()) {
+                cell = joined.emplace_back(std::string(field.value) + std::string(field.rest));
+            }
+            fields.push_back(TrimmedFieldView(cell));
+            if (field.bLastOfRecord && !endRecord()) {
+                return finish(-1);
+            }
+            continue;
         }
         // The cell stays where it is in the adopted text; what follows a closing quote moves
         // down over the quote.
@@ -418,6 +445,9 @@ std::size_t CLCDatCsvFile::AdoptText(std::string_view text) {
         GetRecordCount() == 0 && given >= held && given + text.size() <= held + m_strCells.size();
     const std::size_t base = inPlace ? given - held : m_strCells.size();
     if (!inPlace) {
+        // Room for the text and the byte after it at once: appending that byte to a string
+        // just large enough would double it.
+        m_strCells.reserve(m_strCells.size() + text.size() + 1);
         m_strCells.append(text);
     }
     if (base + text.size() == m_strCells.size()) {

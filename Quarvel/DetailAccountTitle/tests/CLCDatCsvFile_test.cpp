@@ -80,6 +80,29 @@ TEST_F(EngineTest, SimpleModeReportsTheFirstRefusedCellWithItsPosition) {
     EXPECT_EQ(Errors(), "2-00002-HCL8230E");
 }
 
+// A scan that keeps no records reads the text where it stands; it must find the same first
+// refused cell as a scan that copies and keeps the records, quotes and what follows them included.
+TEST_F(EngineTest, AScanInPlaceFindsWhatAScanThatKeepsRecordsFinds) {
+    const std::string katakana = "\xEF\xBD\xB1";  // half-width ｱ, refused
+    const std::string texts[] = {
+        "a,b\nc," + katakana + "\n",
+        "\"a\"x,b\n\"c\"" + katakana + ",d\n",
+        "\"a,\"\"b\"\"\",c\r\n \"" + katakana + "\" ,d",
+        "a,b\nc,d\n",
+        "\" " + katakana + " \"\n",
+    };
+    for (const std::string& text : texts) {
+        CLCDatCsvFile kept;
+        const int keptResult = kept.ParseSimply(text, true);
+        const std::string keptErrors = Errors();
+        CLCUtility::ClearErrorInfo();
+        CLCDatCsvFile scanned;
+        EXPECT_EQ(scanned.ParseSimply(text, false), keptResult) << text;
+        EXPECT_EQ(Errors(), keptErrors) << text;
+        CLCUtility::ClearErrorInfo();
+    }
+}
+
 // A NUL byte once ended the text, so that nothing after it was read or checked. It is a byte of
 // its cell, which the character scan refuses, and the records behind it are read.
 TEST_F(EngineTest, ANulByteIsARefusedCharacterOfItsCellNotTheEndOfTheText) {

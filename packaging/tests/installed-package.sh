@@ -92,8 +92,11 @@ unset QUARVEL_BUNDLE_PATH
 check "quarvel-check: a conforming statement" bash -c \
   '[ "$(/usr/bin/quarvel-check --json detail2 "$0/samples/detail/HOI010_4.0.csv" 4.0)" = \
      "{\"Result\":\"S_OK\",\"DetailErrorInfo\":\"\",\"Conformity\":1}" ]' "$source_dir"
-check "quarvel-check: content errors found" bash -c \
+check "quarvel-check: content errors found, said in Japanese under a Japanese locale" bash -c \
   '/usr/bin/quarvel-check detail2 "$0/samples/detail/HOI020_4.0_content-errors.csv" 4.0 |
+     grep -q "適合区分: 2"' "$source_dir"
+check "quarvel-check: content errors found, said in English when asked" bash -c \
+  '/usr/bin/quarvel-check --lang en detail2 "$0/samples/detail/HOI020_4.0_content-errors.csv" 4.0 |
      grep -q "Conformity: 2"' "$source_dir"
 check "quarvel-check: a complete folder of financial statements" \
   /usr/bin/quarvel-check xbrl "$source_dir/samples/xbrl/complete" 3.0

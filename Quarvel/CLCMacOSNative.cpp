@@ -203,6 +203,27 @@ public:
         return progress(Stop::End);
     }
 
+    // The length of the UTF-8 text of the bytes; none when they are not whole Windows-31J text.
+    std::optional<std::size_t> measure(std::string_view bytes) const {
+        const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
+        const uint8_t* const end = in + bytes.size();
+        std::size_t length = 0;
+        while (in < end) {
+            const Entry& one = m_single[*in];
+            if (one.length != 0) {
+                length += one.length;
+                ++in;
+                continue;
+            }
+            if (!isLead(*in) || end - in == 1 || pair(in[0], in[1]).length == 0) {
+                return std::nullopt;
+            }
+            length += pair(in[0], in[1]).length;
+            in += 2;
+        }
+        return length;
+    }
+
     // The Windows-31J bytes of a UTF-8 text; none for ill-formed UTF-8 or a character without
     // a round-trip form.
     std::optional<std::string> encode(std::string_view utf8) const {
@@ -444,10 +465,23 @@ private:
     bool m_failed = false;
 };
 
+// The text is measured first and decoded into room of its exact size: a text of half-width
+// katakana is three times its bytes, and growing a guess would hold two copies at once.
 std::optional<std::string> DecodeSJISToUTF8(std::string_view bytes) {
-    SJISDecoder decoder(bytes.size());
-    decoder.append(bytes);
-    return decoder.finish();
+    const SJISCodeTable& table = SJISCodeTable::instance();
+    const std::optional<std::size_t> length = table.built() ? table.measure(bytes) : std::nullopt;
+    if (!length) {
+        return std::nullopt;
+    }
+    std::string text;
+    // The decoder stores whole padded characters; the padding past the end is cut off after.
+    text.resize(*length + SJISCodeTable::kSlack);
+    const SJISCodeTable::Progress progress = table.decode(bytes, text.data());
+    if (progress.stop != SJISCodeTable::Stop::End || progress.written != *length) {
+        return std::nullopt;
+    }
+    text.resize(*length);
+    return text;
 }
 
 std::string ToUTF8(const icu::UnicodeString& text) {

@@ -1,9 +1,5 @@
 #include "QuarvelCheckCsv.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
 #include "CLCCsvTokenizer.h"
 #include "QuarvelCheckText.h"
 
@@ -13,30 +9,9 @@ bool QuarvelCheckCsv::Decode(std::string_view bytes, std::string& text, Encoding
 }
 
 bool QuarvelCheckCsv::Load(const std::string& path, std::string& error) {
-    std::error_code code;
-    const std::uintmax_t size = std::filesystem::file_size(path, code);
-    if (code) {
-        error = "cannot be read: " + code.message();
-        return false;
-    }
-    if (size > kMaxFileBytes) {
-        error = "is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB";
-        return false;
-    }
     std::string text;
-    {
-        std::ifstream file(path, std::ios::binary);
-        std::string bytes(static_cast<std::size_t>(size), '\0');
-        file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!file || file.peek() != std::char_traits<char>::eof()) {
-            error = "cannot be read (or changed while it was read)";
-            return false;
-        }
-        if (!Decode(bytes, text, m_encoding, error)) {
-            return false;
-        }
-    }
-    return Parse(std::move(text), error);
+    return QuarvelCheckText::ReadFile(path, kMaxFileBytes, text, m_encoding, error) &&
+           Parse(std::move(text), error);
 }
 
 namespace {

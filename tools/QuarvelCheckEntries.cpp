@@ -102,31 +102,19 @@ std::vector<QuarvelCheckEntry> QuarvelCheckEntries::Describe(const std::string& 
 }
 
 std::vector<QuarvelCheckEntry> QuarvelCheckEntries::DescribeFile(
-    const std::string& detailErrorInfo, const std::string& path, const std::string& bundlePath,
-    const std::string& reportId, const std::string& version, bool rowKinds) {
-    QuarvelCheckCsv csv;
-    std::string error;
-    const bool haveCsv = csv.Load(path, error);
-    const std::shared_ptr<const QuarvelCheckDefinition> shared =
-        reportId.empty()
-            ? nullptr
-            : QuarvelCheckDefinition::Shared(
-                  QuarvelCheckDefinition::FileFor(bundlePath, reportId, version), version, error);
-    const bool haveDefinition = shared != nullptr;
-    static const QuarvelCheckDefinition kNoDefinition;
-    const QuarvelCheckDefinition& definition = haveDefinition ? *shared : kNoDefinition;
+    const std::string& detailErrorInfo, const QuarvelCheckCsv* csv,
+    const QuarvelCheckDefinition* definition, bool rowKinds) {
     const auto namer = [&](const QuarvelCheckCsv::Record* row, std::size_t column) {
-        if (row == nullptr || !haveDefinition) {
+        if (row == nullptr || definition == nullptr) {
             return std::string();
         }
         return definition
-            .Column(FieldOf(*row, 0), rowKinds ? FieldOf(*row, 1) : std::string(), column)
+            ->Column(FieldOf(*row, 0), rowKinds ? FieldOf(*row, 1) : std::string(), column)
             .strName;
     };
-    std::vector<QuarvelCheckEntry> entries =
-        Describe(detailErrorInfo, haveCsv ? &csv : nullptr, namer);
-    if (haveCsv && haveDefinition) {
-        AddExpectations(entries, csv, definition, rowKinds);
+    std::vector<QuarvelCheckEntry> entries = Describe(detailErrorInfo, csv, namer);
+    if (csv != nullptr && definition != nullptr) {
+        AddExpectations(entries, *csv, *definition, rowKinds);
     }
     return entries;
 }

@@ -49,14 +49,13 @@ public:
     static void AddExpectations(std::vector<QuarvelCheckEntry>& entries, const QuarvelCheckCsv& csv,
                                 const QuarvelCheckDefinition& definition, bool withRowKinds);
 
-    // The entries of a breakdown statement or return schedule at `path`, with column names,
-    // values, what each column expects and why, read from the file and the definition of
-    // `reportId` and `version` in `bundlePath`; without them when either cannot be read.
+    // The entries of a breakdown statement or return schedule, with column names, values, what
+    // each column expects and why, from the file as read and its form's definition; without them
+    // when either is null (a file that cannot be read, a version without a definition).
     static std::vector<QuarvelCheckEntry> DescribeFile(const std::string& detailErrorInfo,
-                                                       const std::string& path,
-                                                       const std::string& bundlePath,
-                                                       const std::string& reportId,
-                                                       const std::string& version, bool rowKinds);
+                                                       const QuarvelCheckCsv* csv,
+                                                       const QuarvelCheckDefinition* definition,
+                                                       bool rowKinds);
 
     // The names of the columns of a financial-statement file, by the kind of its line: header
     // lines (A, B, C1, C2), the title line, item lines.

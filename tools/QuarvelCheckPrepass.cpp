@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
@@ -198,21 +196,11 @@ std::vector<QuarvelCheckEntry> QuarvelCheckPrepass::ScanStatement(const QuarvelC
 std::vector<QuarvelCheckEntry> QuarvelCheckPrepass::ScanFile(
     const std::string& path, const QuarvelCheckDefinition* definition, std::size_t columns) {
     Findings entries;
-    std::error_code code;
-    const std::uintmax_t size = std::filesystem::file_size(path, code);
-    if (code || size > QuarvelCheckCsv::kMaxFileBytes) {
-        return {};
-    }
     std::string text;
-    {
-        std::ifstream file(path, std::ios::binary);
-        std::string bytes(static_cast<std::size_t>(size), '\0');
-        file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        QuarvelCheckText::Encoding encoding = QuarvelCheckText::Encoding::kWindows31j;
-        std::string error;
-        if (!file || !QuarvelCheckText::DecodeFile(bytes, text, encoding, error)) {
-            return {};
-        }
+    QuarvelCheckText::Encoding encoding = QuarvelCheckText::Encoding::kWindows31j;
+    std::string error;
+    if (!QuarvelCheckText::ReadFile(path, QuarvelCheckCsv::kMaxFileBytes, text, encoding, error)) {
+        return {};
     }
     // One record ahead, so that the last one is known as the last.
     CLCCsvTokenizer tokenizer(text,

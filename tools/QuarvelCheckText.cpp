@@ -1,6 +1,9 @@
 #include "QuarvelCheckText.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <unordered_set>
 
 #include <unicode/unistr.h>
@@ -108,6 +111,91 @@ bool QuarvelCheckText::DecodeFile(std::string_view bytes, std::string& text, Enc
     }
     error = WhyUndecodable(bytes);
     return false;
+}
+
+namespace {
+
+bool StartsWithByteOrderMark(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char start[3] = {};
+    return file.read(start, sizeof start) &&
+           std::string_view(start, sizeof start) == kByteOrderMark;
+}
+
+// The size of the file's text when it is Windows-31J; none when it is not (or cannot be read,
+// which `unreadable` tells).
+std::optional<std::size_t> MeasureWindows31j(const std::string& path, bool& unreadable) {
+    std::size_t size = 0;
+    const CLCMacOSNative::PieceReading reading =
+        CLCMacOSNative::readSJISFileInPieces(path, [&](std::string_view piece) {
+            size += piece.size();
+            return true;
+        });
+    unreadable = reading == CLCMacOSNative::PieceReading::Unreadable;
+    return reading == CLCMacOSNative::PieceReading::Complete ? std::optional(size) : std::nullopt;
+}
+
+// The Windows-31J text of a file measured at `size`; none when it no longer has that size.
+std::optional<std::string> ReadWindows31j(const std::string& path, std::size_t size) {
+    std::string text;
+    text.reserve(size);
+    const CLCMacOSNative::PieceReading reading =
+        CLCMacOSNative::readSJISFileInPieces(path, [&](std::string_view piece) {
+            if (piece.size() > size - text.size()) {
+                return false;
+            }
+            text.append(piece);
+            return true;
+        });
+    if (reading != CLCMacOSNative::PieceReading::Complete || text.size() != size) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace
+
+bool QuarvelCheckText::ReadFile(const std::string& path, std::uintmax_t maxBytes, std::string& text,
+                                Encoding& encoding, std::string& error) {
+    std::error_code code;
+    const std::uintmax_t size = std::filesystem::file_size(path, code);
+    if (code) {
+        error = "cannot be read: " + code.message();
+        return false;
+    }
+    if (size > maxBytes) {
+        error = "is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB";
+        return false;
+    }
+    const std::string changed = "cannot be read (or changed while it was read)";
+    // A small file is read once; only a large one is worth the second reading.
+    constexpr std::uintmax_t kReadOnceBytes = 1024 * 1024;
+    if (size > kReadOnceBytes && !StartsWithByteOrderMark(path)) {
+        bool unreadable = false;
+        if (const std::optional<std::size_t> measured = MeasureWindows31j(path, unreadable)) {
+            std::optional<std::string> decoded = ReadWindows31j(path, *measured);
+            if (!decoded) {
+                error = changed;
+                return false;
+            }
+            encoding = Encoding::kWindows31j;
+            text = std::move(*decoded);
+            return true;
+        }
+        if (unreadable) {
+            error = "cannot be read";
+            return false;
+        }
+    }
+    // UTF-8 text is its own bytes, and text that is neither needs them to say why.
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file || file.peek() != std::char_traits<char>::eof()) {
+        error = changed;
+        return false;
+    }
+    return DecodeFile(bytes, text, encoding, error);
 }
 
 std::string QuarvelCheckText::ShownName(std::string_view name) {

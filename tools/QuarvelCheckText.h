@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -18,6 +19,14 @@ public:
     // is neither, or the first line of each encoding when lines of both are mixed.
     static bool DecodeFile(std::string_view bytes, std::string& text, Encoding& encoding,
                            std::string& error);
+
+    // Reads a file of at most maxBytes and decodes it as DecodeFile does. A large Windows-31J
+    // file is read twice through the library's reader, once to measure its text and once into
+    // room of that exact size, so that its bytes and its text (up to three times as large) are
+    // never held at once. False with `error` as DecodeFile gives it, or saying that the file cannot
+    // be read, is too large or changed while it was read.
+    static bool ReadFile(const std::string& path, std::uintmax_t maxBytes, std::string& text,
+                         Encoding& encoding, std::string& error);
 
     // The Windows-31J bytes of a UTF-8 text, only when every character has its own Windows-31J
     // form (the bytes read back give the same text); nullopt otherwise.

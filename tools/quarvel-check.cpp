@@ -215,15 +215,14 @@ std::string DescribeUnreadableFile(const std::string& path, const FrameWords& wo
     if (size > CLCMacOSNative::kMaxReadFileSize) {
         return words.szTooLarge;
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) {
-        return {};
-    }
     std::string text;
     std::string error;
     QuarvelCheckText::Encoding encoding = QuarvelCheckText::Encoding::kWindows31j;
-    const bool decodes = QuarvelCheckText::DecodeFile(bytes, text, encoding, error);
+    const bool decodes =
+        QuarvelCheckText::ReadFile(path, CLCMacOSNative::kMaxReadFileSize, text, encoding, error);
+    if (!decodes && error.starts_with("cannot be read")) {
+        return {};
+    }
     if (decodes && encoding == QuarvelCheckText::Encoding::kWindows31j) {
         return {};
     }
@@ -291,26 +290,32 @@ void PrintLinesAndExpectations(const CLICsvConvResultXML& record,
     const std::string reportId = QuarvelCheckNames::Infer(path).strReportId;
     const std::string bundle = CLCLoadResource().getBundlePath();
     const bool rowKinds = options.strCommand == "detail2";
-    QuarvelCheckCsv csv;
-    QuarvelCheckDefinition definition;
     std::string error;
-    const bool haveDefinition =
-        !reportId.empty() &&
-        definition.Load(QuarvelCheckDefinition::FileFor(bundle, reportId, version), version, error);
-    if (haveDefinition && record.DetailErrorInfo.empty()) {
-        // Notes on a file the library accepted, read a record at a time.
-        std::vector<QuarvelCheckEntry> notes = QuarvelCheckPrepass::ScanFile(path, &definition, 0);
-        QuarvelCheckPrepass::MarkNotes(notes);
-        report.PrintFindings(notes);
-    } else if (haveDefinition && csv.Load(path, error)) {
+    const std::shared_ptr<const QuarvelCheckDefinition> definition =
+        reportId.empty()
+            ? nullptr
+            : QuarvelCheckDefinition::Shared(
+                  QuarvelCheckDefinition::FileFor(bundle, reportId, version), version, error);
+    if (record.DetailErrorInfo.empty()) {
+        if (definition != nullptr) {
+            // Notes on a file the library accepted, read a record at a time.
+            std::vector<QuarvelCheckEntry> notes =
+                QuarvelCheckPrepass::ScanFile(path, definition.get(), 0);
+            QuarvelCheckPrepass::MarkNotes(notes);
+            report.PrintFindings(notes);
+        }
+        return;
+    }
+    // The file is read once for both lists: its text may be three times its size.
+    QuarvelCheckCsv csv;
+    const bool haveCsv = csv.Load(path, error);
+    if (haveCsv && definition != nullptr) {
         report.PrintFindings(QuarvelCheckPrepass::NotReported(
-            csv, QuarvelCheckPrepass::Scan(csv, definition),
+            csv, QuarvelCheckPrepass::Scan(csv, *definition),
             QuarvelCheckEntries::Describe(record.DetailErrorInfo, &csv, {})));
     }
-    if (!record.DetailErrorInfo.empty()) {
-        report.PrintExpectations(QuarvelCheckEntries::DescribeFile(
-            record.DetailErrorInfo, path, bundle, reportId, version, rowKinds));
-    }
+    report.PrintExpectations(QuarvelCheckEntries::DescribeFile(
+        record.DetailErrorInfo, haveCsv ? &csv : nullptr, definition.get(), rowKinds));
 }
 
 int CheckOneFile(const QuarvelCheckOptions& options, QuarvelCheckReport& report) {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "CLCLoadResource.h"
+#include "QuarvelCheckCsv.h"
+#include "QuarvelCheckDefinition.h"
 #include "QuarvelCheckEntries.h"
 #include "QuarvelCheckHtml.h"
 #include "QuarvelCheckNames.h"
@@ -244,10 +246,18 @@ TEST(ReportDate, AnEntryOnADateShowsTheWholeDate) {
         const std::filesystem::path file = folder / c.szName;
         std::ofstream(file, std::ios::binary) << *QuarvelCheckText::ToWindows31j(c.szText);
         const QuarvelCheckTarget target = QuarvelCheckNames::Infer(file.string());
+        QuarvelCheckCsv csv;
+        std::string error;
+        ASSERT_TRUE(csv.Load(file.string(), error)) << error;
+        const std::shared_ptr<const QuarvelCheckDefinition> definition =
+            QuarvelCheckDefinition::Shared(
+                QuarvelCheckDefinition::FileFor(CLCLoadResource().getBundlePath(),
+                                                target.strReportId, target.strVersion),
+                target.strVersion, error);
+        ASSERT_NE(definition, nullptr) << error;
         QuarvelCheckFileResult result;
-        result.vecEntries = QuarvelCheckEntries::DescribeFile(
-            c.szEntry, file.string(), CLCLoadResource().getBundlePath(), target.strReportId,
-            target.strVersion, true);
+        result.vecEntries =
+            QuarvelCheckEntries::DescribeFile(c.szEntry, &csv, definition.get(), true);
         ASSERT_EQ(result.vecEntries.size(), 1u);
         const QuarvelCheckEntry& entry = result.vecEntries.front();
         EXPECT_EQ(QuarvelCheckReport::Location(entry, false), c.szEnglish);

@@ -2,6 +2,8 @@
 // file name is shown so that it can neither break a report line nor forge one.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "QuarvelCheckText.h"
@@ -57,6 +59,79 @@ TEST(DecodeFile, UndecodableBytesNameLinesThatExist) {
         std::string error;
         Encoding encoding = Encoding::kWindows31j;
         EXPECT_FALSE(QuarvelCheckText::DecodeFile(c.bytes, text, encoding, error));
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+    }
+}
+
+// A file is read as its bytes are decoded, small or large (a large Windows-31J file is read
+// twice, the second time into room of the text's exact size).
+TEST(ReadFile, ReadsAFileAsItsBytesDecodeAndGivesTheTextOnlyTheRoomItNeeds) {
+    const auto repeated = [](const std::string& line, std::size_t times) {
+        std::string bytes;
+        for (std::size_t i = 0; i < times; ++i) {
+            bytes += line;
+        }
+        return bytes;
+    };
+    const std::string kana = "\xB1\xB2\xB3\xB4\xB5,1\r\n";  // ｱｲｳｴｵ
+    const std::size_t large = 2 * 1024 * 1024 / kana.size();
+    const struct {
+        const char* name;
+        std::string bytes;
+        Encoding encoding;
+    } cases[] = {
+        {"small Windows-31J", repeated(kana, 3), Encoding::kWindows31j},
+        {"large Windows-31J", repeated(kana, large), Encoding::kWindows31j},
+        {"large Windows-31J that is also UTF-8", repeated("3,0,\xCE\xBC\xD0\xB6\r\n", large),
+         Encoding::kWindows31j},
+        {"large UTF-8", repeated("\xe3\x81\x82,1\r\n", large), Encoding::kUtf8},
+        {"large UTF-8 with a byte order mark", "\xef\xbb\xbf" + repeated("a,1\r\n", large),
+         Encoding::kUtf8WithBom},
+        {"empty", "", Encoding::kWindows31j},
+    };
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "read.csv";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        std::string expected;
+        std::string error;
+        Encoding encoding = Encoding::kWindows31j;
+        ASSERT_TRUE(QuarvelCheckText::DecodeFile(c.bytes, expected, encoding, error)) << error;
+        std::string text;
+        encoding = Encoding::kUtf8;
+        ASSERT_TRUE(QuarvelCheckText::ReadFile(file, 1u << 30, text, encoding, error)) << error;
+        EXPECT_EQ(encoding, c.encoding);
+        EXPECT_EQ(text, expected);
+        // Room past the text would be memory held for nothing, three times the file at worst.
+        EXPECT_LE(text.capacity(), text.size() + 64);
+    }
+}
+
+TEST(ReadFile, FilesThatCannotBeReadAsTextSayWhy) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "unread";
+    std::filesystem::create_directories(folder);
+    const std::string mixed =
+        std::string(2 * 1024 * 1024, 'a') + "\r\n\x82\xa0\r\n\xe3\x81\x82\r\n";
+    std::ofstream(folder / "mixed.csv", std::ios::binary | std::ios::trunc) << mixed;
+    std::ofstream(folder / "big.csv", std::ios::binary | std::ios::trunc)
+        << std::string(3 * 1024 * 1024, 'a');
+    const struct {
+        std::filesystem::path path;
+        std::uintmax_t maxBytes;
+        std::string error;
+    } cases[] = {
+        {folder / "mixed.csv", 1u << 30,
+         "mixes two encodings: line 2 is Windows-31J, line 3 is UTF-8"},
+        {folder / "big.csv", 2 * 1024 * 1024, "is larger than 2 MiB"},
+        {folder / "missing.csv", 1u << 30, "cannot be read: "},
+        {folder, 1u << 30, "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string text;
+        std::string error;
+        Encoding encoding = Encoding::kWindows31j;
+        EXPECT_FALSE(QuarvelCheckText::ReadFile(c.path, c.maxBytes, text, encoding, error));
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
     }
 }

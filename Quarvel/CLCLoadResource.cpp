@@ -64,11 +64,21 @@ std::string FindBundleBesideBinaries() {
 std::string CLCLoadResource::getBundlePath() const {
     if (const char* configured = std::getenv(kEnvironmentVariable);
         configured != nullptr && *configured != '\0') {
-        // Made absolute once, so that every path built on it names the same folder.
+        // Made absolute once, so that every path built on it names the same folder; a folder
+        // found is kept while the setting stays the same (every check asks several times).
+        thread_local std::string t_configured;
+        thread_local std::string t_found;
+        if (!t_found.empty() && t_configured == configured) {
+            return t_found;
+        }
         std::error_code ec;
         const fs::path folder = fs::absolute(configured, ec);
-        return !ec && fs::is_directory(folder, ec) ? folder.lexically_normal().string()
-                                                   : std::string();
+        if (ec || !fs::is_directory(folder, ec)) {
+            return {};
+        }
+        t_configured = configured;
+        t_found = folder.lexically_normal().string();
+        return t_found;
     }
     // The library and the program do not move while the process runs: their bundle is looked
     // for once (every check asks for it several times).

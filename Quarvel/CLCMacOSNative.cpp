@@ -645,6 +645,11 @@ std::optional<std::string> ReadSJISText(const std::string& path,
         if (!decodable && regular) {
             break;
         }
+        // A regular file gives less than asked only at its end: once every byte it had when it
+        // was opened has come, there is no need to ask again.
+        if (regular && total >= fileSize && static_cast<std::size_t>(n) < SJISDecoder::kPiece) {
+            break;
+        }
     }
     std::optional<std::string> text = decodable ? decoder.finish() : std::nullopt;
     status = text ? Status::Read : Status::NotSJIS;
@@ -838,6 +843,14 @@ bool CLCMacOSNative::pathDirectoryExists(const std::string& path, bool parentFol
 
 bool CLCMacOSNative::pathFileIsRead(const std::string& path) {
     return IsAccessible(path) && !path.empty() && ::access(path.c_str(), R_OK) == 0;
+}
+
+uint64_t CLCMacOSNative::getSizeOfFile(const std::string& path) {
+    struct stat info {};
+    if (!IsAccessible(path) || !StatPath(path, info) || S_ISDIR(info.st_mode)) {
+        return kNoFileSize;
+    }
+    return static_cast<uint64_t>(info.st_size);
 }
 
 uint64_t CLCMacOSNative::getFileSize(const std::string& path) {

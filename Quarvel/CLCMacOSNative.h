@@ -19,10 +19,10 @@
 class CLCMacOSNative {
 public:
     // Access policy. Null by default: every path is allowed. When set, every file operation
-    // below (pathFileExists, pathDirectoryExists, pathFileIsRead, getFileSize, readSJISFile,
-    // writeSJISFile, getFilesUnderFolder) first resolves the path (symbolic links and "..",
-    // also for a path that does not exist yet) and treats a path that the policy refuses, and
-    // that is not inside the resource bundle, as if nothing were there: false, empty text,
+    // below (pathFileExists, pathDirectoryExists, pathFileIsRead, getFileSize, getSizeOfFile,
+    // readSJISFile, writeSJISFile, getFilesUnderFolder) first resolves the path (symbolic links
+    // and "..", also for a path that does not exist yet) and treats a path that the policy refuses,
+    // and that is not inside the resource bundle, as if nothing were there: false, empty text,
     // all-ones size, failed listing, failed write. The policy gets the resolved absolute path.
     // pathDirectoryExists with parentFolder set asks about the given path itself (a file about
     // to be written), not about its folder.
@@ -40,6 +40,9 @@ public:
     static bool pathFileIsRead(const std::string& path);
     static constexpr uint64_t kNoFileSize = ~uint64_t{0};
     static uint64_t getFileSize(const std::string& path);  // kNoFileSize on failure
+    // The size of a file that is not a folder, by one look; kNoFileSize when there is none (as
+    // pathFileExists would say) or it cannot be looked at.
+    static uint64_t getSizeOfFile(const std::string& path);
 
     // Files above this size are not read: readSJISFile gives nothing for them, and the detail
     // check refuses them before reading.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CLCCsvConvXML.h"
+#include "CLCDefinitionCache.h"
 #include "CLCMacOSNative.h"
 #include "Xbrl/CLCXbrlResult.h"
 
@@ -35,6 +36,7 @@ std::unique_ptr<Record> RunInFrame(Call call) {
         return nullptr;
     }
     std::unique_ptr<CLCCsvConvXML> facade;
+    const CLCDefinitionCache::CallScope scope;
     try {
         facade = std::make_unique<CLCCsvConvXML>();
         call(*facade, *record);

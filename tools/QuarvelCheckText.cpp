@@ -1,9 +1,12 @@
 #include "QuarvelCheckText.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <cstring>
 #include <unordered_set>
 
 #include <unicode/unistr.h>
@@ -115,11 +118,50 @@ bool QuarvelCheckText::DecodeFile(std::string_view bytes, std::string& text, Enc
 
 namespace {
 
-bool StartsWithByteOrderMark(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+struct Descriptor {
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    const int fd;
+};
+
+bool StartsWithByteOrderMark(int fd) {
     char start[3] = {};
-    return file.read(start, sizeof start) &&
+    return ::pread(fd, start, sizeof start, 0) == static_cast<ssize_t>(sizeof start) &&
            std::string_view(start, sizeof start) == kByteOrderMark;
+}
+
+// The `size` bytes of an open file from its start; false when it has more or fewer (it changed
+// since its size was taken) or cannot be read.
+bool ReadWhole(int fd, std::size_t size, std::string& bytes) {
+    // One byte more than expected, so that a file that grew is noticed without a second read.
+    bytes.resize(size + 1);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n =
+            ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+        // A regular file gives less than asked only at its end.
+        if (static_cast<std::size_t>(n) < bytes.size() - (got - static_cast<std::size_t>(n))) {
+            break;
+        }
+    }
+    if (got != size) {
+        return false;
+    }
+    bytes.resize(size);
+    return true;
 }
 
 // The size of the file's text when it is Windows-31J; none when it is not (or cannot be read,
@@ -157,12 +199,18 @@ std::optional<std::string> ReadWindows31j(const std::string& path, std::size_t s
 
 bool QuarvelCheckText::ReadFile(const std::string& path, std::uintmax_t maxBytes, std::string& text,
                                 Encoding& encoding, std::string& error) {
-    std::error_code code;
-    const std::uintmax_t size = std::filesystem::file_size(path, code);
-    if (code) {
-        error = "cannot be read: " + code.message();
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0) {
+        error = "cannot be read: " + std::string(std::strerror(errno));
         return false;
     }
+    if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? "cannot be read: it is a folder"
+                                      : "cannot be read: it is not a regular file";
+        return false;
+    }
+    const auto size = static_cast<std::uintmax_t>(info.st_size);
     if (size > maxBytes) {
         error = "is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB";
         return false;
@@ -170,7 +218,7 @@ bool QuarvelCheckText::ReadFile(const std::string& path, std::uintmax_t maxBytes
     const std::string changed = "cannot be read (or changed while it was read)";
     // A small file is read once; only a large one is worth the second reading.
     constexpr std::uintmax_t kReadOnceBytes = 1024 * 1024;
-    if (size > kReadOnceBytes && !StartsWithByteOrderMark(path)) {
+    if (size > kReadOnceBytes && !StartsWithByteOrderMark(file.fd)) {
         bool unreadable = false;
         if (const std::optional<std::size_t> measured = MeasureWindows31j(path, unreadable)) {
             std::optional<std::string> decoded = ReadWindows31j(path, *measured);
@@ -188,10 +236,8 @@ bool QuarvelCheckText::ReadFile(const std::string& path, std::uintmax_t maxBytes
         }
     }
     // UTF-8 text is its own bytes, and text that is neither needs them to say why.
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file || file.peek() != std::char_traits<char>::eof()) {
+    std::string bytes;
+    if (!ReadWhole(file.fd, static_cast<std::size_t>(size), bytes)) {
         error = changed;
         return false;
     }

@@ -16,6 +16,7 @@
 #include "CLCDatConvertInfo.h"
 #include "CLCDatFailure.h"
 #include "CLCDatITData.h"
+#include "CLCDefinitionCache.h"
 #include "CLCLog.h"
 #include "CLCMacOSNative.h"
 #include "CLCPublicFunction.h"
@@ -185,14 +186,31 @@ bool AllCharactersAccepted(std::string_view text) {
 }  // namespace
 
 const char* CLCDatCsvFile::FileProblem(const std::string& path) {
-    if (!CLCMacOSNative::pathFileExists(path)) {
+    // A check asks about its file up to three times; within one check the answer stands.
+    thread_local std::uint64_t t_nCall = 0;
+    thread_local std::string t_path;
+    thread_local const char* t_problem = nullptr;
+    const std::uint64_t call = CLCDefinitionCache::CurrentCall();
+    if (call != 0 && call == t_nCall && path == t_path) {
+        return t_problem;
+    }
+    const char* problem = LookAtFile(path);
+    t_nCall = call;
+    t_path = path;
+    t_problem = problem;
+    return problem;
+}
+
+const char* CLCDatCsvFile::LookAtFile(const std::string& path) {
+    // One look gives both whether the file is there and its size.
+    const uint64_t size = CLCMacOSNative::getSizeOfFile(path);
+    if (size == CLCMacOSNative::kNoFileSize) {
         return "CSVファイルが存在しません。";
     }
     if (!CLCMacOSNative::pathFileIsRead(path)) {
         return "CSVファイルリードエラーが発生しました。";
     }
-    const uint64_t size = CLCMacOSNative::getFileSize(path);
-    if (size == 0 || size == CLCMacOSNative::kNoFileSize) {
+    if (size == 0) {
         return "CSVファイルにデータがありません。";
     }
     if (size > CLCMacOSNative::kMaxReadFileSize) {

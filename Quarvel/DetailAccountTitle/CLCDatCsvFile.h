@@ -78,6 +78,9 @@ public:
     static constexpr int64_t kRecordLimit = int64_t{1} << 31;
 
 private:
+    // FileProblem's look at the file system.
+    static const char* LookAtFile(const std::string& path);
+
     std::string_view CheckedItemView(int64_t row, int64_t column) const;
 
     // The attributes of one "report" child of the definition's root, read once per file so

@@ -8,7 +8,9 @@
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,32 @@ TEST(DefinitionCache, AnUnchangedFileIsParsedOnceAndAChangedOneAgain) {
     Touch(other, 2000);
     ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
     EXPECT_EQ(RootName(path), "other/3");
+}
+
+// Within one check a definition is looked at once; the next check sees a change.
+TEST(DefinitionCache, WithinOneCheckTheFileIsLookedAtOnce) {
+    TestTempDir folder;
+    const std::string path = folder.write("d.xml", "<root v=\"1\"/>");
+    Touch(path, 1000);
+    std::shared_ptr<const CLCDOMParser> first;
+    {
+        const CLCDefinitionCache::CallScope check;
+        const std::uint64_t call = CLCDefinitionCache::CurrentCall();
+        EXPECT_NE(call, 0u);
+        first = CLCDefinitionCache::Get(path);
+        folder.write("d.xml", "<root v=\"2\"/>");
+        Touch(path, 2000);
+        {
+            const CLCDefinitionCache::CallScope inner;  // the same check
+            EXPECT_EQ(CLCDefinitionCache::CurrentCall(), call);
+            EXPECT_EQ(CLCDefinitionCache::Get(path), first);
+        }
+        EXPECT_EQ(CLCDefinitionCache::Get(path), first);
+    }
+    EXPECT_EQ(CLCDefinitionCache::CurrentCall(), 0u);
+    EXPECT_NE(CLCDefinitionCache::Get(path), first);
+    const CLCDefinitionCache::CallScope next;
+    EXPECT_EQ(RootName(path), "root/2");
 }
 
 TEST(DefinitionCache, ABrokenOrMissingFileFailsEveryTimeAndIsNotKept) {

@@ -18,6 +18,12 @@ namespace {
 
 using Verdict = QuarvelCheckFileResult::Verdict;
 
+// Why nothing of a file's content was examined when it was saved as UTF-8, and what mends it.
+std::string SavedAsUtf8Note(const std::string& path) {
+    return "saved as UTF-8, not Windows-31J: \"quarvel-check fix " + path +
+           "\" writes a Windows-31J copy";
+}
+
 Verdict FromConformity(int64_t conformity) {
     return conformity == 1   ? Verdict::kConforms
            : conformity == 2 ? Verdict::kContentErrors
@@ -124,8 +130,7 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
     if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
         // The library could not read it as text: nothing of its content was examined.
         result.verdict = Verdict::kNotExamined;
-        result.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " + target.strPath +
-                         "\" writes a Windows-31J copy";
+        result.strNote = SavedAsUtf8Note(target.strPath);
     } else if (!haveCsv) {
         result.strNote = "values not shown: the file " + error;
     }
@@ -211,8 +216,7 @@ std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::CheckStatements(
         const bool haveCsv = csv.Load(file.strPath, error);
         if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
             file.verdict = Verdict::kNotExamined;
-            file.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " + file.strPath +
-                           "\" writes a Windows-31J copy";
+            file.strNote = SavedAsUtf8Note(file.strPath);
         }
         file.vecEntries = QuarvelCheckEntries::Describe(entries, haveCsv ? &csv : nullptr,
                                                         QuarvelCheckEntries::StatementColumnName);

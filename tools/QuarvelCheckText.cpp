@@ -118,18 +118,6 @@ bool QuarvelCheckText::DecodeFile(std::string_view bytes, std::string& text, Enc
 
 namespace {
 
-struct Descriptor {
-    explicit Descriptor(int descriptor) : fd(descriptor) {}
-    ~Descriptor() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    const int fd;
-};
-
 bool StartsWithByteOrderMark(int fd) {
     char start[3] = {};
     return ::pread(fd, start, sizeof start, 0) == static_cast<ssize_t>(sizeof start) &&
@@ -143,8 +131,8 @@ bool ReadWhole(int fd, std::size_t size, std::string& bytes) {
     bytes.resize(size + 1);
     std::size_t got = 0;
     while (got < bytes.size()) {
-        const ssize_t n =
-            ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        const std::size_t wanted = bytes.size() - got;
+        const ssize_t n = ::pread(fd, bytes.data() + got, wanted, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -153,7 +141,7 @@ bool ReadWhole(int fd, std::size_t size, std::string& bytes) {
         }
         got += static_cast<std::size_t>(n);
         // A regular file gives less than asked only at its end.
-        if (static_cast<std::size_t>(n) < bytes.size() - (got - static_cast<std::size_t>(n))) {
+        if (static_cast<std::size_t>(n) < wanted) {
             break;
         }
     }
@@ -195,13 +183,11 @@ std::optional<std::string> ReadWindows31j(const std::string& path, std::size_t s
     return text;
 }
 
-}  // namespace
-
-bool QuarvelCheckText::ReadFile(const std::string& path, std::uintmax_t maxBytes, std::string& text,
-                                Encoding& encoding, std::string& error) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// ReadFile of a file opened as `fd`.
+bool ReadOpenFile(int fd, const std::string& path, std::uintmax_t maxBytes, std::string& text,
+                  QuarvelCheckText::Encoding& encoding, std::string& error) {
     struct stat info {};
-    if (file.fd < 0 || ::fstat(file.fd, &info) != 0) {
+    if (::fstat(fd, &info) != 0) {
         error = "cannot be read: " + std::string(std::strerror(errno));
         return false;
     }
@@ -218,7 +204,7 @@ bool QuarvelCheckText::ReadFile(const std::string& path, std::uintmax_t maxBytes
     const std::string changed = "cannot be read (or changed while it was read)";
     // A small file is read once; only a large one is worth the second reading.
     constexpr std::uintmax_t kReadOnceBytes = 1024 * 1024;
-    if (size > kReadOnceBytes && !StartsWithByteOrderMark(file.fd)) {
+    if (size > kReadOnceBytes && !StartsWithByteOrderMark(fd)) {
         bool unreadable = false;
         if (const std::optional<std::size_t> measured = MeasureWindows31j(path, unreadable)) {
             std::optional<std::string> decoded = ReadWindows31j(path, *measured);
@@ -226,7 +212,7 @@ bool QuarvelCheckText::ReadFile(const std::string& path, std::uintmax_t maxBytes
                 error = changed;
                 return false;
             }
-            encoding = Encoding::kWindows31j;
+            encoding = QuarvelCheckText::Encoding::kWindows31j;
             text = std::move(*decoded);
             return true;
         }
@@ -237,11 +223,25 @@ bool QuarvelCheckText::ReadFile(const std::string& path, std::uintmax_t maxBytes
     }
     // UTF-8 text is its own bytes, and text that is neither needs them to say why.
     std::string bytes;
-    if (!ReadWhole(file.fd, static_cast<std::size_t>(size), bytes)) {
+    if (!ReadWhole(fd, static_cast<std::size_t>(size), bytes)) {
         error = changed;
         return false;
     }
-    return DecodeFile(bytes, text, encoding, error);
+    return QuarvelCheckText::DecodeFile(bytes, text, encoding, error);
+}
+
+}  // namespace
+
+bool QuarvelCheckText::ReadFile(const std::string& path, std::uintmax_t maxBytes, std::string& text,
+                                Encoding& encoding, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot be read: " + std::string(std::strerror(errno));
+        return false;
+    }
+    const bool read = ReadOpenFile(fd, path, maxBytes, text, encoding, error);
+    ::close(fd);
+    return read;
 }
 
 std::string QuarvelCheckText::ShownName(std::string_view name) {

@@ -6,10 +6,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "CLCDOMParser.h"
 #include "CLCDefinitionCache.h"
+#include "DetailAccountTitle/CLCDatCsvFile.h"
 #include "DetailAccountTitle/CLCDatValidator.h"
 #include "DetailAccountTitle/CLCDatXMLDefDate.h"
 #include "DetailAccountTitle/CLCDatXMLDefKubun.h"
@@ -54,9 +56,17 @@ bool QuarvelCheckDefinition::Load(const std::string& file, const std::string& ve
         if (parser.GetNodeName() != "report" || parser.GetAttribute("reportVR") != version) {
             continue;
         }
+        std::optional<std::vector<int64_t>> otherColumns =
+            CLCDatCsvFile::ParseColumnCounts(parser.GetAttribute("columnNumEx"));
+        if (!otherColumns) {
+            // The library refuses such a definition too.
+            m_vecReports.clear();
+            return false;
+        }
         Report report{parser.GetAttribute("id"),
                       static_cast<std::size_t>(
                           std::strtoull(parser.GetAttribute("columnNum").c_str(), nullptr, 10)),
+                      std::move(*otherColumns),
                       {}};
         if (parser.MoveFirstChild() == 0) {
             do {
@@ -230,6 +240,15 @@ QuarvelCheckColumn QuarvelCheckDefinition::Column(const std::string& formatKind,
 std::size_t QuarvelCheckDefinition::ColumnCount(const std::string& formatKind) const {
     const Report* report = FindReport(formatKind);
     return report != nullptr ? report->nColumns : 0;
+}
+
+bool QuarvelCheckDefinition::ColumnCountFits(const std::string& formatKind,
+                                             std::size_t fields) const {
+    const Report* report = FindReport(formatKind);
+    return report == nullptr || report->nColumns == 0 ||
+           CLCDatCsvFile::ColumnCountFits(static_cast<int64_t>(fields),
+                                          static_cast<int64_t>(report->nColumns),
+                                          report->vecOtherColumns);
 }
 
 bool QuarvelCheckDefinition::IsItemName(const std::string& text) const {

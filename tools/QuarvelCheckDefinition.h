@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ public:
     }
     // The columns a record of the format kind has; 0 when the form does not say.
     std::size_t ColumnCount(const std::string& formatKind) const;
+    // Whether a record of the format kind may have `fields` fields, as the library judges it
+    // (its column count, or another its report allows); true when the form does not say.
+    bool ColumnCountFits(const std::string& formatKind, std::size_t fields) const;
     // The report's format kind that `shortened` is once a spreadsheet dropped its leading zeros
     // ("601-1" for "0601-1"), when exactly one report matches; empty otherwise.
     std::string RestoredFormatKind(const std::string& shortened) const;
@@ -63,7 +67,8 @@ public:
 private:
     struct Report {
         std::string strId;
-        std::size_t nColumns = 0;  // columnNum
+        std::size_t nColumns = 0;              // columnNum
+        std::vector<int64_t> vecOtherColumns;  // columnNumEx
         std::vector<std::unique_ptr<CLCDatXMLDefineNode>> vecItems;
     };
     using Item = CLCDatXMLDefineNode;

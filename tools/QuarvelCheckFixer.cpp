@@ -513,9 +513,13 @@ bool QuarvelCheckFixer::TidyLine(QuarvelCheckCsv::Record& record, bool first, bo
             {record.nLine, 1, "フォーマット区分", std::string(kind.strValue), restored, {}, false});
         record.SetField(kind, RawFor(kind, restored), restored);
     }
-    const std::size_t expected = definition.ColumnCount(std::string(kind.strValue));
+    const std::string formatKind(kind.strValue);
+    const std::size_t expected = definition.ColumnCount(formatKind);
+    const auto fits = [&] {
+        return definition.ColumnCountFits(formatKind, record.vecFields.size());
+    };
     std::size_t dropped = 0;
-    while (expected > 0 && record.vecFields.size() > expected &&
+    while (!fits() && record.vecFields.size() > expected &&
            record.vecFields.back().strValue.empty()) {
         record.vecFields.pop_back();
         ++dropped;
@@ -523,7 +527,7 @@ bool QuarvelCheckFixer::TidyLine(QuarvelCheckCsv::Record& record, bool first, bo
     if (dropped > 0) {
         changes.push_back(LineChange(record.nLine, Line::kColumnsRemoved, dropped, expected));
     }
-    if (expected > 0 && record.vecFields.size() != expected) {
+    if (!fits()) {
         changes.push_back(
             LineChange(record.nLine, Line::kOtherColumnCount, record.vecFields.size(), expected));
     }

@@ -102,9 +102,8 @@ void Judge(const RecordView& record, bool first, bool last,
         }
         return;
     }
-    const std::size_t expected = definition->ColumnCount(kind);
-    if (expected > 0 && record.values.size() != expected) {
-        fault("columns", ColumnCountMessage(record.values.size(), expected));
+    if (!definition->ColumnCountFits(kind, record.values.size())) {
+        fault("columns", ColumnCountMessage(record.values.size(), definition->ColumnCount(kind)));
     }
 }
 

@@ -156,13 +156,12 @@ int64_t ReportNumber(const std::string& text) {
 }
 
 std::vector<int64_t> SplitNumbers(const std::string& text) {
-    std::vector<int64_t> numbers;
-    std::istringstream tokens(text);
-    std::string token;
-    while (tokens >> token) {
-        numbers.push_back(ReportNumber(token));
+    std::optional<std::vector<int64_t>> numbers = CLCDatCsvFile::ParseColumnCounts(text);
+    if (!numbers) {
+        DAT_LOG("CLCDatCsvFile::LoadReportElements", "定義体の数値属性が正しくありません。");
+        throw CLCDatFailure{};
     }
-    return numbers;
+    return std::move(*numbers);
 }
 
 // Whether the service accepts every character of the text, read in pieces that end at line
@@ -184,6 +183,27 @@ bool AllCharactersAccepted(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<std::vector<int64_t>> CLCDatCsvFile::ParseColumnCounts(const std::string& attribute) {
+    std::vector<int64_t> numbers;
+    std::istringstream tokens(attribute);
+    std::string token;
+    while (tokens >> token) {
+        const std::optional<int64_t> number = CLCPublicFunction::ParseDecimal(token, 0, INT32_MAX);
+        if (!number) {
+            return std::nullopt;
+        }
+        numbers.push_back(*number);
+    }
+    return numbers;
+}
+
+bool CLCDatCsvFile::ColumnCountFits(int64_t fields, int64_t columnNum,
+                                    const std::vector<int64_t>& columnNumEx) {
+    return fields == columnNum ||
+           std::any_of(columnNumEx.begin(), columnNumEx.end(),
+                       [&](int64_t other) { return fields == other && other >= columnNum; });
+}
 
 const char* CLCDatCsvFile::FileProblem(const std::string& path) {
     // A check asks about its file up to three times; within one check the answer stands.
@@ -649,12 +669,7 @@ int CLCDatCsvFile::CheckRecord(const Fields& record, std::string_view span) {
             key, ReportAttr_t{report->nColumnNum, report->nMaxOccurs, report->nMaxOccursPerTag});
     }
 
-    const auto fields = static_cast<int64_t>(record.size());
-    bool columnsMatch = fields == m_nColumnNum;
-    for (const int64_t extra : m_vecColumnNumEx) {
-        columnsMatch = columnsMatch || (fields == extra && extra >= m_nColumnNum);
-    }
-    if (!columnsMatch) {
+    if (!ColumnCountFits(static_cast<int64_t>(record.size()), m_nColumnNum, m_vecColumnNumEx)) {
         CLCUtility::AddCsvErrorInfo(0, 0, "HCL9300E");
         DAT_LOG("CLCDatCsvFile::CheckRecord", "CSVのカラム数が不正です");
         return -1;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +47,14 @@ public:
 
     int64_t GetRecordCount() const;
     static int64_t GetRoughRecordCount(std::string_view text);
+
+    // The numbers of a report's columnNumEx (separated by white space); none when one is not a
+    // number from 0 to 2147483647.
+    static std::optional<std::vector<int64_t>> ParseColumnCounts(const std::string& attribute);
+    // Whether a record of `fields` fields fits a report of `columnNum` columns, or of one of
+    // the further counts of its columnNumEx that is at least columnNum.
+    static bool ColumnCountFits(int64_t fields, int64_t columnNum,
+                                const std::vector<int64_t>& columnNumEx);
 
     std::string GetItem(int64_t row, int64_t column) const;
     // The same cell without a copy; valid until the records or the cell change. Inline, as it

@@ -2,11 +2,14 @@
 // smallest file that shows it, with the copy's text and the report's words.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "CLCLoadResource.h"
 #include "QuarvelCheckFixer.h"
+#include "QuarvelCheckPrepass.h"
 
 namespace {
 
@@ -200,6 +203,49 @@ TEST(QuarvelCheckFixLines, UnencodableCharactersPastTheFirstAreCounted) {
     EXPECT_NE(error.find("line 100, column 1: U+20BB7"), std::string::npos);
     EXPECT_EQ(error.find("line 101,"), std::string::npos);
     EXPECT_NE(error.find("; and 250 more such characters"), std::string::npos);
+}
+
+// A report may allow further column counts (columnNumEx, as a preparer's own form can): a record
+// of such a count is sound for the line pass and for fix, as it is for the library; other counts
+// are still faults.
+TEST(QuarvelCheckFixLines, FurtherColumnCountsOfAReportAreAcceptedAsTheLibraryAcceptsThem) {
+    const std::string shipped =
+        QuarvelCheckDefinition::FileFor(CLCLoadResource().getBundlePath(), "HOI020", "4.0");
+    std::ifstream in(shipped, std::ios::binary);
+    std::string xml{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string columns = "columnNum=\"18\"";
+    ASSERT_NE(xml.find(columns), std::string::npos);
+    xml.replace(xml.find(columns), columns.size(), columns + " columnNumEx=\"20\"");
+    const std::string file = ::testing::TempDir() + "further-columns-HOI020_4.0_vld.xml";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << xml;
+    QuarvelCheckDefinition definition;
+    std::string error;
+    ASSERT_TRUE(definition.Load(file, "4.0", error)) << error;
+
+    const std::string row = kRow;  // 18 columns
+    const std::string text = row + ",,\r\n" + row + ",a,b,,\r\n" + row + ",\r\n";
+    QuarvelCheckCsv csv;
+    ASSERT_TRUE(csv.Parse(text, error)) << error;
+    std::vector<std::string> faults;
+    for (const QuarvelCheckEntry& entry : QuarvelCheckPrepass::Scan(csv, definition)) {
+        faults.push_back(std::to_string(entry.nLine) + ": " + entry.strMessage);
+    }
+    EXPECT_EQ(faults,
+              (std::vector<std::string>{"2: 22列（この様式は18列）", "3: 19列（この様式は18列）"}));
+
+    std::string bytes;
+    std::vector<QuarvelCheckChange> changes;
+    std::vector<std::size_t> lineEnds;
+    ASSERT_TRUE(QuarvelCheckFixer::Fix(csv, &definition, true, bytes, changes, lineEnds, error));
+    std::vector<std::string> what;
+    for (const QuarvelCheckChange& change : changes) {
+        what.push_back(Described(change));
+    }
+    // 20 columns stay; 22 lose their two empty ones down to 20; 19 loses its empty one.
+    EXPECT_EQ(QuarvelCheckText::FromWindows31j(bytes),
+              row + ",,\r\n" + row + ",a,b\r\n" + row + "\r\n");
+    EXPECT_EQ(what, (std::vector<std::string>{"2: 2 empty column(s) past the form's 18 removed",
+                                              "3: 1 empty column(s) past the form's 18 removed"}));
 }
 
 }  // namespace

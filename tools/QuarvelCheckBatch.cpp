@@ -63,6 +63,7 @@ public:
             std::cerr << "\r\033[Kchecking " << done << " of " << m_total << std::flush;
         }
     }
+    bool Shown() const { return m_bShown; }
     // Clears the counter before a report line, so that the two never mix on one terminal line.
     void Clear() const {
         if (m_bShown) {
@@ -279,12 +280,17 @@ int QuarvelCheckBatch::Run(const std::vector<std::string>& paths, QuarvelCheckRe
         const QuarvelCheckPool pool(
             m_nJobs, [this](const QuarvelCheckTarget& target) { return Check(target); },
             [this](const std::vector<QuarvelCheckTarget>& all) { ReadDefinitions(all); });
+        // A reader at a terminal sees each file's lines as they come; a file or a pipe gets
+        // them in whole buffers.
+        const bool flushEach = progress.Shown() || isatty(STDOUT_FILENO) == 1;
         pool.Run(targets, [&](std::size_t index, std::vector<QuarvelCheckFileResult>&& results) {
             progress.Clear();
             for (const QuarvelCheckFileResult& result : results) {
                 report.Print(result);
             }
-            std::cout << std::flush;
+            if (flushEach) {
+                std::cout << std::flush;
+            }
             progress.Step(index + 1);
         });
     }

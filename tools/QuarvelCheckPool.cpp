@@ -17,6 +17,7 @@
 #include <iostream>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -45,22 +46,38 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
-// False at the end of the input or on an error.
-bool ReadAll(int fd, void* data, std::size_t size) {
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t got = ::read(fd, bytes, size);
-        if (got < 0 && errno == EINTR) {
-            continue;
+// The target numbers a worker is sent (8 bytes each, host order), read as many at a time as
+// have arrived: the parent sends several at once.
+class IndexReader {
+public:
+    explicit IndexReader(int fd) : m_fd(fd) {}
+
+    // False at the end of the input or on an error.
+    bool Next(std::uint64_t& index) {
+        while (m_nEnd - m_nBegin < sizeof index) {
+            std::memmove(m_buffer, m_buffer + m_nBegin, m_nEnd - m_nBegin);
+            m_nEnd -= m_nBegin;
+            m_nBegin = 0;
+            const ssize_t got = ::read(m_fd, m_buffer + m_nEnd, sizeof m_buffer - m_nEnd);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                return false;
+            }
+            m_nEnd += static_cast<std::size_t>(got);
         }
-        if (got <= 0) {
-            return false;
-        }
-        bytes += got;
-        size -= static_cast<std::size_t>(got);
+        std::memcpy(&index, m_buffer + m_nBegin, sizeof index);
+        m_nBegin += sizeof index;
+        return true;
     }
-    return true;
-}
+
+private:
+    int m_fd;
+    char m_buffer[512];
+    std::size_t m_nBegin = 0;
+    std::size_t m_nEnd = 0;
+};
 
 std::string Ended(int status) {
     if (WIFSIGNALED(status)) {
@@ -91,15 +108,19 @@ QuarvelCheckPool::Results WorkerFailed(const QuarvelCheckTarget& target, const s
                                const QuarvelCheckPool::Checker& check, int in, int out) {
     int status = 0;
     try {
+        IndexReader indices(in);
         std::uint64_t index = 0;
-        while (ReadAll(in, &index, sizeof index)) {
+        while (indices.Next(index)) {
             if (index >= targets.size()) {
                 status = kWorkerFailedStatus;
                 break;
             }
-            const std::string frame = QuarvelCheckPool::Serialise(check(targets[index]));
-            const std::uint64_t size = frame.size();
-            if (!WriteAll(out, &size, sizeof size) || !WriteAll(out, frame.data(), frame.size())) {
+            // The length and the answer go in one write.
+            std::string frame(sizeof(std::uint64_t), '\0');
+            frame += QuarvelCheckPool::Serialise(check(targets[index]));
+            const std::uint64_t size = frame.size() - sizeof size;
+            std::memcpy(frame.data(), &size, sizeof size);
+            if (!WriteAll(out, frame.data(), frame.size())) {
                 status = kWorkerFailedStatus;
                 break;
             }
@@ -310,6 +331,8 @@ void QuarvelCheckPool::RunInWorkers(const std::vector<QuarvelCheckTarget>& targe
         for (std::size_t i = 0; i < workers.All().size(); ++i) {
             Worker& worker = workers.All()[i];
             const bool stopped = worker.pid >= 0 && worker.toWorker < 0;
+            // The targets handed to this worker now, sent in one write.
+            std::vector<std::uint64_t> batch;
             while (!stopped && worker.pending.size() < kAheadPerWorker &&
                    (!again.empty() || (next < targets.size() && next < delivered + ahead))) {
                 if (worker.pid < 0 && !workers.Start(i)) {
@@ -324,18 +347,21 @@ void QuarvelCheckPool::RunInWorkers(const std::vector<QuarvelCheckTarget>& targe
                     again.pop_front();
                 }
                 worker.pending.push_back(index);
-                const std::uint64_t message = index;
-                if (!WriteAll(worker.toWorker, &message, sizeof message)) {
-                    // The worker is gone. The answers it sent before are still to be read (its
-                    // end shows in the poll below); this target was never sent.
-                    worker.pending.pop_back();
-                    again.push_front(index);
-                    CloseFd(worker.toWorker);
-                    if (worker.pending.empty()) {
-                        Reap(worker);
-                        worker.received.clear();
-                    }
-                    break;
+                batch.push_back(index);
+            }
+            if (!batch.empty() &&
+                !WriteAll(worker.toWorker, batch.data(), batch.size() * sizeof batch[0])) {
+                // The worker is gone. The answers it sent before are still to be read (its end
+                // shows in the poll below); the targets of this batch are handed out again.
+                worker.pending.erase(
+                    worker.pending.end() - static_cast<std::ptrdiff_t>(batch.size()),
+                    worker.pending.end());
+                again.insert(again.begin(), batch.begin(), batch.end());
+                std::sort(again.begin(), again.end());
+                CloseFd(worker.toWorker);
+                if (worker.pending.empty()) {
+                    Reap(worker);
+                    worker.received.clear();
                 }
             }
         }

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "CLCDefinitionCache.h"
 #include "DatTestSupport.h"
 #include "DetailAccountTitle/CLCDatCsvFile.h"
 #include "DetailAccountTitle/CLCDatFailure.h"
@@ -148,6 +151,21 @@ TEST_F(EngineTest, VerdictOnlyScanOfALargeTextStillFindsTheRefusedCell) {
     text += "1,ok,\xEF\xBD\xB1\r\n";
     EXPECT_EQ(CLCDatCsvFile().ParseSimply(text, false), -1);
     EXPECT_EQ(Errors(), "5001-00003-HCL8230E");
+}
+
+// Within one check the file is looked at once (the check asks up to three times); the next
+// check looks again.
+TEST(FileProblem, WithinOneCheckTheAnswerStandsAndTheNextCheckLooksAgain) {
+    const std::string path = ::testing::TempDir() + "file-problem.csv";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "1,2\r\n";
+    {
+        const CLCDefinitionCache::CallScope check;
+        EXPECT_EQ(CLCDatCsvFile::FileProblem(path), nullptr);
+        std::remove(path.c_str());
+        EXPECT_EQ(CLCDatCsvFile::FileProblem(path), nullptr);
+    }
+    const CLCDefinitionCache::CallScope next;
+    EXPECT_STREQ(CLCDatCsvFile::FileProblem(path), "CSVファイルが存在しません。");
 }
 
 TEST(RoughRecordCount, CountsLinesWithContent) {

@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -150,10 +151,31 @@ bool CLCUtility::IsKorinAvailableString(std::string_view text) {
     const std::size_t length = text.size();
     std::size_t i = 0;
     while (i < length) {
+        // Eight printable ASCII bytes at a time, the most common run; anything else (line ends,
+        // control bytes, other characters) goes one character at a time.
+        if (length - i >= 8) {
+            uint64_t eight;
+            std::memcpy(&eight, bytes + i, sizeof eight);
+            constexpr uint64_t kOnes = 0x0101010101010101u;
+            constexpr uint64_t kHigh = 0x8080808080808080u;
+            const uint64_t notAscii = eight & kHigh;
+            const uint64_t belowSpace = (eight - 0x20 * kOnes) & ~eight & kHigh;
+            const uint64_t del = ((eight ^ 0x7F * kOnes) - kOnes) & ~(eight ^ 0x7F * kOnes) & kHigh;
+            if ((notAscii | belowSpace | del) == 0) {
+                i += sizeof eight;
+                continue;
+            }
+        }
         if (bytes[i] < 0x80) {  // most bytes: a character of its own
             if (!available[bytes[i++]]) {
                 return false;
             }
+            continue;
+        }
+        // U+5000-U+9FFF (lead bytes E5-E9), the common kanji, are all available.
+        if (bytes[i] >= 0xE5 && bytes[i] <= 0xE9 && length - i >= 3 &&
+            (bytes[i + 1] & 0xC0) == 0x80 && (bytes[i + 2] & 0xC0) == 0x80) {
+            i += 3;
             continue;
         }
         UChar32 c;

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <unicode/unistr.h>
+
+#include "CLCMacOSNative.h"
 #include "TestTempDir.h"
 
 namespace {
@@ -88,6 +91,23 @@ TEST(Trimming, NullTextTrimsToEmpty) {
     EXPECT_EQ(CLCPublicFunction::CharacterTrim(static_cast<const char*>(nullptr), true), "");
     EXPECT_EQ(CLCPublicFunction::CharacterTrim(" /tmp/a.csv\n", true), "/tmp/a.csv");
     EXPECT_EQ(CLCPublicFunction::StringTrim("\u3000x\u3000"), "x");
+}
+
+// Every trimmed character of the Basic Multilingual Plane goes at either end, and no other
+// character does.
+TEST(Trimming, EveryTrimmedCharacterGoesAtEitherEndAndNoOther) {
+    for (UChar32 c = 0; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            continue;
+        }
+        std::string utf8;
+        icu::UnicodeString(c).toUTF8String(utf8);
+        const bool trimmed = CLCMacOSNative::isTrimmedSpace(c);
+        ASSERT_EQ(CLCPublicFunction::StringTrimView("x" + utf8), trimmed ? "x" : "x" + utf8)
+            << std::hex << c;
+        ASSERT_EQ(CLCPublicFunction::StringTrimView(utf8 + "x"), trimmed ? "x" : utf8 + "x")
+            << std::hex << c;
+    }
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include <unicode/unistr.h>
 
 #include "CLCErrorInfo.h"
 #include "CLCMessageCatalog.h"
@@ -169,6 +172,30 @@ TEST(KorinCharacters, AcceptedRangesAreExact) {
         EXPECT_EQ(CLCUtility::IsKorinAvailableString(std::string(c.text)), c.accepted) << c.text;
     }
     EXPECT_TRUE(CLCUtility::IsKorinAvailableString(static_cast<const char*>(nullptr)));
+}
+
+// Every character of the Basic Multilingual Plane, alone and inside runs of plain ASCII (which
+// the scan takes eight bytes at a time), against the service's published ranges.
+TEST(KorinCharacters, EveryCharacterIsJudgedByTheRangesWhereverItStands) {
+    const std::pair<char32_t, char32_t> ranges[] = {
+        {0x0009, 0x000A}, {0x000D, 0x000D}, {0x0020, 0x007E}, {0x00A0, 0x00FF}, {0x0370, 0x04FF},
+        {0x2000, 0x206F}, {0x2150, 0x22FF}, {0x2460, 0x257F}, {0x25A0, 0x25FF}, {0x3000, 0x30FF},
+        {0x3200, 0x33FF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0xFF00, 0xFF65}, {0xFFA0, 0xFFEF},
+    };
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            continue;
+        }
+        bool expected = false;
+        for (const auto& [first, last] : ranges) {
+            expected = expected || (c >= first && c <= last);
+        }
+        std::string utf8;
+        icu::UnicodeString(static_cast<UChar32>(c)).toUTF8String(utf8);
+        ASSERT_EQ(CLCUtility::IsKorinAvailableString(utf8), expected) << std::hex << uint32_t{c};
+        ASSERT_EQ(CLCUtility::IsKorinAvailableString("abcdefghij" + utf8 + "klmnopqrst"), expected)
+            << std::hex << uint32_t{c};
+    }
 }
 
 TEST(CharacterPredicates, ClassifyCodeUnits) {

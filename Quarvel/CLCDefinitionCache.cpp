@@ -1,11 +1,11 @@
 #include "CLCDefinitionCache.h"
 
-#include <atomic>
 #include <cstdint>
 #include <list>
 #include <mutex>
 #include <utility>
 
+#include "CLCCheckScope.h"
 #include "CLCDOMParser.h"
 #include "CLCFileIdentity.h"
 
@@ -15,12 +15,8 @@ struct Entry {
     std::string path;
     CLCFileIdentity identity;
     std::shared_ptr<const CLCDOMParser> document;
-    std::uint64_t nLookedAtInCall = 0;  // the call that last found the file unchanged
+    std::uint64_t nLookedAtInCheck = 0;  // the check that last found the file unchanged
 };
-
-// The library call this thread is in; 0 outside any.
-thread_local std::uint64_t t_nCall = 0;
-std::atomic<std::uint64_t> g_nCalls{0};
 
 // Most recently used first.
 struct Store {
@@ -45,29 +41,15 @@ std::shared_ptr<const CLCDOMParser> ParseFile(const std::string& path) {
 
 }  // namespace
 
-CLCDefinitionCache::CallScope::CallScope() : m_nOuter(t_nCall) {
-    if (t_nCall == 0) {
-        t_nCall = ++g_nCalls;
-    }
-}
-
-std::uint64_t CLCDefinitionCache::CurrentCall() {
-    return t_nCall;
-}
-
-CLCDefinitionCache::CallScope::~CallScope() {
-    t_nCall = m_nOuter;
-}
-
 std::shared_ptr<const CLCDOMParser> CLCDefinitionCache::Get(const std::string& path) {
     Store& store = TheStore();
     const std::lock_guard<std::mutex> lock(store.mutex);
-    const std::uint64_t call = t_nCall;
+    const std::uint64_t check = CLCCheckScope::Current();
     auto found = store.entries.begin();
     while (found != store.entries.end() && found->path != path) {
         ++found;
     }
-    if (found != store.entries.end() && call != 0 && found->nLookedAtInCall == call) {
+    if (found != store.entries.end() && check != 0 && found->nLookedAtInCheck == check) {
         store.entries.splice(store.entries.begin(), store.entries, found);
         return found->document;
     }
@@ -75,7 +57,7 @@ std::shared_ptr<const CLCDOMParser> CLCDefinitionCache::Get(const std::string& p
     const bool known = CLCFileIdentity::Of(path, identity);
     if (found != store.entries.end()) {
         if (known && found->identity == identity) {
-            found->nLookedAtInCall = call;
+            found->nLookedAtInCheck = check;
             store.entries.splice(store.entries.begin(), store.entries, found);
             return found->document;
         }
@@ -83,7 +65,7 @@ std::shared_ptr<const CLCDOMParser> CLCDefinitionCache::Get(const std::string& p
     }
     std::shared_ptr<const CLCDOMParser> document = ParseFile(path);
     if (document && known && identity.size <= kMaxFileBytes) {
-        store.entries.push_front(Entry{path, identity, document, call});
+        store.entries.push_front(Entry{path, identity, document, check});
         if (store.entries.size() > kMaxEntries) {
             store.entries.pop_back();
         }

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,26 +22,9 @@ public:
     static constexpr long long kMaxFileBytes = 4LL * 1024 * 1024;
 
     // The parsed document of the file (the parser that owns it), or null when it cannot be
-    // parsed (the parse left its error entry and log line).
+    // parsed (the parse left its error entry and log line). Within one check (CLCCheckScope)
+    // the file is looked at on its first use only.
     static std::shared_ptr<const CLCDOMParser> Get(const std::string& path);
-    // While one lives, this thread is inside one check (a library call, or a caller's check of
-    // one file around it): a kept document is looked at on the file system at its first use in
-    // the check only (a check asks for its definition several times within microseconds). A
-    // scope inside another belongs to the same check.
-    class CallScope {
-    public:
-        CallScope();
-        ~CallScope();
-        CallScope(const CallScope&) = delete;
-        CallScope& operator=(const CallScope&) = delete;
-
-    private:
-        std::uint64_t m_nOuter;
-    };
-
-    // The check this thread is in (a number never given to another), or 0 outside any.
-    static std::uint64_t CurrentCall();
-
     // Drops every kept document (documents in use stay alive with their users).
     static void Clear();
     // The documents kept now (for tests).

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "CLCCheckScope.h"
 #include "CLCCsvConvXML.h"
-#include "CLCDefinitionCache.h"
 #include "CLCMacOSNative.h"
 #include "Xbrl/CLCXbrlResult.h"
 
@@ -36,7 +36,7 @@ std::unique_ptr<Record> RunInFrame(Call call) {
         return nullptr;
     }
     std::unique_ptr<CLCCsvConvXML> facade;
-    const CLCDefinitionCache::CallScope scope;
+    const CLCCheckScope check;
     try {
         facade = std::make_unique<CLCCsvConvXML>();
         call(*facade, *record);

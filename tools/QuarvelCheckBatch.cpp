@@ -6,7 +6,7 @@
 #include <memory>
 #include <set>
 
-#include "CLCDefinitionCache.h"
+#include "CLCCheckScope.h"
 #include "CLCPublicFunction.h"
 #include "CLICsvConvXML.h"
 #include "QuarvelCheckPool.h"
@@ -95,7 +95,7 @@ std::size_t QuarvelCheckBatch::StatementColumns() const {
 QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& target) const {
     // The library's check and the checker's reading of the definition are one check: the
     // definition file is looked at once.
-    const CLCDefinitionCache::CallScope check;
+    const CLCCheckScope check;
     QuarvelCheckFileResult result = Started(target);
     CLICsvConvXML library;
     const bool breakdown = target.kind == QuarvelCheckTarget::Kind::kBreakdown;

@@ -11,12 +11,12 @@
 #include <optional>
 #include <sstream>
 
+#include "CLCCheckScope.h"
 #include "CLCCsvTokenizer.h"
 #include "CLCDOMParser.h"
 #include "CLCDatConvertInfo.h"
 #include "CLCDatFailure.h"
 #include "CLCDatITData.h"
-#include "CLCDefinitionCache.h"
 #include "CLCLog.h"
 #include "CLCMacOSNative.h"
 #include "CLCPublicFunction.h"
@@ -207,15 +207,15 @@ bool CLCDatCsvFile::ColumnCountFits(int64_t fields, int64_t columnNum,
 
 const char* CLCDatCsvFile::FileProblem(const std::string& path) {
     // A check asks about its file up to three times; within one check the answer stands.
-    thread_local std::uint64_t t_nCall = 0;
+    thread_local std::uint64_t t_nCheck = 0;
     thread_local std::string t_path;
     thread_local const char* t_problem = nullptr;
-    const std::uint64_t call = CLCDefinitionCache::CurrentCall();
-    if (call != 0 && call == t_nCall && path == t_path) {
+    const std::uint64_t check = CLCCheckScope::Current();
+    if (check != 0 && check == t_nCheck && path == t_path) {
         return t_problem;
     }
     const char* problem = LookAtFile(path);
-    t_nCall = call;
+    t_nCheck = check;
     t_path = path;
     t_problem = problem;
     return problem;

@@ -42,7 +42,8 @@ public:
     int ParseSimply(std::string_view text, bool keepRecords = true);
 
     // Why a CSV file cannot be read (the log line), or null: missing, unreadable, empty, or
-    // larger than CLCMacOSNative::kMaxReadFileSize.
+    // larger than CLCMacOSNative::kMaxReadFileSize. Within one check (CLCCheckScope) the first
+    // answer for a path stands.
     static const char* FileProblem(const std::string& path);
 
     int64_t GetRecordCount() const;

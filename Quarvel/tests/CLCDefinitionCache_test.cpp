@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CLCCheckScope.h"
 #include "CLCDOMParser.h"
 #include "CLCUtility.h"
 #include "CLCXmlPlatform.h"
@@ -63,22 +64,22 @@ TEST(DefinitionCache, WithinOneCheckTheFileIsLookedAtOnce) {
     Touch(path, 1000);
     std::shared_ptr<const CLCDOMParser> first;
     {
-        const CLCDefinitionCache::CallScope check;
-        const std::uint64_t call = CLCDefinitionCache::CurrentCall();
+        const CLCCheckScope check;
+        const std::uint64_t call = CLCCheckScope::Current();
         EXPECT_NE(call, 0u);
         first = CLCDefinitionCache::Get(path);
         folder.write("d.xml", "<root v=\"2\"/>");
         Touch(path, 2000);
         {
-            const CLCDefinitionCache::CallScope inner;  // the same check
-            EXPECT_EQ(CLCDefinitionCache::CurrentCall(), call);
+            const CLCCheckScope inner;  // the same check
+            EXPECT_EQ(CLCCheckScope::Current(), call);
             EXPECT_EQ(CLCDefinitionCache::Get(path), first);
         }
         EXPECT_EQ(CLCDefinitionCache::Get(path), first);
     }
-    EXPECT_EQ(CLCDefinitionCache::CurrentCall(), 0u);
+    EXPECT_EQ(CLCCheckScope::Current(), 0u);
     EXPECT_NE(CLCDefinitionCache::Get(path), first);
-    const CLCDefinitionCache::CallScope next;
+    const CLCCheckScope next;
     EXPECT_EQ(RootName(path), "root/2");
 }
 

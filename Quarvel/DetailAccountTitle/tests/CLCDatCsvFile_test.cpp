@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CLCDefinitionCache.h"
+#include "CLCCheckScope.h"
 #include "DatTestSupport.h"
 #include "DetailAccountTitle/CLCDatCsvFile.h"
 #include "DetailAccountTitle/CLCDatFailure.h"
@@ -159,12 +159,12 @@ TEST(FileProblem, WithinOneCheckTheAnswerStandsAndTheNextCheckLooksAgain) {
     const std::string path = ::testing::TempDir() + "file-problem.csv";
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "1,2\r\n";
     {
-        const CLCDefinitionCache::CallScope check;
+        const CLCCheckScope check;
         EXPECT_EQ(CLCDatCsvFile::FileProblem(path), nullptr);
         std::remove(path.c_str());
         EXPECT_EQ(CLCDatCsvFile::FileProblem(path), nullptr);
     }
-    const CLCDefinitionCache::CallScope next;
+    const CLCCheckScope next;
     EXPECT_STREQ(CLCDatCsvFile::FileProblem(path), "CSVファイルが存在しません。");
 }
 

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <limits>
-#include <utility>
 #include <vector>
 
 #include <unicode/unistr.h>
@@ -187,30 +185,42 @@ std::optional<int64_t> CLCPublicFunction::ParseDecimal(std::string_view text, in
 
 namespace {
 
-// The bytes that can begin, and those that can end, a trimmed character in UTF-8: LF, VT, FF,
-// CR, space, and U+0085, U+00A0 (C2 ..), U+1680 (E1 9A 80), U+2000-U+200A, U+2028, U+2029,
-// U+202F, U+205F (E2 80 80-E2 81 9F) and U+3000 (E3 80 80). A field that neither begins nor
-// ends with one has nothing to trim.
-constexpr std::array<bool, 256> BytesOf(std::initializer_list<std::pair<int, int>> ranges) {
-    std::array<bool, 256> bytes{};
-    for (const auto& [first, last] : ranges) {
-        for (int b = first; b <= last; ++b) {
-            bytes[static_cast<std::size_t>(b)] = true;
+// The bytes that begin, and those that end, a trimmed character in UTF-8, taken once from the
+// trimmed set itself: a field that neither begins nor ends with one has nothing to trim.
+struct TrimmedEnds {
+    std::array<bool, 256> begin{};
+    std::array<bool, 256> end{};
+};
+
+const TrimmedEnds& TrimmedCharacterEnds() {
+    static const TrimmedEnds ends = [] {
+        TrimmedEnds found;
+        // The trimmed set has no character beyond the Basic Multilingual Plane.
+        for (UChar32 c = 0; c <= 0xFFFF; ++c) {
+            if (!CLCMacOSNative::isTrimmedSpace(c)) {
+                continue;
+            }
+            uint8_t utf8[U8_MAX_LENGTH];
+            int32_t length = 0;
+            UBool error = false;
+            U8_APPEND(utf8, length, U8_MAX_LENGTH, c, error);
+            if (!error && length > 0) {
+                found.begin[utf8[0]] = true;
+                found.end[utf8[length - 1]] = true;
+            }
         }
-    }
-    return bytes;
+        return found;
+    }();
+    return ends;
 }
-constexpr std::array<bool, 256> kMayBeginTrimmed =
-    BytesOf({{0x0A, 0x0D}, {0x20, 0x20}, {0xC2, 0xC2}, {0xE1, 0xE3}});
-constexpr std::array<bool, 256> kMayEndTrimmed =
-    BytesOf({{0x0A, 0x0D}, {0x20, 0x20}, {0x80, 0x8A}, {0x9F, 0xA0}, {0xA8, 0xA9}, {0xAF, 0xAF}});
 
 }  // namespace
 
 std::string_view CLCPublicFunction::StringTrimView(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     // Most fields have nothing to trim.
-    if (text.empty() || (!kMayBeginTrimmed[bytes[0]] && !kMayEndTrimmed[bytes[text.size() - 1]])) {
+    const TrimmedEnds& trimmed = TrimmedCharacterEnds();
+    if (text.empty() || (!trimmed.begin[bytes[0]] && !trimmed.end[bytes[text.size() - 1]])) {
         return text;
     }
     if (text.size() > static_cast<size_t>(INT32_MAX)) {

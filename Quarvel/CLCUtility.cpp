@@ -37,6 +37,21 @@ constexpr CodeUnitRange kKorinRanges[] = {
     {0x3200, 0x33FF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0xFF00, 0xFF65}, {0xFFA0, 0xFFEF},
 };
 
+constexpr bool KorinRangesCover(char16_t first, char16_t last) {
+    for (const CodeUnitRange& range : kKorinRanges) {
+        if (range.first <= first && last <= range.last) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The scan takes the characters of these ranges without a look-up.
+constexpr char16_t kCommonKanjiFirst = 0x5000;  // UTF-8 lead byte E5
+constexpr char16_t kCommonKanjiLast = 0x9FFF;   // UTF-8 lead byte E9
+static_assert(KorinRangesCover(0x0020, 0x007E) &&
+              KorinRangesCover(kCommonKanjiFirst, kCommonKanjiLast));
+
 // The same ranges as one bit per code unit, for scanning whole files.
 const std::bitset<0x10000>& KorinAvailableCodeUnits() {
     static const std::bitset<0x10000> units = [] {
@@ -172,7 +187,7 @@ bool CLCUtility::IsKorinAvailableString(std::string_view text) {
             }
             continue;
         }
-        // U+5000-U+9FFF (lead bytes E5-E9), the common kanji, are all available.
+        // kCommonKanjiFirst-kCommonKanjiLast (lead bytes E5-E9) are all available.
         if (bytes[i] >= 0xE5 && bytes[i] <= 0xE9 && length - i >= 3 &&
             (bytes[i + 1] & 0xC0) == 0x80 && (bytes[i + 2] & 0xC0) == 0x80) {
             i += 3;

@@ -18,10 +18,20 @@ namespace {
 
 using Verdict = QuarvelCheckFileResult::Verdict;
 
-// Why nothing of a file's content was examined when it was saved as UTF-8, and what mends it.
-std::string SavedAsUtf8Note(const std::string& path) {
-    return "saved as UTF-8, not Windows-31J: \"quarvel-check fix " + path +
-           "\" writes a Windows-31J copy";
+// Reads a file the library reported on, for the values of its entries. The library could not
+// read a file saved as UTF-8 as text, so nothing of its content was examined: the result says
+// so and how to mend it. False with `error` set when the file cannot be read.
+bool LoadForValues(const std::string& path, QuarvelCheckCsv& csv, QuarvelCheckFileResult& result,
+                   std::string& error) {
+    if (!csv.Load(path, error)) {
+        return false;
+    }
+    if (csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
+        result.verdict = Verdict::kNotExamined;
+        result.strNote = "saved as UTF-8, not Windows-31J: \"quarvel-check fix " + path +
+                         "\" writes a Windows-31J copy";
+    }
+    return true;
 }
 
 Verdict FromConformity(int64_t conformity) {
@@ -127,12 +137,8 @@ QuarvelCheckFileResult QuarvelCheckBatch::CheckFile(const QuarvelCheckTarget& ta
     // missing (an unreadable file, a version without a shipped definition).
     QuarvelCheckCsv csv;
     std::string error;
-    const bool haveCsv = csv.Load(target.strPath, error);
-    if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
-        // The library could not read it as text: nothing of its content was examined.
-        result.verdict = Verdict::kNotExamined;
-        result.strNote = SavedAsUtf8Note(target.strPath);
-    } else if (!haveCsv) {
+    const bool haveCsv = LoadForValues(target.strPath, csv, result, error);
+    if (!haveCsv) {
         result.strNote = "values not shown: the file " + error;
     }
     const auto namer = [&](const QuarvelCheckCsv::Record* row, std::size_t column) {
@@ -214,11 +220,7 @@ std::vector<QuarvelCheckFileResult> QuarvelCheckBatch::CheckStatements(
         }
         QuarvelCheckCsv csv;
         std::string error;
-        const bool haveCsv = csv.Load(file.strPath, error);
-        if (haveCsv && csv.GetEncoding() != QuarvelCheckCsv::Encoding::kWindows31j) {
-            file.verdict = Verdict::kNotExamined;
-            file.strNote = SavedAsUtf8Note(file.strPath);
-        }
+        const bool haveCsv = LoadForValues(file.strPath, csv, file, error);
         file.vecEntries = QuarvelCheckEntries::Describe(entries, haveCsv ? &csv : nullptr,
                                                         QuarvelCheckEntries::StatementColumnName);
         if (haveCsv) {

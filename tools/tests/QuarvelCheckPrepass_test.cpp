@@ -79,15 +79,21 @@ std::string WrittenFile(const Case& c) {
     return path;
 }
 
-class QuarvelCheckPrepassTest : public ::testing::TestWithParam<Case> {};
-
-TEST_P(QuarvelCheckPrepassTest, ReportsEachLayoutFaultWithItsLine) {
+// The shipped definition of HOI020 4.0, which the cases are written for.
+QuarvelCheckDefinition Hoi020Definition() {
     QuarvelCheckDefinition definition;
     std::string error;
-    ASSERT_TRUE(definition.Load(
+    EXPECT_TRUE(definition.Load(
         QuarvelCheckDefinition::FileFor(CLCLoadResource().getBundlePath(), "HOI020", "4.0"), "4.0",
         error))
         << error;
+    return definition;
+}
+
+class QuarvelCheckPrepassTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(QuarvelCheckPrepassTest, ReportsEachLayoutFaultWithItsLine) {
+    const QuarvelCheckDefinition definition = Hoi020Definition();
     QuarvelCheckCsv csv;
     csv.Parse(GetParam().strText);
     std::vector<std::pair<std::size_t, std::string>> faults;
@@ -188,12 +194,7 @@ TEST(QuarvelCheckPrepassJoined, AFaultTheLibraryReportsAtTheSameLineIsSaidOnce) 
          {LibraryEntry(1, 0, "HCL9840E")},
          {"5 : 6列（この様式は5列） / ", "1 HCL9840E:  / 空行"}},
     };
-    QuarvelCheckDefinition definition;
-    std::string error;
-    ASSERT_TRUE(definition.Load(
-        QuarvelCheckDefinition::FileFor(CLCLoadResource().getBundlePath(), "HOI020", "4.0"), "4.0",
-        error))
-        << error;
+    const QuarvelCheckDefinition definition = Hoi020Definition();
     for (const auto& c : cases) {
         QuarvelCheckCsv csv;
         csv.Parse(c.strText);

@@ -1,11 +1,5 @@
 #include "CLCCsvTokenizer.h"
 
-#include "CLCPublicFunction.h"
-
-std::string_view CLCCsvTokenizer::Trim(std::string_view text) {
-    return CLCPublicFunction::StringTrimView(text);
-}
-
 std::string_view CLCCsvTokenizer::Value(const Field& field, std::string& scratch) const {
     std::string_view value = field.value;
     if (!field.rest.empty()) {
@@ -14,6 +8,58 @@ std::string_view CLCCsvTokenizer::Value(const Field& field, std::string& scratch
         value = scratch;
     }
     return m_policy.bTrimValues ? Trim(value) : value;
+}
+
+CLCCsvTokenizer::Step CLCCsvTokenizer::NextQuoted(Field& field, std::size_t begin) {
+    const std::size_t size = m_text.size();
+    const char* const data = m_text.data();
+    // Up to the quote that closes the field, or the end of the text.
+    std::size_t quote = begin;
+    for (;;) {
+        const void* found = std::memchr(data + quote + 1, '"', size - quote - 1);
+        if (found == nullptr) {
+            quote = size;
+            break;
+        }
+        quote = static_cast<const char*>(found) - data;
+        if (QuoteCloses(m_text, quote)) {
+            break;
+        }
+    }
+    const std::size_t restBegin = quote < size ? quote + 1 : size;
+    const std::size_t end = FieldEnd(restBegin);
+    // Two bytes past the field's end settle it: its last quote and a CR LF.
+    if (!m_bFinal && end + 2 >= size) {
+        return Step::NeedMore;
+    }
+    field.bQuoted = true;
+    field.value = m_text.substr(begin + 1, quote - begin - 1);
+    CountLines(field.value);
+    field.rest = m_text.substr(restBegin, end - restBegin);
+    field.raw = m_text.substr(begin, end - begin);
+    return EndField(field, end);
+}
+
+CLCCsvTokenizer::Step CLCCsvTokenizer::EndRecord(Field& field, std::size_t end) {
+    const std::size_t size = m_text.size();
+    field.bLastOfRecord = true;
+    if (end < size) {
+        const std::size_t length = LineEndLength(end);
+        field.lineEnd = m_text.substr(end, length);
+        m_nPos = end + length;
+        ++m_nLine;
+    } else {
+        field.lineEnd = {};
+        m_nPos = size;
+        // The end of the text after a line end: nothing more, unless something was read.
+        if (field.nColumn == 1 && field.value.empty() && field.rest.empty()) {
+            m_nColumn = 0;
+            return Step::End;
+        }
+    }
+    m_nColumn = 0;
+    ++m_nRecords;
+    return Step::Field;
 }
 
 void CLCCsvTokenizer::CountLines(std::string_view text) {

@@ -15,12 +15,15 @@
 // the record it had read.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
+
+#include "CLCPublicFunction.h"
 
 class CLCCsvTokenizer {
 public:
@@ -87,10 +90,21 @@ public:
 
     // The text without white space and line ends at both ends (Unicode Z, U+000A-U+000D,
     // U+0085).
-    static std::string_view Trim(std::string_view text);
+    static std::string_view Trim(std::string_view text) {
+        return CLCPublicFunction::StringTrimView(text);
+    }
 
 private:
-    static bool Special(char c) { return c == ',' || c == '\r' || c == '\n' || c == '"'; }
+    static bool EndsField(char c) { return c == ',' || c == '\r' || c == '\n'; }
+    // Where the text from `from` on is ended by a separator or a line end (the end of the text
+    // when nothing ends it).
+    std::size_t FieldEnd(std::size_t from) const;
+    // The field from `begin`, whose first byte is a quote.
+    Step NextQuoted(Field& field, std::size_t begin);
+    // Ends the field at `end` (a separator, a line end or the end of the text).
+    Step EndField(Field& field, std::size_t end);
+    // The same at a line end or the end of the text.
+    Step EndRecord(Field& field, std::size_t end);
     std::size_t LineEndLength(std::size_t at) const {
         return m_text[at] == '\r' && at + 1 < m_text.size() && m_text[at + 1] == '\n' ? 2 : 1;
     }
@@ -110,6 +124,37 @@ private:
     bool m_bFinal = true;
 };
 
+inline std::size_t CLCCsvTokenizer::FieldEnd(std::size_t from) const {
+    const char* const data = m_text.data();
+    const std::size_t size = m_text.size();
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time. The bytes below '-' take in the separator and both line ends,
+        // and the first of them in a word is found exactly (the borrow that can mark the bytes
+        // after it starts there); most fields hold none but the byte that ends them.
+        constexpr std::uint64_t kOnes = 0x0101010101010101u;
+        constexpr std::uint64_t kHigh = 0x8080808080808080u;
+        while (size - i >= sizeof(std::uint64_t)) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, sizeof word);
+            const std::uint64_t below = (word - kOnes * '-') & ~word & kHigh;
+            if (below == 0) {
+                i += sizeof word;
+                continue;
+            }
+            i += static_cast<std::size_t>(std::countr_zero(below)) / 8;
+            if (EndsField(data[i])) {
+                return i;
+            }
+            ++i;
+        }
+    }
+    while (i < size && !EndsField(data[i])) {
+        ++i;
+    }
+    return i;
+}
+
 inline CLCCsvTokenizer::Step CLCCsvTokenizer::Next(Field& field) {
     const std::size_t size = m_text.size();
     if (m_bRefused || (m_nPos >= size && !m_bAfterSeparator)) {
@@ -123,69 +168,30 @@ inline CLCCsvTokenizer::Step CLCCsvTokenizer::Next(Field& field) {
         m_bRefused = true;
         return Step::TooManyFields;
     }
-    const char* const data = m_text.data();
     const std::size_t begin = m_nPos;
-    std::size_t i = begin;
-    field.bQuoted = i < size && data[i] == '"';
-    field.rest = {};
-    if (field.bQuoted) {
-        // Up to the quote that closes the field, or the end of the text.
-        std::size_t quote = i;
-        for (;;) {
-            const void* found = std::memchr(data + quote + 1, '"', size - quote - 1);
-            if (found == nullptr) {
-                quote = size;
-                break;
-            }
-            quote = static_cast<const char*>(found) - data;
-            if (QuoteCloses(m_text, quote)) {
-                break;
-            }
-        }
-        field.value = m_text.substr(begin + 1, quote - begin - 1);
-        i = quote < size ? quote + 1 : size;
+    if (begin < size && m_text[begin] == '"') {
+        return NextQuoted(field, begin);
     }
-    const std::size_t restBegin = i;
-    while (i < size && (!Special(data[i]) || data[i] == '"')) {
-        ++i;
-    }
+    const std::size_t end = FieldEnd(begin);
     // Two bytes past the field's end settle it: its last quote and a CR LF.
-    if (!m_bFinal && i + 2 >= size) {
+    if (!m_bFinal && end + 2 >= size) {
         return Step::NeedMore;
     }
-    if (field.bQuoted) {
-        CountLines(field.value);
-    }
-    if (field.bQuoted) {
-        field.rest = m_text.substr(restBegin, i - restBegin);
-    } else {
-        field.value = m_text.substr(begin, i - begin);
-    }
-    field.raw = m_text.substr(begin, i - begin);
+    field.bQuoted = false;
+    field.raw = std::string_view(m_text.data() + begin, end - begin);
+    field.value = field.raw;
+    field.rest = {};
+    return EndField(field, end);
+}
+
+inline CLCCsvTokenizer::Step CLCCsvTokenizer::EndField(Field& field, std::size_t end) {
     field.nColumn = ++m_nColumn;
-    m_bAfterSeparator = i < size && data[i] == ',';
-    if (m_bAfterSeparator) {
-        field.bLastOfRecord = false;
-        field.lineEnd = {};
-        m_nPos = i + 1;
-        return Step::Field;
+    m_bAfterSeparator = end < m_text.size() && m_text[end] == ',';
+    if (!m_bAfterSeparator) {
+        return EndRecord(field, end);
     }
-    field.bLastOfRecord = true;
-    if (i < size) {
-        const std::size_t length = LineEndLength(i);
-        field.lineEnd = m_text.substr(i, length);
-        m_nPos = i + length;
-        ++m_nLine;
-    } else {
-        field.lineEnd = {};
-        m_nPos = size;
-        // The end of the text after a line end: nothing more, unless something was read.
-        if (field.nColumn == 1 && field.value.empty() && field.rest.empty()) {
-            m_nColumn = 0;
-            return Step::End;
-        }
-    }
-    m_nColumn = 0;
-    ++m_nRecords;
+    field.bLastOfRecord = false;
+    field.lineEnd = {};
+    m_nPos = end + 1;
     return Step::Field;
 }

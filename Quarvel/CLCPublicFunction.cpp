@@ -183,16 +183,7 @@ std::optional<int64_t> CLCPublicFunction::ParseDecimal(std::string_view text, in
     return value;
 }
 
-namespace {
-
-// The bytes that begin, and those that end, a trimmed character in UTF-8, taken once from the
-// trimmed set itself: a field that neither begins nor ends with one has nothing to trim.
-struct TrimmedEnds {
-    std::array<bool, 256> begin{};
-    std::array<bool, 256> end{};
-};
-
-const TrimmedEnds& TrimmedCharacterEnds() {
+const CLCPublicFunction::TrimmedEnds& CLCPublicFunction::TrimmedCharacterEnds() {
     static const TrimmedEnds ends = [] {
         TrimmedEnds found;
         // The trimmed set has no character beyond the Basic Multilingual Plane.
@@ -214,15 +205,8 @@ const TrimmedEnds& TrimmedCharacterEnds() {
     return ends;
 }
 
-}  // namespace
-
-std::string_view CLCPublicFunction::StringTrimView(std::string_view text) {
+std::string_view CLCPublicFunction::StringTrimEnds(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    // Most fields have nothing to trim.
-    const TrimmedEnds& trimmed = TrimmedCharacterEnds();
-    if (text.empty() || (!trimmed.begin[bytes[0]] && !trimmed.end[bytes[text.size() - 1]])) {
-        return text;
-    }
     if (text.size() > static_cast<size_t>(INT32_MAX)) {
         return text;  // beyond what the character walk can index; no reader keeps such a field
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +14,15 @@ public:
     static std::string Now(const std::string& datePattern, const std::string& timePattern);
     static std::string StringTrim(const std::string& text);
     // StringTrim without the copy: the part of the text that StringTrim keeps.
-    static std::string_view StringTrimView(std::string_view text);
+    static std::string_view StringTrimView(std::string_view text) {
+        // Most texts have nothing to trim: no trimmed character begins or ends them.
+        static const TrimmedEnds& ends = TrimmedCharacterEnds();
+        if (text.empty() || (!ends.begin[static_cast<unsigned char>(text.front())] &&
+                             !ends.end[static_cast<unsigned char>(text.back())])) {
+            return text;
+        }
+        return StringTrimEnds(text);
+    }
     // Empty for a null text.
     static std::string CharacterTrim(const char* text, bool isUtf8);
     static std::string CharacterTrim(const std::string& text, bool isUtf8);
@@ -37,4 +46,15 @@ public:
     // else, within [min, max]; the empty text of an absent attribute reads as 0 when 0 is in the
     // range. None for anything else, so a value out of range is refused instead of wrapping.
     static std::optional<int64_t> ParseDecimal(std::string_view text, int64_t min, int64_t max);
+
+private:
+    // The bytes that begin, and those that end, a trimmed character in UTF-8.
+    struct TrimmedEnds {
+        std::array<bool, 256> begin{};
+        std::array<bool, 256> end{};
+    };
+    // Taken once from the trimmed set itself.
+    static const TrimmedEnds& TrimmedCharacterEnds();
+    // StringTrimView of a text that may begin or end with a trimmed character.
+    static std::string_view StringTrimEnds(std::string_view text);
 };

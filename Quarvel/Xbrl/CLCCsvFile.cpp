@@ -47,6 +47,7 @@ void CLCCsvFile::InitMembers() {
     m_state = ParseState();
     m_nMaxLines = kUnlimited;
     m_bBeyondLimits = false;
+    m_bDecodedOnly = true;
 }
 
 CLCCsvFile::Row CLCCsvFile::GetRow(size_t index) const {
@@ -54,6 +55,20 @@ CLCCsvFile::Row CLCCsvFile::GetRow(size_t index) const {
     const uint32_t begin = first == 0 ? 0 : m_vecFieldEnds[first - 1];
     return Row(m_strCsvData.data(), m_vecFieldEnds.data() + first, begin,
                m_vecRowFirstField[index + 1] - first);
+}
+
+bool CLCCsvFile::FieldsBeginAtCharacters() const {
+    if (m_bDecodedOnly) {
+        return true;
+    }
+    // A field begins where the one before it ends; the text's terminating zero stands behind
+    // the last one. Only a continuation byte (10xxxxxx) goes on a character.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_strCsvData.c_str());
+    unsigned char continued = 0;
+    for (const uint32_t end : m_vecFieldEnds) {
+        continued |= static_cast<unsigned char>((bytes[end] & 0xC0) == 0x80);
+    }
+    return continued == 0;
 }
 
 bool CLCCsvFile::ReadCsvFile(const char* path) {
@@ -134,6 +149,7 @@ bool CLCCsvFile::ParseCsvData(const char* text) {
 
 bool CLCCsvFile::ParseCsvData(std::string_view text) {
     try {
+        m_bDecodedOnly = false;
         m_state = ParseState{m_strCsvData.size(), m_strCsvData.size(), m_strCsvData.size()};
         m_strCsvData.append(text);
         ParseAvailable(true);
@@ -145,6 +161,7 @@ bool CLCCsvFile::ParseCsvData(std::string_view text) {
 }
 
 void CLCCsvFile::AppendRow(const std::vector<std::string_view>& fields) {
+    m_bDecodedOnly = false;
     m_strCsvData.resize(m_state.write);
     for (const std::string_view field : fields) {
         m_strCsvData.append(field);
@@ -183,35 +200,44 @@ void CLCCsvFile::DropParsedText() {
     s.read = s.write;
 }
 
-void CLCCsvFile::ParseAvailable(bool final) {
-    ParseState& s = m_state;
-    char* const text = m_strCsvData.data();
-    const std::string_view rest(text + s.read, m_strCsvData.size() - s.read);
-    // The tokenizer reads on from where the last piece stopped, in the middle of a row too.
-    CLCCsvTokenizer tokenizer(rest, {.bTrimValues = true}, final, s.rowFields);
-    CLCCsvTokenizer::Field field;
-    while (!RowLimitPassed() && tokenizer.Next(field) == CLCCsvTokenizer::Step::Field) {
-        // The field's value (and what follows a closing quote) moves down behind the kept text.
-        for (const std::string_view part : {field.value, field.rest}) {
-            // An empty part may carry no pointer at all, which memmove must never be given.
-            if (!part.empty()) {
-                std::memmove(text + s.write, part.data(), part.size());
-                s.write += part.size();
-            }
-        }
-        s.read = (rest.data() - text) + tokenizer.Position();
-        StoreDataWithinBuffers(field.bLastOfRecord);
+namespace {
+
+// Moves `length` bytes from `from` down to `to` (to <= from; the two may overlap). Fields are
+// mostly short: up to sixteen bytes are loaded before any is stored, instead of a call.
+inline void MoveDown(char* to, const char* from, size_t length) {
+    if (length > 16) {
+        std::memmove(to, from, length);
+    } else if (length >= 8) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + length - sizeof tail, sizeof tail);
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + length - sizeof tail, &tail, sizeof tail);
+    } else if (length >= 4) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + length - sizeof tail, sizeof tail);
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + length - sizeof tail, &tail, sizeof tail);
+    } else if (length > 0) {
+        const char first = from[0];
+        const char middle = from[length / 2];
+        const char last = from[length - 1];
+        to[0] = first;
+        to[length / 2] = middle;
+        to[length - 1] = last;
     }
 }
 
-bool CLCCsvFile::StoreDataWithinBuffers(bool endOfRow) {
+}  // namespace
+
+// Called only by ParseAvailable, once per field.
+inline bool CLCCsvFile::StoreDataWithinBuffers(std::string_view value, bool endOfRow) {
     ParseState& s = m_state;
-    char* const text = m_strCsvData.data();
-    const std::string_view field(text + s.fieldWrite, s.write - s.fieldWrite);
-    const std::string_view trimmed = CLCCsvTokenizer::Trim(field);
-    if (trimmed.data() != field.data()) {
-        std::memmove(text + s.fieldWrite, trimmed.data(), trimmed.size());
-    }
+    const std::string_view trimmed = CLCCsvTokenizer::Trim(value);
+    MoveDown(m_strCsvData.data() + s.fieldWrite, trimmed.data(), trimmed.size());
     s.write = s.fieldWrite + trimmed.size();
     s.fieldWrite = s.write;
     m_vecFieldEnds.push_back(static_cast<uint32_t>(s.write));
@@ -221,4 +247,28 @@ bool CLCCsvFile::StoreDataWithinBuffers(bool endOfRow) {
         s.rowFields = 0;
     }
     return true;
+}
+
+void CLCCsvFile::ParseAvailable(bool final) {
+    ParseState& s = m_state;
+    char* const text = m_strCsvData.data();
+    const size_t start = s.read;
+    const std::string_view rest(text + start, m_strCsvData.size() - start);
+    // The tokenizer reads on from where the last piece stopped, in the middle of a row too.
+    CLCCsvTokenizer tokenizer(rest, {.bTrimValues = true}, final, s.rowFields);
+    CLCCsvTokenizer::Field field;
+    // The row count changes only where a row ends.
+    bool more = !RowLimitPassed();
+    while (more && tokenizer.Next(field) == CLCCsvTokenizer::Step::Field) {
+        std::string_view value = field.value;
+        if (!field.rest.empty()) {
+            // What follows a closing quote joins the value behind the kept text.
+            MoveDown(text + s.write, value.data(), value.size());
+            MoveDown(text + s.write + value.size(), field.rest.data(), field.rest.size());
+            value = std::string_view(text + s.write, value.size() + field.rest.size());
+        }
+        s.read = start + tokenizer.Position();
+        StoreDataWithinBuffers(value, field.bLastOfRecord);
+        more = !field.bLastOfRecord || !RowLimitPassed();
+    }
 }

@@ -135,7 +135,10 @@ public:
     // Whether the last read stopped at a limit.
     bool IsBeyondLimits() const { return m_bBeyondLimits; }
     // The kept text: the fields' texts one after another.
-    std::string GetCSVData() const { return m_strCsvData; }
+    const std::string& GetCSVData() const { return m_strCsvData; }
+    // Whether no field begins inside a UTF-8 character of the kept text, which then holds the
+    // fields' characters and no others.
+    bool FieldsBeginAtCharacters() const;
 
     // Parses the text up to its terminating zero (ParseCsvData with a view for a text that holds
     // NUL bytes); the rows are appended to those already read.
@@ -161,8 +164,9 @@ protected:
     // everything, otherwise the fields whose end is certain (the quote rule looks two bytes
     // ahead); the rest waits for the next piece.
     void ParseAvailable(bool final);
-    // Trims the field, moves it down behind the kept text and, on endOfRow, ends the row.
-    bool StoreDataWithinBuffers(bool endOfRow);
+    // Trims the field's value (in the text at or after the kept text's end), moves it down
+    // behind the kept text and, on endOfRow, ends the row.
+    bool StoreDataWithinBuffers(std::string_view value, bool endOfRow);
     // Moves the unparsed rest down behind the kept text, so that the text never holds more than
     // the kept fields and the piece being parsed.
     void DropParsedText();
@@ -174,4 +178,7 @@ protected:
     ParseState m_state;
     size_t m_nMaxLines = kUnlimited;
     bool m_bBeyondLimits = false;
+    // Whether all the text parsed was read from the file: the decoder writes well-formed UTF-8,
+    // which the parse cuts only at ASCII bytes and between the characters it trims.
+    bool m_bDecodedOnly = true;
 };

@@ -268,6 +268,13 @@ bool CLCProcFacade::checkInterFileConsistency(FileList& files, const std::string
 }
 
 bool CLCProcFacade::checkValidKorinString(const CLCFinancialStatementsCSV& csv) {
+    // The kept text is the fields one after another: when it passes in one piece and no field
+    // begins inside a character, every field passes. Otherwise the fields are walked for the
+    // first one refused.
+    if (CLCUtility::IsKorinAvailableString(std::string_view(csv.GetCSVData())) &&
+        csv.FieldsBeginAtCharacters()) {
+        return true;
+    }
     int lineNo = 0;
     for (auto row = csv.GetCsvLineItelator(); row != csv.GetCsvLineEndItelator(); ++row) {
         ++lineNo;

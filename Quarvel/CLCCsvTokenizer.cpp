@@ -40,22 +40,13 @@ CLCCsvTokenizer::Step CLCCsvTokenizer::NextQuoted(Field& field, std::size_t begi
     return EndField(field, end);
 }
 
-CLCCsvTokenizer::Step CLCCsvTokenizer::EndRecord(Field& field, std::size_t end) {
-    const std::size_t size = m_text.size();
-    field.bLastOfRecord = true;
-    if (end < size) {
-        const std::size_t length = LineEndLength(end);
-        field.lineEnd = m_text.substr(end, length);
-        m_nPos = end + length;
-        ++m_nLine;
-    } else {
-        field.lineEnd = {};
-        m_nPos = size;
-        // The end of the text after a line end: nothing more, unless something was read.
-        if (field.nColumn == 1 && field.value.empty() && field.rest.empty()) {
-            m_nColumn = 0;
-            return Step::End;
-        }
+CLCCsvTokenizer::Step CLCCsvTokenizer::EndText(Field& field) {
+    field.lineEnd = {};
+    m_nPos = m_text.size();
+    // The end of the text after a line end: nothing more, unless something was read.
+    if (field.nColumn == 1 && field.value.empty() && field.rest.empty()) {
+        m_nColumn = 0;
+        return Step::End;
     }
     m_nColumn = 0;
     ++m_nRecords;

@@ -103,8 +103,8 @@ private:
     Step NextQuoted(Field& field, std::size_t begin);
     // Ends the field at `end` (a separator, a line end or the end of the text).
     Step EndField(Field& field, std::size_t end);
-    // The same at a line end or the end of the text.
-    Step EndRecord(Field& field, std::size_t end);
+    // The same at the end of the text.
+    Step EndText(Field& field);
     std::size_t LineEndLength(std::size_t at) const {
         return m_text[at] == '\r' && at + 1 < m_text.size() && m_text[at + 1] == '\n' ? 2 : 1;
     }
@@ -187,11 +187,21 @@ inline CLCCsvTokenizer::Step CLCCsvTokenizer::Next(Field& field) {
 inline CLCCsvTokenizer::Step CLCCsvTokenizer::EndField(Field& field, std::size_t end) {
     field.nColumn = ++m_nColumn;
     m_bAfterSeparator = end < m_text.size() && m_text[end] == ',';
-    if (!m_bAfterSeparator) {
-        return EndRecord(field, end);
+    if (m_bAfterSeparator) {
+        field.bLastOfRecord = false;
+        field.lineEnd = {};
+        m_nPos = end + 1;
+        return Step::Field;
     }
-    field.bLastOfRecord = false;
-    field.lineEnd = {};
-    m_nPos = end + 1;
+    field.bLastOfRecord = true;
+    if (end == m_text.size()) {
+        return EndText(field);
+    }
+    const std::size_t length = LineEndLength(end);
+    field.lineEnd = std::string_view(m_text.data() + end, length);
+    m_nPos = end + length;
+    ++m_nLine;
+    m_nColumn = 0;
+    ++m_nRecords;
     return Step::Field;
 }

@@ -53,6 +53,13 @@ constexpr char16_t kCommonKanjiLast = 0x9FFF;   // UTF-8 lead byte E9
 static_assert(KorinRangesCover(0x0020, 0x007E) &&
               KorinRangesCover(kCommonKanjiFirst, kCommonKanjiLast));
 
+// Whether the text begins with a character of kCommonKanjiFirst-kCommonKanjiLast: a lead byte
+// E5-E9 and two continuation bytes.
+bool IsCommonKanji(const uint8_t* text, std::size_t length) {
+    return length >= 3 && static_cast<uint8_t>(text[0] - 0xE5) <= 0xE9 - 0xE5 &&
+           (text[1] & 0xC0) == 0x80 && (text[2] & 0xC0) == 0x80;
+}
+
 // The same ranges as one bit per code unit, for scanning whole files.
 const std::bitset<0x10000>& KorinAvailableCodeUnits() {
     static const std::bitset<0x10000> units = [] {
@@ -192,10 +199,12 @@ bool CLCUtility::IsKorinAvailableString(std::string_view text) {
             }
             continue;
         }
-        // kCommonKanjiFirst-kCommonKanjiLast (lead bytes E5-E9) are all available.
-        if (bytes[i] >= 0xE5 && bytes[i] <= 0xE9 && length - i >= 3 &&
-            (bytes[i + 1] & 0xC0) == 0x80 && (bytes[i + 2] & 0xC0) == 0x80) {
-            i += 3;
+        // kCommonKanjiFirst-kCommonKanjiLast (lead bytes E5-E9) are all available; they come
+        // in runs.
+        if (IsCommonKanji(bytes + i, length - i)) {
+            do {
+                i += 3;
+            } while (IsCommonKanji(bytes + i, length - i));
             continue;
         }
         UChar32 c;

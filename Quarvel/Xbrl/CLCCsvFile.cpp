@@ -257,9 +257,10 @@ void CLCCsvFile::ParseAvailable(bool final) {
     // The tokenizer reads on from where the last piece stopped, in the middle of a row too.
     CLCCsvTokenizer tokenizer(rest, {.bTrimValues = true}, final, s.rowFields);
     CLCCsvTokenizer::Field field;
-    // The row count changes only where a row ends.
-    bool more = !RowLimitPassed();
-    while (more && tokenizer.Next(field) == CLCCsvTokenizer::Step::Field) {
+    if (RowLimitPassed()) {
+        return;
+    }
+    while (tokenizer.Next(field) == CLCCsvTokenizer::Step::Field) {
         std::string_view value = field.value;
         if (!field.rest.empty()) {
             // What follows a closing quote joins the value behind the kept text.
@@ -267,8 +268,13 @@ void CLCCsvFile::ParseAvailable(bool final) {
             MoveDown(text + s.write + value.size(), field.rest.data(), field.rest.size());
             value = std::string_view(text + s.write, value.size() + field.rest.size());
         }
-        s.read = start + tokenizer.Position();
         StoreDataWithinBuffers(value, field.bLastOfRecord);
-        more = !field.bLastOfRecord || !RowLimitPassed();
+        // The row count changes only where a row ends.
+        if (field.bLastOfRecord && RowLimitPassed()) {
+            break;
+        }
     }
+    // Where the tokenizer stopped: behind the last field read, or where the field it could not
+    // yet read begins.
+    s.read = start + tokenizer.Position();
 }

@@ -83,4 +83,34 @@ TEST(CsvTokenizer, ARecordWithMoreFieldsThanAllowedIsRefusedWithoutReadingOn) {
     EXPECT_EQ(fits.records, (Records{{"a", "b", "c"}}));
 }
 
+// The end of a field is looked for eight bytes at a time: wherever in a word the separator or
+// line end stands, and whatever bytes stand before it (bytes below '-' that end nothing, the
+// borrow a zero byte leaves, bytes of other characters), the field ends there and nowhere else.
+TEST(CsvTokenizer, AFieldEndsAtItsSeparatorWhereverItStandsInAWord) {
+    using namespace std::string_literals;
+    const std::string fillers[] = {"a", " ", "\"",   "\t",           "\0"s,
+                                   "+", "-", "\0-"s, "\xE3\x80\x80", "\xFF"};
+    const std::pair<const char*, bool> ends[] = {
+        {",", false}, {"\n", true}, {"\r\n", true}, {"\r", true}};
+    for (const std::string& filler : fillers) {
+        for (std::size_t length = 0; length <= 17; ++length) {
+            // The first byte stays plain, so that a quote never opens a field.
+            std::string first = "x";
+            std::string second = "y";
+            for (std::size_t i = 0; i < length; ++i) {
+                first += filler[i % filler.size()];
+                second += filler[(i + 1) % filler.size()];
+            }
+            for (const auto& [end, newRecord] : ends) {
+                const Records expected =
+                    newRecord ? Records{{first}, {second}} : Records{{first, second}};
+                const Tokenized result = Tokenize(first + end + second, {.bTrimValues = false});
+                ASSERT_EQ(result.records, expected)
+                    << "filler " << testing::PrintToString(filler) << ", length " << length
+                    << ", end " << testing::PrintToString(std::string(end));
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -198,6 +198,30 @@ TEST(KorinCharacters, EveryCharacterIsJudgedByTheRangesWhereverItStands) {
     }
 }
 
+// The scan takes plain ASCII eight bytes at a time up to the first other byte, and the common
+// kanji in runs: a character is judged the same at every place of a word, after a run of kanji,
+// and cut short at the end of the text.
+TEST(KorinCharacters, ACharacterIsJudgedTheSameAtEveryPlaceOfAWord) {
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{"\t", "\n", "\r", " ", "~", "\u00a0", "\u4e00", "\u5000\u9fff", "\u5000\u3000"}, true},
+        {{"\x1f", "\x7f", "\xff", "\uff66", "\u5000\u3100", "\xe5\x80x", "\xe9\x80"}, false}};
+    for (const auto& [characters, accepted] : cases) {
+        for (const std::string& character : characters) {
+            for (std::size_t before = 0; before <= 16; ++before) {
+                for (const std::size_t after : {0, 1, 7, 9}) {
+                    const std::string text =
+                        std::string(before, 'a') + character + std::string(after, 'b');
+                    ASSERT_EQ(CLCUtility::IsKorinAvailableString(text), accepted)
+                        << testing::PrintToString(text);
+                    const std::string afterKanji = "\u6f22\u5b57" + text;
+                    ASSERT_EQ(CLCUtility::IsKorinAvailableString(afterKanji), accepted)
+                        << testing::PrintToString(afterKanji);
+                }
+            }
+        }
+    }
+}
+
 TEST(CharacterPredicates, ClassifyCodeUnits) {
     EXPECT_FALSE(CLCUtility::IsZenkakuChar(u'\x7f'));
     EXPECT_TRUE(CLCUtility::IsZenkakuChar(u'\x80'));

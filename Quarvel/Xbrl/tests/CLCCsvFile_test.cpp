@@ -39,6 +39,34 @@ TEST(CsvFileParse, FollowsTheServicesReadingOfQuotesAndLineEnds) {
     }
 }
 
+// Each field is moved down behind the one before it, over the separators and trimmed spaces
+// read so far, a distance that may be shorter than the field: at every distance a field of
+// every length keeps its bytes and leaves the text after it as it was.
+TEST(CsvFileParse, FieldsOfEveryLengthKeepTheirBytesWhenMovedDown) {
+    const auto pattern = [](size_t length, size_t seed) {
+        std::string field;
+        for (size_t i = 0; i < length; ++i) {
+            field += static_cast<char>('a' + (seed * 7 + i) % 26);
+        }
+        return field;
+    };
+    for (size_t length = 0; length <= 40; ++length) {
+        for (size_t distance = 0; distance <= 18; ++distance) {
+            // Empty fields before it, and a trimmed space for an odd distance.
+            const std::string before(distance / 2, ',');
+            const std::string space(distance % 2, ' ');
+            const std::string field = pattern(length, distance);
+            const std::string next = pattern(length + 3, distance + 1);
+            CLCCsvFile csv;
+            ASSERT_TRUE(csv.ParseCsvData(before + space + field + "," + next + "\n"));
+            std::vector<std::string> expected(distance / 2);
+            expected.push_back(field);
+            expected.push_back(next);
+            ASSERT_EQ(RowsOf(csv), Rows{expected}) << length << " bytes, " << distance << " down";
+        }
+    }
+}
+
 class SharedCases : public testing::TestWithParam<csvcases::TokenCase> {};
 
 // The shared table of every CSV reader, through the piece-wise parse.

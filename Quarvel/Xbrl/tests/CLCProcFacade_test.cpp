@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "CLCUtility.h"
+#include "Xbrl/CLCFinancialStatementsCSV.h"
 #include "XbrlTestSupport.h"
 
 using namespace xbrltest;
@@ -193,6 +194,52 @@ TEST_F(ProcFacadeTest, RefusedCharacterMakesOnlyThatFileAFormatError) {
     EXPECT_EQ(Summary(CheckFolder()),
               (std::vector<std::string>{"HOT010_3.0_BS.csv:3:0006-00001-HCL8230E",
                                         "HOT010_3.0_PL.csv:0:"}));
+}
+
+// The check reads the fields one after another in one piece; the entry names the first refused
+// field by its row and column, also where fields cut a character in two (each part is refused
+// on its own, though the two read as one character).
+TEST(KorinStringCheck, TheFirstRefusedFieldIsNamedByItsRowAndColumn) {
+    using Fields = std::vector<std::vector<std::string_view>>;
+    const struct Case {
+        const char* what;
+        Fields rows;
+        const char* entry;
+    } cases[] = {
+        {"all accepted", {{"", "\u79d1\u76ee", "123"}, {}, {"a b", ""}}, ""},
+        {"no rows", {}, ""},
+        {"first field", {{"\uff76", "\x01"}}, "0001-00001-HCL8230E"},
+        {"after empty fields and rows", {{"a"}, {}, {"", "", "\x7f"}}, "0003-00003-HCL8230E"},
+        {"the first of two", {{"a", "\uff76"}, {"\x01"}}, "0001-00002-HCL8230E"},
+        {"a kanji cut after its lead byte", {{"a", "\xe7", "\x9b\xae"}}, "0001-00002-HCL8230E"},
+        {"a space cut across rows", {{"\xe3\x80"}, {"\x80", "b"}}, "0001-00001-HCL8230E"},
+    };
+    for (const Case& c : cases) {
+        CLCFinancialStatementsCSV csv;
+        for (const auto& row : c.rows) {
+            csv.AppendRow(row);
+        }
+        EXPECT_EQ(CLCProcFacade::checkValidKorinString(csv), *c.entry == '\0') << c.what;
+        EXPECT_EQ(TakeErrors(), c.entry) << c.what;
+    }
+}
+
+// Read from a file, the fields hold whole characters, and the one piece decides.
+TEST(KorinStringCheck, AFileReadIsCheckedInOnePiece) {
+    TempFolder folder;
+    const struct Case {
+        const char* text;
+        const char* entry;
+    } cases[] = {
+        {"\u79d1\u76ee,1\r\n\u3000a\u3000,\u2460\r\n", ""},
+        {"a,b\r\nc,d,\uff76\r\ne\r\n", "0002-00003-HCL8230E"},
+    };
+    for (const Case& c : cases) {
+        CLCFinancialStatementsCSV csv;
+        ASSERT_TRUE(csv.ReadCsvFile(folder.WriteSjis("HOT010_3.0_BS.csv", c.text)));
+        EXPECT_EQ(CLCProcFacade::checkValidKorinString(csv), *c.entry == '\0') << c.text;
+        EXPECT_EQ(TakeErrors(), c.entry) << c.text;
+    }
 }
 
 TEST_F(ProcFacadeTest, StructureAndContentErrorsMakeAFileIncomplete) {

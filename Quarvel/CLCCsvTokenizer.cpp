@@ -28,8 +28,7 @@ CLCCsvTokenizer::Step CLCCsvTokenizer::NextQuoted(Field& field, std::size_t begi
     }
     const std::size_t restBegin = quote < size ? quote + 1 : size;
     const std::size_t end = FieldEnd(restBegin);
-    // Two bytes past the field's end settle it: its last quote and a CR LF.
-    if (!m_bFinal && end + 2 >= size) {
+    if (end >= m_nUnsettled) {
         return Step::NeedMore;
     }
     field.bQuoted = true;

@@ -15,6 +15,7 @@
 // the record it had read.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -55,8 +56,8 @@ public:
         : m_text(text),
           m_policy(policy),
           m_nColumn(fieldsRead),
-          m_bAfterSeparator(fieldsRead != 0),
-          m_bFinal(final) {}
+          m_nUnsettled(final ? kNoLimit : std::max<std::size_t>(text.size(), 2) - 2),
+          m_bAfterSeparator(fieldsRead != 0) {}
 
     // The next field, End once the text is used up, TooManyFields (and End thereafter) when the
     // current record has more fields than the policy allows, or NeedMore (not final) when the
@@ -119,9 +120,11 @@ private:
     std::size_t m_nRecordLine = 1;
     std::size_t m_nRecordOffset = 0;
     std::size_t m_nRecords = 0;
+    // A field that ends here or later may go on in the next piece: two bytes past its end
+    // settle it (its last quote and a CR LF).
+    std::size_t m_nUnsettled = kNoLimit;
     bool m_bAfterSeparator = false;  // the last field ended at a separator
     bool m_bRefused = false;
-    bool m_bFinal = true;
 };
 
 inline std::size_t CLCCsvTokenizer::FieldEnd(std::size_t from) const {
@@ -157,24 +160,25 @@ inline std::size_t CLCCsvTokenizer::FieldEnd(std::size_t from) const {
 
 inline CLCCsvTokenizer::Step CLCCsvTokenizer::Next(Field& field) {
     const std::size_t size = m_text.size();
-    if (m_bRefused || (m_nPos >= size && !m_bAfterSeparator)) {
+    if (m_nPos >= size && !m_bAfterSeparator) {
         return Step::End;
     }
     if (m_nColumn == 0) {
         m_nRecordLine = m_nLine;
         m_nRecordOffset = m_nPos;
     }
+    // A refused record keeps its fields, so that every later call ends here.
     if (m_nColumn >= m_policy.nMaxFields) {
+        const bool refused = m_bRefused;
         m_bRefused = true;
-        return Step::TooManyFields;
+        return refused ? Step::End : Step::TooManyFields;
     }
     const std::size_t begin = m_nPos;
     if (begin < size && m_text[begin] == '"') {
         return NextQuoted(field, begin);
     }
     const std::size_t end = FieldEnd(begin);
-    // Two bytes past the field's end settle it: its last quote and a CR LF.
-    if (!m_bFinal && end + 2 >= size) {
+    if (end >= m_nUnsettled) {
         return Step::NeedMore;
     }
     field.bQuoted = false;

@@ -62,7 +62,7 @@ public:
     // The next field, End once the text is used up, TooManyFields (and End thereafter) when the
     // current record has more fields than the policy allows, or NeedMore (not final) when the
     // next field may go on past the view: Position() is then where it begins.
-    Step Next(Field& field);
+    [[gnu::always_inline]] Step Next(Field& field);
     // Where the text not yet tokenized begins, and the physical line (from 1) it is on.
     std::size_t Position() const { return m_nPos; }
     std::size_t Line() const { return m_nLine; }
@@ -100,17 +100,13 @@ private:
     // Where the text from `from` on is ended by a separator or a line end (the end of the text
     // when nothing ends it).
     std::size_t FieldEnd(std::size_t from) const;
-    // The field from `begin`, whose first byte is a quote.
-    Step NextQuoted(Field& field, std::size_t begin);
-    // Ends the field at `end` (a separator, a line end or the end of the text).
-    Step EndField(Field& field, std::size_t end);
-    // The same at the end of the text.
-    Step EndText(Field& field);
+    // The quote that closes the field opened by the quote at `begin`, or the end of the text.
+    static std::size_t ClosingQuote(std::string_view text, std::size_t begin);
     std::size_t LineEndLength(std::size_t at) const {
         return m_text[at] == '\r' && at + 1 < m_text.size() && m_text[at + 1] == '\n' ? 2 : 1;
     }
-    // Counts the line ends inside a quoted value, so the next record's line is right.
-    void CountLines(std::string_view text);
+    // The line ends inside a quoted value, so the next record's line is right.
+    static std::size_t CountLines(std::string_view text);
 
     std::string_view m_text;
     Policy m_policy;
@@ -174,23 +170,26 @@ inline CLCCsvTokenizer::Step CLCCsvTokenizer::Next(Field& field) {
         return refused ? Step::End : Step::TooManyFields;
     }
     const std::size_t begin = m_nPos;
-    if (begin < size && m_text[begin] == '"') {
-        return NextQuoted(field, begin);
-    }
-    const std::size_t end = FieldEnd(begin);
+    const char* const data = m_text.data();
+    const bool quoted = begin < size && data[begin] == '"';
+    const std::size_t quote = quoted ? ClosingQuote(m_text, begin) : begin;
+    const std::size_t restBegin = quoted ? std::min(quote + 1, size) : begin;
+    const std::size_t end = FieldEnd(restBegin);
     if (end >= m_nUnsettled) {
         return Step::NeedMore;
     }
-    field.bQuoted = false;
-    field.raw = std::string_view(m_text.data() + begin, end - begin);
-    field.value = field.raw;
-    field.rest = {};
-    return EndField(field, end);
-}
-
-inline CLCCsvTokenizer::Step CLCCsvTokenizer::EndField(Field& field, std::size_t end) {
+    field.bQuoted = quoted;
+    field.raw = std::string_view(data + begin, end - begin);
+    if (quoted) {
+        field.value = std::string_view(data + begin + 1, quote - begin - 1);
+        field.rest = std::string_view(data + restBegin, end - restBegin);
+        m_nLine += CountLines(field.value);
+    } else {
+        field.value = field.raw;
+        field.rest = {};
+    }
     field.nColumn = ++m_nColumn;
-    m_bAfterSeparator = end < m_text.size() && m_text[end] == ',';
+    m_bAfterSeparator = end < size && data[end] == ',';
     if (m_bAfterSeparator) {
         field.bLastOfRecord = false;
         field.lineEnd = {};
@@ -198,13 +197,20 @@ inline CLCCsvTokenizer::Step CLCCsvTokenizer::EndField(Field& field, std::size_t
         return Step::Field;
     }
     field.bLastOfRecord = true;
-    if (end == m_text.size()) {
-        return EndText(field);
+    if (end < size) {
+        const std::size_t length = LineEndLength(end);
+        field.lineEnd = std::string_view(data + end, length);
+        m_nPos = end + length;
+        ++m_nLine;
+    } else {
+        field.lineEnd = {};
+        m_nPos = size;
+        // The end of the text after a line end: nothing more, unless something was read.
+        if (field.nColumn == 1 && field.value.empty() && field.rest.empty()) {
+            m_nColumn = 0;
+            return Step::End;
+        }
     }
-    const std::size_t length = LineEndLength(end);
-    field.lineEnd = std::string_view(m_text.data() + end, length);
-    m_nPos = end + length;
-    ++m_nLine;
     m_nColumn = 0;
     ++m_nRecords;
     return Step::Field;

@@ -234,8 +234,8 @@ inline void MoveDown(char* to, const char* from, size_t length) {
 }  // namespace
 
 // Called only by ParseAvailable, once per field.
-inline bool CLCCsvFile::StoreDataWithinBuffers(std::string_view value, bool endOfRow) {
-    ParseState& s = m_state;
+inline bool CLCCsvFile::StoreDataWithinBuffers(ParseState& s, std::string_view value,
+                                               bool endOfRow) {
     const std::string_view trimmed = CLCCsvTokenizer::Trim(value);
     MoveDown(m_strCsvData.data() + s.fieldWrite, trimmed.data(), trimmed.size());
     s.write = s.fieldWrite + trimmed.size();
@@ -250,7 +250,8 @@ inline bool CLCCsvFile::StoreDataWithinBuffers(std::string_view value, bool endO
 }
 
 void CLCCsvFile::ParseAvailable(bool final) {
-    ParseState& s = m_state;
+    // The position is kept apart while parsing, where no call can change it.
+    ParseState s = m_state;
     char* const text = m_strCsvData.data();
     const size_t start = s.read;
     const std::string_view rest(text + start, m_strCsvData.size() - start);
@@ -268,7 +269,7 @@ void CLCCsvFile::ParseAvailable(bool final) {
             MoveDown(text + s.write + value.size(), field.rest.data(), field.rest.size());
             value = std::string_view(text + s.write, value.size() + field.rest.size());
         }
-        StoreDataWithinBuffers(value, field.bLastOfRecord);
+        StoreDataWithinBuffers(s, value, field.bLastOfRecord);
         // The row count changes only where a row ends.
         if (field.bLastOfRecord && RowLimitPassed()) {
             break;
@@ -277,4 +278,5 @@ void CLCCsvFile::ParseAvailable(bool final) {
     // Where the tokenizer stopped: behind the last field read, or where the field it could not
     // yet read begins.
     s.read = start + tokenizer.Position();
+    m_state = s;
 }

@@ -164,9 +164,9 @@ protected:
     // everything, otherwise the fields whose end is certain (the quote rule looks two bytes
     // ahead); the rest waits for the next piece.
     void ParseAvailable(bool final);
-    // Trims the field's value (in the text at or after the kept text's end), moves it down
-    // behind the kept text and, on endOfRow, ends the row.
-    bool StoreDataWithinBuffers(std::string_view value, bool endOfRow);
+    // Trims the field's value (in the text at or after the kept text's end, where `s` says),
+    // moves it down behind the kept text and, on endOfRow, ends the row.
+    bool StoreDataWithinBuffers(ParseState& s, std::string_view value, bool endOfRow);
     // Moves the unparsed rest down behind the kept text, so that the text never holds more than
     // the kept fields and the piece being parsed.
     void DropParsedText();

@@ -174,23 +174,26 @@ bool CLCUtility::IsKorinAvailableString(std::string_view text) {
     const std::size_t length = text.size();
     std::size_t i = 0;
     while (i < length) {
-        // Eight bytes at a time over the printable ASCII, the most common run: a word is
-        // skipped up to its first other byte (line ends, control bytes, other characters),
+        // Eight bytes at a time over the printable ASCII, the most common run: words are
+        // skipped up to the first other byte (line ends, control bytes, other characters),
         // which goes one character at a time. The first such byte of a word is found exactly.
         if constexpr (std::endian::native == std::endian::little) {
-            if (length - i >= 8) {
+            constexpr uint64_t kOnes = 0x0101010101010101u;
+            constexpr uint64_t kHigh = 0x8080808080808080u;
+            while (length - i >= 8) {
                 uint64_t eight;
                 std::memcpy(&eight, bytes + i, sizeof eight);
-                constexpr uint64_t kOnes = 0x0101010101010101u;
-                constexpr uint64_t kHigh = 0x8080808080808080u;
                 const uint64_t belowSpace = (eight - 0x20 * kOnes) & ~eight;
                 const uint64_t delOrAbove = eight + kOnes;  // 7F and up (FF: its own high bit)
                 const uint64_t other = (belowSpace | delOrAbove | eight) & kHigh;
-                if (other == 0) {
-                    i += sizeof eight;
-                    continue;
+                if (other != 0) {
+                    i += static_cast<std::size_t>(std::countr_zero(other)) / 8;
+                    break;
                 }
-                i += static_cast<std::size_t>(std::countr_zero(other)) / 8;
+                i += sizeof eight;
+            }
+            if (i == length) {
+                break;
             }
         }
         if (bytes[i] < 0x80) {  // most bytes: a character of its own

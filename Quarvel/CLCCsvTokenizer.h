@@ -141,7 +141,7 @@ inline std::size_t CLCCsvTokenizer::FieldEnd(std::size_t from) const {
                 i += sizeof word;
                 continue;
             }
-            i += static_cast<std::size_t>(std::countr_zero(below)) / 8;
+            i += static_cast<unsigned>(std::countr_zero(below)) / 8;
             if (EndsField(data[i])) {
                 return i;
             }

@@ -250,6 +250,9 @@ inline bool CLCCsvFile::StoreDataWithinBuffers(ParseState& s, std::string_view v
 }
 
 void CLCCsvFile::ParseAvailable(bool final) {
+    if (RowLimitPassed()) {
+        return;
+    }
     // The position is kept apart while parsing, where no call can change it.
     ParseState s = m_state;
     char* const text = m_strCsvData.data();
@@ -258,9 +261,6 @@ void CLCCsvFile::ParseAvailable(bool final) {
     // The tokenizer reads on from where the last piece stopped, in the middle of a row too.
     CLCCsvTokenizer tokenizer(rest, {.bTrimValues = true}, final, s.rowFields);
     CLCCsvTokenizer::Field field;
-    if (RowLimitPassed()) {
-        return;
-    }
     while (tokenizer.Next(field) == CLCCsvTokenizer::Step::Field) {
         std::string_view value = field.value;
         if (!field.rest.empty()) {

@@ -50,13 +50,6 @@ void CLCCsvFile::InitMembers() {
     m_bDecodedOnly = true;
 }
 
-CLCCsvFile::Row CLCCsvFile::GetRow(size_t index) const {
-    const uint32_t first = m_vecRowFirstField[index];
-    const uint32_t begin = first == 0 ? 0 : m_vecFieldEnds[first - 1];
-    return Row(m_strCsvData.data(), m_vecFieldEnds.data() + first, begin,
-               m_vecRowFirstField[index + 1] - first);
-}
-
 bool CLCCsvFile::FieldsBeginAtCharacters() const {
     if (m_bDecodedOnly) {
         return true;

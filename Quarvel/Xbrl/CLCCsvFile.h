@@ -131,7 +131,12 @@ public:
     RowIterator GetCsvLineItelator() const { return RowIterator(this, 0); }
     RowIterator GetCsvLineEndItelator() const { return RowIterator(this, GetLineCount()); }
     size_t GetLineCount() const { return m_vecRowFirstField.size() - 1; }
-    Row GetRow(size_t index) const;
+    Row GetRow(size_t index) const {
+        const uint32_t first = m_vecRowFirstField[index];
+        const uint32_t begin = first == 0 ? 0 : m_vecFieldEnds[first - 1];
+        return Row(m_strCsvData.data(), m_vecFieldEnds.data() + first, begin,
+                   m_vecRowFirstField[index + 1] - first);
+    }
     // Whether the last read stopped at a limit.
     bool IsBeyondLimits() const { return m_bBeyondLimits; }
     // The kept text: the fields' texts one after another.

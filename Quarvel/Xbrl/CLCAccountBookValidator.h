@@ -22,9 +22,10 @@ public:
     bool DoCheck(const CLCCsvFile::Row& row, int lineNo);
 
     size_t GetRuleCount() const { return m_vecValidItems.size(); }
-    // Appends a copy of each of the other's rules, in order.
+    // Appends the other's rules, in order: a copy of each rule that holds file state, the rule
+    // itself (shared) otherwise.
     void AppendCopiesOf(const CLCAccountBookValidator& other);
 
 private:
-    std::vector<std::unique_ptr<CLCValidItem>> m_vecValidItems;
+    std::vector<std::shared_ptr<CLCValidItem>> m_vecValidItems;
 };

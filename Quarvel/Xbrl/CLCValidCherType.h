@@ -8,16 +8,30 @@
 // (ALPHABET, NUMBER, UNDERSCORE, HYPHEN, ZENKAKUCHAR). An empty value passes.
 class CLCValidCherType : public CLCValidItem {
 public:
-    bool DoCheck(std::string_view value) override;
+    CLCValidCherType() : CLCValidItem(Kind::kCharType) {}
+
+    bool DoCheckLine(const Row& row, int lineNo) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
     std::unique_ptr<CLCValidItem> Clone() const override;
+
+    bool Passes(std::string_view value) const {
+        // The bytes are read in place. An ASCII byte is a UTF-16 unit of its own; every other
+        // byte belongs to units past U+007F (ill-formed bytes read as U+FFFD), which only
+        // ZENKAKUCHAR admits, so U+FFFD stands for all of them. Whether a value passes does not
+        // depend on where it fails, so the bytes are tested without a branch each.
+        unsigned char allowed = 1;
+        for (const char byte : value) {
+            allowed &= m_bAllowedByByte[static_cast<unsigned char>(byte)];
+        }
+        return allowed != 0;
+    }
 
 private:
     bool IsAllowed(char16_t unit) const;
 
-    // Whether each ASCII unit passes, and last whether the units past U+007F do (they pass or
-    // fail alike); filled once the classes are read.
-    std::array<bool, 129> m_bAllowedByByte{};
+    // Whether each byte passes, filled once the classes are read: an ASCII byte as its own
+    // unit, every other byte as U+FFFD (see Passes).
+    std::array<unsigned char, 256> m_bAllowedByByte{};
 
     bool m_bAlphabet = false;
     bool m_bNumber = false;

@@ -273,10 +273,11 @@ bool CLCValidateMediator2::ExecFormatCheck(RowIterator first, RowIterator end) {
     int lineNo = 0;
     for (auto it = first; it != end; ++it) {
         ++lineNo;
-        if (!m_pValidAllLineBasic->DoCheck(*it, lineNo) ||
-            !ExecLayerTypeCheck(*it, titleExpected, lineNo) ||
-            !m_pValidAllLineId->DoCheck(*it, lineNo) ||
-            !ExecRequiredFormCheck(*it, lineNo, titleExpected)) {
+        const CLCCsvFile::Row row = *it;
+        if (!m_pValidAllLineBasic->DoCheck(row, lineNo) ||
+            !ExecLayerTypeCheck(row, titleExpected, lineNo) ||
+            !m_pValidAllLineId->DoCheck(row, lineNo) ||
+            !ExecRequiredFormCheck(row, lineNo, titleExpected)) {
             return false;
         }
     }

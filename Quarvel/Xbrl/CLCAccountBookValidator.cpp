@@ -82,6 +82,11 @@ void CLCAccountBookValidator::AppendCopiesOf(const CLCAccountBookValidator& othe
     }
 }
 
+void CLCAccountBookValidator::AppendRulesOf(const CLCAccountBookValidator& other) {
+    m_vecValidItems.insert(m_vecValidItems.end(), other.m_vecValidItems.begin(),
+                           other.m_vecValidItems.end());
+}
+
 bool CLCAccountBookValidator::DoCheck(const CLCCsvFile::Row& row, int lineNo) {
     try {
         for (const auto& rule : m_vecValidItems) {

@@ -25,6 +25,9 @@ public:
     // Appends the other's rules, in order: a copy of each rule that holds file state, the rule
     // itself (shared) otherwise.
     void AppendCopiesOf(const CLCAccountBookValidator& other);
+    // Appends the other's rules themselves, in order: both sets then check with the same rules
+    // and the same file state.
+    void AppendRulesOf(const CLCAccountBookValidator& other);
 
 private:
     std::vector<std::shared_ptr<CLCValidItem>> m_vecValidItems;

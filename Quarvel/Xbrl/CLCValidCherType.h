@@ -19,9 +19,16 @@ public:
         // byte belongs to units past U+007F (ill-formed bytes read as U+FFFD), which only
         // ZENKAKUCHAR admits, so U+FFFD stands for all of them. Whether a value passes does not
         // depend on where it fails, so the bytes are tested without a branch each.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+        const size_t size = value.size();
         unsigned char allowed = 1;
-        for (const char byte : value) {
-            allowed &= m_bAllowedByByte[static_cast<unsigned char>(byte)];
+        size_t i = 0;
+        for (; i + 4 <= size; i += 4) {
+            allowed &= m_bAllowedByByte[bytes[i]] & m_bAllowedByByte[bytes[i + 1]] &
+                       m_bAllowedByByte[bytes[i + 2]] & m_bAllowedByByte[bytes[i + 3]];
+        }
+        for (; i < size; ++i) {
+            allowed &= m_bAllowedByByte[bytes[i]];
         }
         return allowed != 0;
     }

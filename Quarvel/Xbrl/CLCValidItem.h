@@ -63,7 +63,8 @@ public:
 
     // The row's field at columnIdx; throws std::out_of_range when there is none.
     static std::string_view FieldAt(const Row& row, int columnIdx) {
-        if (columnIdx < 0 || static_cast<size_t>(columnIdx) >= row.size()) {
+        // A negative index turns into one past any row.
+        if (static_cast<size_t>(columnIdx) >= row.size()) {
             ThrowNoField();
         }
         return row[static_cast<size_t>(columnIdx)];

@@ -294,6 +294,9 @@ bool CLCValidateMediator2::ExecFormatCheck(RowIterator first, RowIterator end) {
 
 bool CLCValidateMediator2::ExecLayerTypeCheck(const CLCCsvFile::Row& row, bool& titleExpected,
                                               int lineNo) {
+    if (lineNo > 5 && !titleExpected) {
+        return true;  // most rows: nothing fixed at this line and no title awaited
+    }
     if (lineNo <= 4 && row.empty()) {
         return GenericError(__LINE__, "CLCValidateMediator2::ExecLayerTypeCheck");
     }
@@ -392,6 +395,11 @@ bool CLCValidateMediator2::ExecRequiredFormCheck(const CLCCsvFile::Row& row, int
 }
 
 bool CLCValidateMediator2::ExecSpecificCheck(RowIterator first, RowIterator end) {
+    // The three sets of an item row run one after another and stop alike: one loop does.
+    CLCAccountBookValidator itemRowRules;
+    itemRowRules.AppendRulesOf(*m_pValidAccountItem);
+    itemRowRules.AppendRulesOf(*m_pValidOriginalChildren);
+    itemRowRules.AppendRulesOf(*m_pValidOriginalAccount);
     int lineNo = 0;
     int lastARow = 0;
     for (auto it = first; it != end; ++it) {
@@ -410,9 +418,7 @@ bool CLCValidateMediator2::ExecSpecificCheck(RowIterator first, RowIterator end)
                 !m_pValidOriginalRoot->DoCheck(row, lineNo)) {
                 return false;
             }
-        } else if (!m_pValidAccountItem->DoCheck(row, lineNo) ||
-                   !m_pValidOriginalChildren->DoCheck(row, lineNo) ||
-                   !m_pValidOriginalAccount->DoCheck(row, lineNo)) {
+        } else if (!itemRowRules.DoCheck(row, lineNo)) {
             return false;
         }
     }

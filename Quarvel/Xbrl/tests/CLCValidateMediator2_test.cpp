@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Xbrl/CLCAccountBookListBuilder2.h"
 #include "Xbrl/CLCFinancialStatementsCSV.h"
 #include "XbrlTestSupport.h"
@@ -109,6 +111,49 @@ TEST_F(StructureTest, EmptyRuleSetsPassEveryRow) {
     const auto csv = Statement(Header("BS", "whatever") + std::vector<std::string>{"a,b,c,d"});
     EXPECT_TRUE(mediator.ExecCheck(csv));
     EXPECT_EQ(TakeErrors(), "");
+}
+
+// Rules that remember a file's earlier rows start afresh with every file, also when the rule
+// sets of one definition serve several files at once; rules that remember nothing are shared.
+TEST_F(StructureTest, RulesWithFileStateSeeEachFileAlone) {
+    TempFolder folder;
+    const std::string definition = folder.WriteBytes(
+        "d.xml",
+        "<d><RecordCheck><item id=\"a\" lineType=\"A\">"
+        "<valid id=\"UNIQUE\" column=\"2\" errorMsg=\"HCL8050E\" continue=\"TRUE\"/>"
+        "<valid id=\"EXCLUSIVE\" column=\"2\" errorMsg=\"HCL8210E\" continue=\"TRUE\">"
+        "<content value=\"SS\"/><content value=\"SE\"/></valid></item>"
+        "<item id=\"c\" lineType=\"C\">"
+        "<valid id=\"COMPARE\" column=\"2\" errorMsg=\"HCL9860E\" continue=\"FALSE\">"
+        "<content type=\"SMALLER\" column=\"1\" value=\"C1\"/>"
+        "<content type=\"LARGER\" column=\"1\" value=\"C2\"/></valid></item>"
+        "<item id=\"i\" lineType=\"ORIGINAL_ACCOUNT\">"
+        "<valid id=\"SELECT\" column=\"3\" errorMsg=\"HCL9160E\" continue=\"TRUE\">"
+        "<content value=\"1\"/></valid></item></RecordCheck></d>");
+    const std::vector<std::string> item = {"x,1,1,2,A1"};
+    // Each file alone passes; state carried over from the file before would report the
+    // repeated kind, the second of the exclusive kinds and a year starting after the last end.
+    const auto first = Statement(Header("SS", "t", "x", "2024-04-01", "2025-03-31") + item);
+    const auto second = Statement(Header("SS", "t", "x", "2026-04-01", "2027-03-31") +
+                                  std::vector<std::string>{"A,SS,,,", "t,,,,", "y,1,2,2,A2"});
+    for (const bool together : {false, true}) {
+        CLCValidateMediator2 one("-");
+        ASSERT_TRUE(one.ConstructValidators(definition));
+        std::optional<CLCValidateMediator2> other;
+        if (together) {
+            other.emplace("-");
+            ASSERT_TRUE(other->ConstructValidators(definition));
+        }
+        EXPECT_TRUE(one.ExecCheck(first));
+        EXPECT_EQ(TakeErrors(), "");
+        if (!together) {
+            other.emplace("-");
+            ASSERT_TRUE(other->ConstructValidators(definition));
+        }
+        // The second file repeats its kind within itself: reported there alone.
+        EXPECT_FALSE(other->ExecCheck(second));
+        EXPECT_EQ(TakeErrors(), "0006-00002-HCL8050E,0006-00002-HCL8210E,0008-00003-HCL9160E");
+    }
 }
 
 TEST_F(StructureTest, UnreadableDefinitionIsTheGenericError) {

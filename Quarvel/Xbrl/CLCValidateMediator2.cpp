@@ -269,15 +269,23 @@ bool CLCValidateMediator2::BuildValidItem(CLCDOMParser* parser) {
 // ---- structure checks ------------------------------------------------------------------------
 
 bool CLCValidateMediator2::ExecFormatCheck(RowIterator first, RowIterator end) {
+    // Past the header, a row where no title is awaited leaves the layer check nothing to do:
+    // the two all-line sets then run as one loop.
+    CLCAccountBookValidator allLineRules;
+    allLineRules.AppendRulesOf(*m_pValidAllLineBasic);
+    allLineRules.AppendRulesOf(*m_pValidAllLineId);
     bool titleExpected = false;
     int lineNo = 0;
     for (auto it = first; it != end; ++it) {
         ++lineNo;
         const CLCCsvFile::Row row = *it;
-        if (!m_pValidAllLineBasic->DoCheck(row, lineNo) ||
-            !ExecLayerTypeCheck(row, titleExpected, lineNo) ||
-            !m_pValidAllLineId->DoCheck(row, lineNo) ||
-            !ExecRequiredFormCheck(row, lineNo, titleExpected)) {
+        const bool layerCheckIdle = lineNo > 5 && !titleExpected;
+        const bool allLinePassed =
+            layerCheckIdle ? allLineRules.DoCheck(row, lineNo)
+                           : m_pValidAllLineBasic->DoCheck(row, lineNo) &&
+                                 ExecLayerTypeCheck(row, titleExpected, lineNo) &&
+                                 m_pValidAllLineId->DoCheck(row, lineNo);
+        if (!allLinePassed || !ExecRequiredFormCheck(row, lineNo, titleExpected)) {
             return false;
         }
     }
@@ -294,9 +302,6 @@ bool CLCValidateMediator2::ExecFormatCheck(RowIterator first, RowIterator end) {
 
 bool CLCValidateMediator2::ExecLayerTypeCheck(const CLCCsvFile::Row& row, bool& titleExpected,
                                               int lineNo) {
-    if (lineNo > 5 && !titleExpected) {
-        return true;  // most rows: nothing fixed at this line and no title awaited
-    }
     if (lineNo <= 4 && row.empty()) {
         return GenericError(__LINE__, "CLCValidateMediator2::ExecLayerTypeCheck");
     }

@@ -280,11 +280,11 @@ bool CLCValidateMediator2::ExecFormatCheck(RowIterator first, RowIterator end) {
         ++lineNo;
         const CLCCsvFile::Row row = *it;
         const bool layerCheckIdle = lineNo > 5 && !titleExpected;
-        const bool allLinePassed =
-            layerCheckIdle ? allLineRules.DoCheck(row, lineNo)
-                           : m_pValidAllLineBasic->DoCheck(row, lineNo) &&
-                                 ExecLayerTypeCheck(row, titleExpected, lineNo) &&
-                                 m_pValidAllLineId->DoCheck(row, lineNo);
+        const bool allLinePassed = layerCheckIdle
+                                       ? allLineRules.DoCheck(row, lineNo)
+                                       : m_pValidAllLineBasic->DoCheck(row, lineNo) &&
+                                             ExecLayerTypeCheck(row, titleExpected, lineNo) &&
+                                             m_pValidAllLineId->DoCheck(row, lineNo);
         if (!allLinePassed || !ExecRequiredFormCheck(row, lineNo, titleExpected)) {
             return false;
         }

@@ -156,6 +156,36 @@ TEST_F(StructureTest, RulesWithFileStateSeeEachFileAlone) {
     }
 }
 
+// The three sets of an item row run as one: a rule that stops ends the check before the later
+// sets and rows, and a rule reading a column the row lacks is the generic error.
+TEST_F(StructureTest, ItemRowSetsStopAlike) {
+    TempFolder folder;
+    const std::string definition = folder.WriteBytes(
+        "d.xml",
+        "<d><RecordCheck><item id=\"i\" lineType=\"ACOUNTITEM\">"
+        "<valid id=\"SELECT\" column=\"3\" errorMsg=\"HCL9160E\" continue=\"TRUE\">"
+        "<content value=\"T\"/></valid></item>"
+        "<item id=\"l\" lineType=\"ORIGINAL_ACOUNT_CHILDREN\">"
+        "<valid id=\"RANGE\" column=\"4\" errorMsg=\"HCL8270E\" continue=\"FALSE\">"
+        "<content min=\"3\" max=\"9\"/></valid></item>"
+        "<item id=\"s\" lineType=\"ORIGINAL_ACCOUNT\">"
+        "<valid id=\"EXIST\" column=\"7\" errorMsg=\"HCL9700E\" continue=\"TRUE\">"
+        "<content value=\"ANYVALUE\"/></valid></item></RecordCheck></d>");
+    struct Case {
+        std::vector<std::string> items;
+        std::string errors;
+    } cases[] = {
+        {{"x,1,1,2,A1", "y,1,T,3,A2"}, "0006-00003-HCL9160E,0006-00004-HCL8270E"},
+        {{"y,1,T,3,A2"}, "0000-00000-HCL9560E"},
+    };
+    for (const auto& c : cases) {
+        CLCValidateMediator2 mediator("BS");
+        ASSERT_TRUE(mediator.ConstructValidators(definition));
+        EXPECT_FALSE(mediator.ExecCheck(Statement(Header("BS", "t") + c.items)));
+        EXPECT_EQ(TakeErrors(), c.errors) << c.items[0];
+    }
+}
+
 TEST_F(StructureTest, UnreadableDefinitionIsTheGenericError) {
     TempFolder folder;
     folder.WriteBytes("unknown.xml",

@@ -20,24 +20,6 @@ bool Fail(int64_t line, const char* function) {
 constexpr int kMaxCheckedLayer = 5000;
 }  // namespace
 
-bool CLCAccountBookListBuilder2::isColumnSBJ(const CLCCsvFile::Row& row) {
-    if (row.empty()) {
-        throw std::out_of_range("empty row");
-    }
-    if (row[0].empty()) {
-        return false;
-    }
-    for (size_t column = 1; column <= 4; ++column) {
-        if (column >= row.size()) {
-            throw std::out_of_range("row too short for the title test");
-        }
-        if (!row[column].empty()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialStatementsCSV& csv,
                                                            std::string& corporateName,
                                                            std::string& fiscalYearFrom,

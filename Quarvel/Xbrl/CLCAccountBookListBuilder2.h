@@ -1,6 +1,7 @@
 #pragma once
 
 #include <list>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,8 +37,25 @@ public:
     bool SetPropertyAfterLayered(const CLCKamokuCodeListCSV& codeList);
 
     // A title row: at least five columns, column 1 filled, columns 2 to 5 empty. Throws
-    // std::out_of_range for a row too short to tell (the callers' generic error).
-    static bool isColumnSBJ(const CLCCsvFile::Row& row);
+    // std::out_of_range for a row too short to tell (the callers' generic error). Inline: both
+    // structure passes and the builder ask it of every row.
+    static bool isColumnSBJ(const CLCCsvFile::Row& row) {
+        if (row.empty()) {
+            throw std::out_of_range("empty row");
+        }
+        if (row[0].empty()) {
+            return false;
+        }
+        for (size_t column = 1; column <= 4; ++column) {
+            if (column >= row.size()) {
+                throw std::out_of_range("row too short for the title test");
+            }
+            if (!row[column].empty()) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     bool commitAccountItemList(CLCAccountBook2& book, std::vector<CLCAccountItem2>& items);
     bool ConstructLayeredAccountItems(std::vector<CLCAccountItem2>& items, CLCAccountItem2& parent,

@@ -22,9 +22,13 @@ public:
     bool DoCheck(const CLCCsvFile::Row& row, int lineNo);
 
     size_t GetRuleCount() const { return m_vecValidItems.size(); }
-    // Appends a copy of each of the other's rules, in order.
+    // Appends the other's rules, in order: a copy of each rule that holds file state, the rule
+    // itself (shared) otherwise.
     void AppendCopiesOf(const CLCAccountBookValidator& other);
+    // Appends the other's rules themselves, in order: both sets then check with the same rules
+    // and the same file state.
+    void AppendRulesOf(const CLCAccountBookValidator& other);
 
 private:
-    std::vector<std::unique_ptr<CLCValidItem>> m_vecValidItems;
+    std::vector<std::shared_ptr<CLCValidItem>> m_vecValidItems;
 };

@@ -23,10 +23,9 @@ bool CLCValidCherType::SetDefinition(CLCDOMParser* parser, const std::string& it
         if (type == "ZENKAKUCHAR")
             m_bZenkaku = true;
     });
-    for (char16_t unit = 0; unit < 0x80; ++unit) {
-        m_bAllowedByByte[unit] = IsAllowed(unit);
+    for (size_t byte = 0; byte < m_bAllowedByByte.size(); ++byte) {
+        m_bAllowedByByte[byte] = IsAllowed(byte < 0x80 ? static_cast<char16_t>(byte) : u'\uFFFD');
     }
-    m_bAllowedByByte[0x80] = IsAllowed(u'\uFFFD');
     return true;
 }
 
@@ -38,16 +37,10 @@ bool CLCValidCherType::IsAllowed(char16_t unit) const {
            (m_bZenkaku && CLCUtility::IsZenkakuChar(unit));
 }
 
-bool CLCValidCherType::DoCheck(std::string_view value) {
-    // The bytes are read in place. An ASCII byte is a UTF-16 unit of its own; every other byte
-    // belongs to units past U+007F (ill-formed bytes read as U+FFFD), which only ZENKAKUCHAR
-    // admits, so U+FFFD stands for all of them.
-    for (const char byte : value) {
-        const auto unit = static_cast<unsigned char>(byte);
-        if (!m_bAllowedByByte[unit < 0x80 ? unit : 0x80]) {
-            return ReportFailure("Xbrl/CLCValidCherType", __LINE__, "CLCValidCherType::DoCheck",
-                                 "読み込んだCSVファイルに使用できない文字が含まれています。");
-        }
+bool CLCValidCherType::DoCheckLine(const Row& row, int lineNo) {
+    if (Passes(FieldAt(row, m_nColumnIdx))) {
+        return true;
     }
-    return true;
+    return ReportFailure(lineNo, "Xbrl/CLCValidCherType", __LINE__, "CLCValidCherType::DoCheck",
+                         "読み込んだCSVファイルに使用できない文字が含まれています。");
 }

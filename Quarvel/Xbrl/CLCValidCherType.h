@@ -8,16 +8,37 @@
 // (ALPHABET, NUMBER, UNDERSCORE, HYPHEN, ZENKAKUCHAR). An empty value passes.
 class CLCValidCherType : public CLCValidItem {
 public:
-    bool DoCheck(std::string_view value) override;
+    CLCValidCherType() : CLCValidItem(Kind::kCharType) {}
+
+    bool DoCheckLine(const Row& row, int lineNo) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
     std::unique_ptr<CLCValidItem> Clone() const override;
+
+    bool Passes(std::string_view value) const {
+        // The bytes are read in place. An ASCII byte is a UTF-16 unit of its own; every other
+        // byte belongs to units past U+007F (ill-formed bytes read as U+FFFD), which only
+        // ZENKAKUCHAR admits, so U+FFFD stands for all of them. Whether a value passes does not
+        // depend on where it fails, so the bytes are tested without a branch each.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+        const size_t size = value.size();
+        unsigned char allowed = 1;
+        size_t i = 0;
+        for (; i + 4 <= size; i += 4) {
+            allowed &= m_bAllowedByByte[bytes[i]] & m_bAllowedByByte[bytes[i + 1]] &
+                       m_bAllowedByByte[bytes[i + 2]] & m_bAllowedByByte[bytes[i + 3]];
+        }
+        for (; i < size; ++i) {
+            allowed &= m_bAllowedByByte[bytes[i]];
+        }
+        return allowed != 0;
+    }
 
 private:
     bool IsAllowed(char16_t unit) const;
 
-    // Whether each ASCII unit passes, and last whether the units past U+007F do (they pass or
-    // fail alike); filled once the classes are read.
-    std::array<bool, 129> m_bAllowedByByte{};
+    // Whether each byte passes, filled once the classes are read: an ASCII byte as its own
+    // unit, every other byte as U+FFFD (see Passes).
+    std::array<unsigned char, 256> m_bAllowedByByte{};
 
     bool m_bAlphabet = false;
     bool m_bNumber = false;

@@ -31,7 +31,6 @@ bool CLCValidCompare::SetDefinition(CLCDOMParser* parser, const std::string& ite
 }
 
 bool CLCValidCompare::DoCheckLine(const Row& row, int lineNo) {
-    m_nCurrentRow = lineNo;
     const std::string date(FieldAt(row, m_nColumnIdx));
     // substr throws for a field shorter than 8 characters: the rule set's generic error.
     const int number =
@@ -44,7 +43,7 @@ bool CLCValidCompare::DoCheckLine(const Row& row, int lineNo) {
     }
     if (m_nSmallerDate != 0 && m_nLargerDate != 0 && m_nSmallerDate > m_nLargerDate) {
         return ReportFailure(
-            "Xbrl/CLCValidCompare", __LINE__, "CLCValidCompare::DoCheckLine",
+            lineNo, "Xbrl/CLCValidCompare", __LINE__, "CLCValidCompare::DoCheckLine",
             "読み込んだCSVファイルの事業年度（自）と事業年度（至）の設定に誤りがあります。");
     }
     return true;

@@ -10,6 +10,7 @@ public:
     bool DoCheckLine(const Row& row, int lineNo) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
     std::unique_ptr<CLCValidItem> Clone() const override;
+    bool HoldsFileState() const override { return true; }
 
 private:
     int m_nSmallerColumnIdx = -1;

@@ -16,11 +16,12 @@ bool CLCValidDateType::SetDefinition(CLCDOMParser* parser, const std::string& it
     return true;
 }
 
-bool CLCValidDateType::DoCheck(std::string_view value) {
+bool CLCValidDateType::DoCheckLine(const Row& row, int lineNo) {
+    const std::string_view value = FieldAt(row, m_nColumnIdx);
     static const CLCRegex kDatePattern("^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$");
     if (!kDatePattern.rgx(std::string(value))) {
-        return ReportFailure("Xbrl/CLCValidDateType", __LINE__, "CLCValidDateType::DoCheck",
+        return ReportFailure(lineNo, "Xbrl/CLCValidDateType", __LINE__, "CLCValidDateType::DoCheck",
                              "日付の値がデータ型(Date)のパターンと一致しません");
     }
-    return m_bCalendarCheck ? CLCValidCalender::DoCheck(value) : true;
+    return m_bCalendarCheck ? CLCValidCalender::DoCheck(value, lineNo) : true;
 }

@@ -6,7 +6,7 @@
 // must also name a date that exists.
 class CLCValidDateType : public CLCValidCalender {
 public:
-    bool DoCheck(std::string_view value) override;
+    bool DoCheckLine(const Row& row, int lineNo) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
     std::unique_ptr<CLCValidItem> Clone() const override;
 

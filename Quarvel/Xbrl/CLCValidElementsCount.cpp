@@ -22,8 +22,7 @@ bool CLCValidElementsCount::SetDefinition(CLCDOMParser* parser, const std::strin
 }
 
 bool CLCValidElementsCount::DoCheckLine(const Row& row, int lineNo) {
-    m_nCurrentRow = lineNo;
-    if (row.size() == static_cast<size_t>(m_nCount)) {
+    if (Passes(row)) {
         return true;
     }
     const std::string line = m_bOutputRow ? std::to_string(lineNo) : "0000";

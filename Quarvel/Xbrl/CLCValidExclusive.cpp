@@ -16,8 +16,8 @@ bool CLCValidExclusive::SetDefinition(CLCDOMParser* parser, const std::string& i
     return true;
 }
 
-bool CLCValidExclusive::DoCheck(std::string_view value) {
-    const auto listed = m_mapSeenValues.find(value);
+bool CLCValidExclusive::DoCheckLine(const Row& row, int lineNo) {
+    const auto listed = m_mapSeenValues.find(FieldAt(row, m_nColumnIdx));
     if (listed == m_mapSeenValues.end()) {
         return true;
     }
@@ -27,6 +27,6 @@ bool CLCValidExclusive::DoCheck(std::string_view value) {
         listed->second = true;
         return true;
     }
-    return ReportFailure("Xbrl/CLCValidExclusive", __LINE__, "CLCValidExclusive::DoCheck",
+    return ReportFailure(lineNo, "Xbrl/CLCValidExclusive", __LINE__, "CLCValidExclusive::DoCheck",
                          "読み込んだCSVファイルの財務諸表種別に同時に設定できない値があります。");
 }

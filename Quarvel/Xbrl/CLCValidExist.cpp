@@ -10,17 +10,17 @@ bool CLCValidExist::SetDefinition(CLCDOMParser* parser, const std::string& itemI
     }
     ForEachContent(parser, true,
                    [this](CLCDOMParser* content) { m_strValue = content->GetAttribute("value"); });
+    m_bAnyValue = m_strValue == "ANYVALUE";
     return true;
 }
 
-bool CLCValidExist::DoCheck(std::string_view value) {
-    if (value.empty()) {
-        return ReportFailure("Xbrl/CLCValidExist", __LINE__, "CLCValidExist::DoCheck",
-                             "値が設定されていません。");
-    }
-    if (m_strValue == "ANYVALUE" || value == m_strValue) {
+bool CLCValidExist::DoCheckLine(const Row& row, int lineNo) {
+    const std::string_view value = FieldAt(row, m_nColumnIdx);
+    if (Passes(value)) {
         return true;
     }
-    return ReportFailure("Xbrl/CLCValidExist", __LINE__, "CLCValidExist::DoCheck",
-                         "読み込んだCSVファイルに設定されている値が正しくありません。");
+    return ReportFailure(lineNo, "Xbrl/CLCValidExist", __LINE__, "CLCValidExist::DoCheck",
+                         value.empty()
+                             ? "値が設定されていません。"
+                             : "読み込んだCSVファイルに設定されている値が正しくありません。");
 }

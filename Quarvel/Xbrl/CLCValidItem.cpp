@@ -84,11 +84,8 @@ bool CLCValidItem::SetCommonInfo(CLCDOMParser* parser, const std::string& itemId
     return true;
 }
 
-std::string_view CLCValidItem::FieldAt(const Row& row, int columnIdx) {
-    if (columnIdx < 0 || static_cast<size_t>(columnIdx) >= row.size()) {
-        throw std::out_of_range("the row has no field at the rule's column");
-    }
-    return row[static_cast<size_t>(columnIdx)];
+void CLCValidItem::ThrowNoField() {
+    throw std::out_of_range("the row has no field at the rule's column");
 }
 
 bool CLCValidItem::ReadNumber(CLCDOMParser* parser, const char* name, int64_t min, int64_t max,
@@ -113,18 +110,9 @@ bool CLCValidItem::ReadColumnIdx(CLCDOMParser* parser, const char* name, int& co
     return true;
 }
 
-bool CLCValidItem::DoCheckLine(const Row& row, int lineNo) {
-    m_nCurrentRow = lineNo;
-    return DoCheck(FieldAt(row, m_nColumnIdx));
-}
-
-bool CLCValidItem::DoCheck(std::string_view /*value*/) {
-    return false;
-}
-
-bool CLCValidItem::ReportFailure(const char* source, int64_t line, const char* function,
-                                 const char* message) {
-    CLCUtility::AddCsvErrorInfo(m_nCurrentRow, m_strColumn, m_strErrorCode);
+bool CLCValidItem::ReportFailure(int lineNo, const char* source, int64_t line, const char* function,
+                                 const char* message) const {
+    CLCUtility::AddCsvErrorInfo(lineNo, m_strColumn, m_strErrorCode);
     CLCLog::OutputLog(source, line, function, message);
     return m_bContinue;
 }

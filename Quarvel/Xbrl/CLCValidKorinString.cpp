@@ -10,10 +10,11 @@ bool CLCValidKorinString::SetDefinition(CLCDOMParser* parser, const std::string&
     return SetCommonInfo(parser, itemId);
 }
 
-bool CLCValidKorinString::DoCheck(std::string_view value) {
-    if (CLCUtility::IsKorinAvailableString(value)) {
+bool CLCValidKorinString::DoCheckLine(const Row& row, int lineNo) {
+    if (CLCUtility::IsKorinAvailableString(FieldAt(row, m_nColumnIdx))) {
         return true;
     }
-    return ReportFailure("Xbrl/CLCValidKorinString", __LINE__, "CLCValidKorinString::DoCheck",
+    return ReportFailure(lineNo, "Xbrl/CLCValidKorinString", __LINE__,
+                         "CLCValidKorinString::DoCheck",
                          "読み込んだCSVファイルの文字コードがS-JISではありません。");
 }

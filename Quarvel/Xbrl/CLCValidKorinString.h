@@ -5,7 +5,7 @@
 // KORINSTRING: every character of the value is one the filing service accepts.
 class CLCValidKorinString : public CLCValidItem {
 public:
-    bool DoCheck(std::string_view value) override;
+    bool DoCheckLine(const Row& row, int lineNo) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
     std::unique_ptr<CLCValidItem> Clone() const override;
 };

@@ -16,22 +16,22 @@ bool CLCValidLength::SetDefinition(CLCDOMParser* parser, const std::string& item
         return false;
     }
     return ForEachContent(parser, true, [this](CLCDOMParser* content) {
-        m_strLengthType = content->GetAttribute("type");
+        const std::string type = content->GetAttribute("type");
+        m_eLengthType = type == "MAX"   ? LengthType::kMax
+                        : type == "FIX" ? LengthType::kFix
+                                        : LengthType::kOther;
         return ReadNumber(content, "length", 0, std::numeric_limits<int>::max(), m_nLength);
     });
 }
 
-bool CLCValidLength::DoCheck(std::string_view value) {
-    const int64_t length = CLCMacOSNative::getCharacterLength(value);
-    bool passes = false;
-    if (m_strLengthType == "MAX") {
-        passes = length <= m_nLength;
-    } else if (m_strLengthType == "FIX") {
-        passes = length == m_nLength;
-    }
-    if (passes) {
+int64_t CLCValidLength::CountedLength(std::string_view value) {
+    return CLCMacOSNative::getCharacterLength(value);
+}
+
+bool CLCValidLength::DoCheckLine(const Row& row, int lineNo) {
+    if (Passes(FieldAt(row, m_nColumnIdx))) {
         return true;
     }
-    return ReportFailure("Xbrl/CLCValidLength", __LINE__, "CLCValidLength::DoCheck",
+    return ReportFailure(lineNo, "Xbrl/CLCValidLength", __LINE__, "CLCValidLength::DoCheck",
                          "値が有効な桁数を超えています。");
 }

@@ -8,10 +8,10 @@ bool CLCValidNotExist::SetDefinition(CLCDOMParser* parser, const std::string& it
     return SetCommonInfo(parser, itemId);
 }
 
-bool CLCValidNotExist::DoCheck(std::string_view value) {
-    if (value.empty()) {
+bool CLCValidNotExist::DoCheckLine(const Row& row, int lineNo) {
+    if (Passes(FieldAt(row, m_nColumnIdx))) {
         return true;
     }
-    return ReportFailure("Xbrl/CLCValidNotExist", __LINE__, "CLCValidNotExist::DoCheck",
+    return ReportFailure(lineNo, "Xbrl/CLCValidNotExist", __LINE__, "CLCValidNotExist::DoCheck",
                          "読み込んだCSVファイルに不要な値が存在しています。");
 }

@@ -21,11 +21,10 @@ bool CLCValidRange::SetDefinition(CLCDOMParser* parser, const std::string& itemI
     });
 }
 
-bool CLCValidRange::DoCheck(std::string_view value) {
-    const int number = CLCPublicFunction::DecimalPrefix(value);
-    if (m_nMin <= number && number <= m_nMax) {
+bool CLCValidRange::DoCheckLine(const Row& row, int lineNo) {
+    if (Passes(FieldAt(row, m_nColumnIdx))) {
         return true;
     }
-    return ReportFailure("Xbrl/CLCValidRange", __LINE__, "CLCValidRange::DoCheck",
+    return ReportFailure(lineNo, "Xbrl/CLCValidRange", __LINE__, "CLCValidRange::DoCheck",
                          "読み込んだCSVファイルの値が有効な範囲を超えています。");
 }

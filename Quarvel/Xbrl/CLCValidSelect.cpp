@@ -1,7 +1,5 @@
 #include "CLCValidSelect.h"
 
-#include <algorithm>
-
 std::unique_ptr<CLCValidItem> CLCValidSelect::Clone() const {
     return std::make_unique<CLCValidSelect>(*this);
 }
@@ -16,10 +14,10 @@ bool CLCValidSelect::SetDefinition(CLCDOMParser* parser, const std::string& item
     return true;
 }
 
-bool CLCValidSelect::DoCheck(std::string_view value) {
-    if (std::find(m_vecValues.begin(), m_vecValues.end(), value) != m_vecValues.end()) {
+bool CLCValidSelect::DoCheckLine(const Row& row, int lineNo) {
+    if (Passes(FieldAt(row, m_nColumnIdx))) {
         return true;
     }
-    return ReportFailure("Xbrl/CLCValidSelect", __LINE__, "CLCValidSelect::DoCheck",
+    return ReportFailure(lineNo, "Xbrl/CLCValidSelect", __LINE__, "CLCValidSelect::DoCheck",
                          "読み込んだCSVファイルの値設定に誤りがあります。");
 }

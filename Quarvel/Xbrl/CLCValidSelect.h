@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "CLCValidItem.h"
@@ -7,9 +8,22 @@
 // SELECT: the value is one of the listed values.
 class CLCValidSelect : public CLCValidItem {
 public:
-    bool DoCheck(std::string_view value) override;
+    CLCValidSelect() : CLCValidItem(Kind::kSelect) {}
+
+    bool DoCheckLine(const Row& row, int lineNo) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
     std::unique_ptr<CLCValidItem> Clone() const override;
+
+    bool Passes(std::string_view value) const {
+        for (const std::string& listed : m_vecValues) {
+            // Most listed values differ in length or in the first byte.
+            if (listed.size() == value.size() &&
+                (value.empty() || (listed[0] == value[0] && std::string_view(listed) == value))) {
+                return true;
+            }
+        }
+        return false;
+    }
 
 private:
     std::vector<std::string> m_vecValues;

@@ -9,11 +9,10 @@ bool CLCValidUnique::SetDefinition(CLCDOMParser* parser, const std::string& item
 }
 
 bool CLCValidUnique::DoCheckLine(const Row& row, int lineNo) {
-    m_nCurrentRow = lineNo;
     const std::string value(FieldAt(row, m_nColumnIdx));
     if (m_mapSeenValues.try_emplace(value, lineNo).second) {
         return true;
     }
-    return ReportFailure("Xbrl/CLCValidUnique", __LINE__, "CLCValidUnique::DoCheckLine",
+    return ReportFailure(lineNo, "Xbrl/CLCValidUnique", __LINE__, "CLCValidUnique::DoCheckLine",
                          "読み込んだCSVファイルの値が重複しています。");
 }

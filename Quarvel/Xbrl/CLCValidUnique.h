@@ -11,6 +11,7 @@ public:
     bool DoCheckLine(const Row& row, int lineNo) override;
     bool SetDefinition(CLCDOMParser* parser, const std::string& itemId) override;
     std::unique_ptr<CLCValidItem> Clone() const override;
+    bool HoldsFileState() const override { return true; }
 
 private:
     std::map<std::string, int> m_mapSeenValues;  // value -> line of its first occurrence

@@ -269,14 +269,23 @@ bool CLCValidateMediator2::BuildValidItem(CLCDOMParser* parser) {
 // ---- structure checks ------------------------------------------------------------------------
 
 bool CLCValidateMediator2::ExecFormatCheck(RowIterator first, RowIterator end) {
+    // Past the header, a row where no title is awaited leaves the layer check nothing to do:
+    // the two all-line sets then run as one loop.
+    CLCAccountBookValidator allLineRules;
+    allLineRules.AppendRulesOf(*m_pValidAllLineBasic);
+    allLineRules.AppendRulesOf(*m_pValidAllLineId);
     bool titleExpected = false;
     int lineNo = 0;
     for (auto it = first; it != end; ++it) {
         ++lineNo;
-        if (!m_pValidAllLineBasic->DoCheck(*it, lineNo) ||
-            !ExecLayerTypeCheck(*it, titleExpected, lineNo) ||
-            !m_pValidAllLineId->DoCheck(*it, lineNo) ||
-            !ExecRequiredFormCheck(*it, lineNo, titleExpected)) {
+        const CLCCsvFile::Row row = *it;
+        const bool layerCheckIdle = lineNo > 5 && !titleExpected;
+        const bool allLinePassed = layerCheckIdle
+                                       ? allLineRules.DoCheck(row, lineNo)
+                                       : m_pValidAllLineBasic->DoCheck(row, lineNo) &&
+                                             ExecLayerTypeCheck(row, titleExpected, lineNo) &&
+                                             m_pValidAllLineId->DoCheck(row, lineNo);
+        if (!allLinePassed || !ExecRequiredFormCheck(row, lineNo, titleExpected)) {
             return false;
         }
     }
@@ -391,6 +400,11 @@ bool CLCValidateMediator2::ExecRequiredFormCheck(const CLCCsvFile::Row& row, int
 }
 
 bool CLCValidateMediator2::ExecSpecificCheck(RowIterator first, RowIterator end) {
+    // The three sets of an item row run one after another and stop alike: one loop does.
+    CLCAccountBookValidator itemRowRules;
+    itemRowRules.AppendRulesOf(*m_pValidAccountItem);
+    itemRowRules.AppendRulesOf(*m_pValidOriginalChildren);
+    itemRowRules.AppendRulesOf(*m_pValidOriginalAccount);
     int lineNo = 0;
     int lastARow = 0;
     for (auto it = first; it != end; ++it) {
@@ -409,9 +423,7 @@ bool CLCValidateMediator2::ExecSpecificCheck(RowIterator first, RowIterator end)
                 !m_pValidOriginalRoot->DoCheck(row, lineNo)) {
                 return false;
             }
-        } else if (!m_pValidAccountItem->DoCheck(row, lineNo) ||
-                   !m_pValidOriginalChildren->DoCheck(row, lineNo) ||
-                   !m_pValidOriginalAccount->DoCheck(row, lineNo)) {
+        } else if (!itemRowRules.DoCheck(row, lineNo)) {
             return false;
         }
     }

@@ -56,11 +56,10 @@ public:
     bool ConstructValidators(const std::string& path);
     bool BuildValidItem(CLCDOMParser* parser) override;
 
-    bool ExecFormatCheck(RowIterator first, RowIterator end) override;
-    bool ExecLayerTypeCheck(const CLCCsvFile::Row& row, bool& titleExpected, int lineNo) override;
-    bool ExecRequiredFormCheck(const CLCCsvFile::Row& row, int lineNo,
-                               bool& titleExpected) override;
-    bool ExecSpecificCheck(RowIterator first, RowIterator end) override;
+    bool ExecFormatCheck(RowIterator first, RowIterator end) final;
+    bool ExecLayerTypeCheck(const CLCCsvFile::Row& row, bool& titleExpected, int lineNo) final;
+    bool ExecRequiredFormCheck(const CLCCsvFile::Row& row, int lineNo, bool& titleExpected) final;
+    bool ExecSpecificCheck(RowIterator first, RowIterator end) final;
 
     // The subject checks over every statement's tree; true when no check failed.
     bool ExecCheckAfterLayered(const std::list<CLCAccountBook2>& books,

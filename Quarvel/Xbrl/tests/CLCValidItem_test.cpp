@@ -51,6 +51,30 @@ std::string Check(CLCValidItem& rule, const std::string& value) {
     return errors;
 }
 
+// The same through a rule set of that one rule, which tests the common kinds in its own loop.
+std::string CheckInSet(const std::string& ruleText, const std::string& value) {
+    RuleParser parser(ruleText);
+    CLCAccountBookValidator rules;
+    EXPECT_TRUE(rules.MakeValidItems(parser.parser(), "t"));
+    CLCUtility::ClearErrorInfo();
+    rules.DoCheck(TestRow{"x", value}, 7);
+    return TakeErrors();
+}
+
+// The entry of a rule of the given kind and contents for the value: "" when it passes. Fails
+// the test when the rule and its rule set disagree.
+std::string Verdict(const std::string& ruleText, const std::string& value) {
+    RuleParser parser(ruleText);
+    auto rule = parser.Rule();
+    EXPECT_NE(rule, nullptr) << ruleText;
+    if (rule == nullptr) {
+        return "no rule";
+    }
+    const std::string alone = Check(*rule, value);
+    EXPECT_EQ(CheckInSet(ruleText, value), alone) << ruleText << " with [" << value << "]";
+    return alone;
+}
+
 TEST(ValidItem, EachKindPassesAndRefusesItsValues) {
     const std::string tenKanji = "一二三四五六七八九十";
     const std::string nonBmp = "\xF0\xA0\x80\x8B";  // one character, two UTF-16 units
@@ -99,11 +123,94 @@ TEST(ValidItem, EachKindPassesAndRefusesItsValues) {
         {Valid("KORINSTRING", ""), "ｶﾅ", false},
     };
     for (const auto& c : cases) {
-        RuleParser parser(c.rule);
-        auto rule = parser.Rule();
-        ASSERT_NE(rule, nullptr) << c.rule;
-        EXPECT_EQ(Check(*rule, c.value), c.passes ? "" : "0007-00002-HCL1234E")
+        EXPECT_EQ(Verdict(c.rule, c.value), c.passes ? "" : "0007-00002-HCL1234E")
             << c.rule << " with [" << c.value << "]";
+    }
+}
+
+// The byte count settles most values; the count of UTF-16 units decides the rest.
+TEST(ValidItem, LengthCountsUnitsAtItsLimit) {
+    const std::string kanji = "株";                 // 3 bytes, 1 unit
+    const std::string accented = "\xC3\xA9";        // 2 bytes, 1 unit
+    const std::string nonBmp = "\xF0\xA0\x80\x8B";  // 4 bytes, 2 units
+    const auto times = [](const std::string& text, int count) {
+        std::string repeated;
+        for (int i = 0; i < count; ++i) {
+            repeated += text;
+        }
+        return repeated;
+    };
+    struct Case {
+        const char* type;
+        int length;
+        std::string value;
+        bool passes;
+    } cases[] = {
+        {"MAX", 4, "abcd", true},
+        {"MAX", 4, "abcde", false},
+        {"MAX", 4, times(kanji, 4), true},
+        {"MAX", 4, times(kanji, 5), false},
+        {"MAX", 4, times(accented, 4), true},
+        {"MAX", 4, times(accented, 4) + "a", false},
+        {"MAX", 4, times(nonBmp, 2), true},
+        {"MAX", 4, times(nonBmp, 2) + "a", false},
+        {"MAX", 3, times(nonBmp, 2), false},
+        {"MAX", 4, "\xFF\xFE\xFD\xFC", true},  // one unit per ill-formed byte
+        {"MAX", 3, "\xFF\xFE\xFD\xFC", false},
+        {"MAX", 0, "", true},
+        {"MAX", 0, "a", false},
+        {"FIX", 4, times(kanji, 4), true},
+        {"FIX", 4, times(kanji, 3), false},
+        {"FIX", 4, "abc", false},
+        {"FIX", 4, times(nonBmp, 2), true},
+        {"FIX", 4, nonBmp + "ab", true},
+        {"FIX", 4, nonBmp + "a", false},
+        {"FIX", 0, "", true},
+        {"min", 4, "abcd", false},
+    };
+    for (const auto& c : cases) {
+        const std::string rule = Valid("LENGTH", "<content length=\"" + std::to_string(c.length) +
+                                                     "\" type=\"" + c.type + "\"/>");
+        EXPECT_EQ(Verdict(rule, c.value), c.passes ? "" : "0007-00002-HCL1234E")
+            << c.type << " " << c.length << " with [" << c.value << "]";
+    }
+}
+
+// Every ASCII unit against each class alone, every non-ASCII character as full-width, and a
+// refused byte at every place of values of up to nine bytes.
+TEST(ValidItem, CharTypeAdmitsExactlyItsClasses) {
+    struct Class {
+        const char* name;
+        bool (*admits)(char16_t);
+    } classes[] = {
+        {"ALPHABET", CLCUtility::IsAlphabetChar},   {"NUMBER", CLCUtility::IsNumber},
+        {"UNDERSCORE", CLCUtility::IsUnderScore},   {"HYPHEN", CLCUtility::IsHyphen},
+        {"ZENKAKUCHAR", CLCUtility::IsZenkakuChar},
+    };
+    for (const auto& charClass : classes) {
+        const std::string rule =
+            Valid("CHARTYPE", std::string("<content charType=\"") + charClass.name + "\"/>");
+        for (char16_t unit = 0; unit < 0x80; ++unit) {
+            EXPECT_EQ(Verdict(rule, std::string(1, static_cast<char>(unit))).empty(),
+                      charClass.admits(unit))
+                << charClass.name << " " << static_cast<int>(unit);
+        }
+        for (const std::string text : {"株", "\xC3\xA9", "\xF0\xA0\x80\x8B", "\xFF", "ｶ"}) {
+            EXPECT_EQ(Verdict(rule, text).empty(), charClass.admits(u'\u682A'))
+                << charClass.name << " [" << text << "]";
+        }
+    }
+    const std::string idRule =
+        Valid("CHARTYPE",
+              "<content charType=\"ALPHABET\"/><content charType=\"NUMBER\"/>"
+              "<content charType=\"HYPHEN\"/>");
+    for (size_t size = 1; size <= 9; ++size) {
+        EXPECT_EQ(Verdict(idRule, std::string(size, 'a')), "") << size;
+        for (size_t place = 0; place < size; ++place) {
+            std::string value(size, '7');
+            value[place] = '_';
+            EXPECT_EQ(Verdict(idRule, value), "0007-00002-HCL1234E") << value;
+        }
     }
 }
 

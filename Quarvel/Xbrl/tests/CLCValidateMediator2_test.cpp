@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Xbrl/CLCAccountBookListBuilder2.h"
 #include "Xbrl/CLCFinancialStatementsCSV.h"
 #include "XbrlTestSupport.h"
@@ -109,6 +111,79 @@ TEST_F(StructureTest, EmptyRuleSetsPassEveryRow) {
     const auto csv = Statement(Header("BS", "whatever") + std::vector<std::string>{"a,b,c,d"});
     EXPECT_TRUE(mediator.ExecCheck(csv));
     EXPECT_EQ(TakeErrors(), "");
+}
+
+// Rules that remember a file's earlier rows start afresh with every file, also when the rule
+// sets of one definition serve several files at once; rules that remember nothing are shared.
+TEST_F(StructureTest, RulesWithFileStateSeeEachFileAlone) {
+    TempFolder folder;
+    const std::string definition = folder.WriteBytes(
+        "d.xml",
+        "<d><RecordCheck><item id=\"a\" lineType=\"A\">"
+        "<valid id=\"UNIQUE\" column=\"2\" errorMsg=\"HCL8050E\" continue=\"TRUE\"/>"
+        "<valid id=\"EXCLUSIVE\" column=\"2\" errorMsg=\"HCL8210E\" continue=\"TRUE\">"
+        "<content value=\"SS\"/><content value=\"SE\"/></valid></item>"
+        "<item id=\"c\" lineType=\"C\">"
+        "<valid id=\"COMPARE\" column=\"2\" errorMsg=\"HCL9860E\" continue=\"FALSE\">"
+        "<content type=\"SMALLER\" column=\"1\" value=\"C1\"/>"
+        "<content type=\"LARGER\" column=\"1\" value=\"C2\"/></valid></item>"
+        "<item id=\"i\" lineType=\"ORIGINAL_ACCOUNT\">"
+        "<valid id=\"SELECT\" column=\"3\" errorMsg=\"HCL9160E\" continue=\"TRUE\">"
+        "<content value=\"1\"/></valid></item></RecordCheck></d>");
+    const std::vector<std::string> item = {"x,1,1,2,A1"};
+    // Each file alone passes; state carried over from the file before would report the
+    // repeated kind, the second of the exclusive kinds and a year starting after the last end.
+    const auto first = Statement(Header("SS", "t", "x", "2024-04-01", "2025-03-31") + item);
+    const auto second = Statement(Header("SS", "t", "x", "2026-04-01", "2027-03-31") +
+                                  std::vector<std::string>{"A,SS,,,", "t,,,,", "y,1,2,2,A2"});
+    for (const bool together : {false, true}) {
+        CLCValidateMediator2 one("-");
+        ASSERT_TRUE(one.ConstructValidators(definition));
+        std::optional<CLCValidateMediator2> other;
+        if (together) {
+            other.emplace("-");
+            ASSERT_TRUE(other->ConstructValidators(definition));
+        }
+        EXPECT_TRUE(one.ExecCheck(first));
+        EXPECT_EQ(TakeErrors(), "");
+        if (!together) {
+            other.emplace("-");
+            ASSERT_TRUE(other->ConstructValidators(definition));
+        }
+        // The second file repeats its kind within itself: reported there alone.
+        EXPECT_FALSE(other->ExecCheck(second));
+        EXPECT_EQ(TakeErrors(), "0006-00002-HCL8050E,0006-00002-HCL8210E,0008-00003-HCL9160E");
+    }
+}
+
+// The three sets of an item row run as one: a rule that stops ends the check before the later
+// sets and rows, and a rule reading a column the row lacks is the generic error.
+TEST_F(StructureTest, ItemRowSetsStopAlike) {
+    TempFolder folder;
+    const std::string definition = folder.WriteBytes(
+        "d.xml",
+        "<d><RecordCheck><item id=\"i\" lineType=\"ACOUNTITEM\">"
+        "<valid id=\"SELECT\" column=\"3\" errorMsg=\"HCL9160E\" continue=\"TRUE\">"
+        "<content value=\"T\"/></valid></item>"
+        "<item id=\"l\" lineType=\"ORIGINAL_ACOUNT_CHILDREN\">"
+        "<valid id=\"RANGE\" column=\"4\" errorMsg=\"HCL8270E\" continue=\"FALSE\">"
+        "<content min=\"3\" max=\"9\"/></valid></item>"
+        "<item id=\"s\" lineType=\"ORIGINAL_ACCOUNT\">"
+        "<valid id=\"EXIST\" column=\"7\" errorMsg=\"HCL9700E\" continue=\"TRUE\">"
+        "<content value=\"ANYVALUE\"/></valid></item></RecordCheck></d>");
+    struct Case {
+        std::vector<std::string> items;
+        std::string errors;
+    } cases[] = {
+        {{"x,1,1,2,A1", "y,1,T,3,A2"}, "0006-00003-HCL9160E,0006-00004-HCL8270E"},
+        {{"y,1,T,3,A2"}, "0000-00000-HCL9560E"},
+    };
+    for (const auto& c : cases) {
+        CLCValidateMediator2 mediator("BS");
+        ASSERT_TRUE(mediator.ConstructValidators(definition));
+        EXPECT_FALSE(mediator.ExecCheck(Statement(Header("BS", "t") + c.items)));
+        EXPECT_EQ(TakeErrors(), c.errors) << c.items[0];
+    }
 }
 
 TEST_F(StructureTest, UnreadableDefinitionIsTheGenericError) {

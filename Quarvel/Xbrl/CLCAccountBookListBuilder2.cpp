@@ -5,6 +5,7 @@
 #include "CLCFinancialStatementsCSV.h"
 #include "CLCKamokuCodeListCSV.h"
 #include "CLCLog.h"
+#include "CLCPublicFunction.h"
 #include "CLCUtility.h"
 #include "CLCXbrlDefine.h"
 
@@ -46,8 +47,8 @@ bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialSta
     try {
         m_listAccountBook2.clear();
         CLCAccountBook2 book;
-        std::vector<CLCAccountItem2> pending;
-        pending.reserve(csv.GetLineCount());  // room for every row: the items are never moved again
+        std::vector<PendingItem> pending;
+        pending.reserve(csv.GetLineCount());
         bool result = true;
         int lastARow = 0;
         int lineNo = 0;
@@ -90,11 +91,12 @@ bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialSta
                     return false;
                 }
             } else {
-                CLCAccountItem2 item;
-                if (!item.SetCsvData(&row, lineNo)) {
+                if (row.size() < 5) {
+                    CLCAccountItem2 item;
+                    item.SetCsvData(&row, lineNo);  // the item's own failure first
                     return Fail(__LINE__, kFunction);
                 }
-                pending.push_back(std::move(item));
+                pending.push_back({row, lineNo, CLCPublicFunction::DecimalPrefix(row[3])});
             }
         }
         const bool committed = commitAccountItemList(book, pending);
@@ -105,59 +107,67 @@ bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialSta
 }
 
 bool CLCAccountBookListBuilder2::commitAccountItemList(CLCAccountBook2& book,
-                                                       std::vector<CLCAccountItem2>& items) {
-    CLCAccountItem2 root;
-    root.SetLayerNo(1);
-    size_t position = 0;
-    const bool layered = ConstructLayeredAccountItems(items, root, position);
-    CLCAccountBook2::Items children = root.ReleaseChildren2();
-    if (!IntegrateBookData(book, children)) {
+                                                       const std::vector<PendingItem>& items) {
+    CLCAccountBook2::Items top;
+    const bool layered = ConstructLayeredAccountItems(items, top);
+    if (!IntegrateBookData(book, top)) {
         throw std::runtime_error("statement could not be stored");
     }
     return layered;
 }
 
-bool CLCAccountBookListBuilder2::ConstructLayeredAccountItems(std::vector<CLCAccountItem2>& items,
-                                                              CLCAccountItem2& parent,
-                                                              size_t& position) {
-    // The items still open for children, innermost last, below `parent`. An item is handed over
-    // (moved, with its subtree) to the item above it once an item of its layer or a higher one
-    // comes, so every item is moved once and the stack, not the call depth, follows the layers.
+bool CLCAccountBookListBuilder2::FindParents(const std::vector<PendingItem>& items,
+                                             std::vector<size_t>& parents) {
+    // The top level stands for layer 1: an item of layer 1 or less is a top-level item that
+    // never receives children. `open` holds the items still open for children, innermost last;
+    // the stack, not the call depth, follows the layers.
+    constexpr int kTopLayer = 1;
     std::vector<size_t> open;
-    const auto layerAbove = [&]() {
-        return open.empty() ? parent.GetLayerNo() : items[open.back()].GetLayerNo();
-    };
-    const auto closeInnermost = [&]() {
-        CLCAccountItem2& item = items[open.back()];
-        open.pop_back();
-        CLCAccountItem2& above = open.empty() ? parent : items[open.back()];
-        item.SetParentSbjId(above.GetSubjectId());
-        bool added = false;
-        above.SetChild(std::move(item), &added);
-    };
     bool result = true;
-    for (; position < items.size(); ++position) {
-        CLCAccountItem2& current = items[position];
-        const int layer = current.GetLayerNo();
-        while (!open.empty() && items[open.back()].GetLayerNo() >= layer) {
-            closeInnermost();
+    parents.assign(items.size(), kTop);
+    for (size_t position = 0; position < items.size(); ++position) {
+        const int layer = items[position].layer;
+        while (!open.empty() && items[open.back()].layer >= layer) {
+            open.pop_back();
         }
-        if (layerAbove() < layer) {
-            if (layer >= 2 && layer <= kMaxCheckedLayer && layer != layerAbove() + 1) {
-                CLCUtility::AddCsvErrorInfo(current.GetRowNo(), 4, "HCL8270E");
-                result = false;
-            }
-            open.push_back(position);
-        } else if (parent.GetLayerNo() == 1 && layer <= 1) {
-            // Only the root has layer 1 as a parent; such an item never receives children.
-            bool added = false;
-            parent.SetChild(std::move(current), &added);
-        } else {
-            break;  // the item belongs to an ancestor of `parent`
+        const int layerAbove = open.empty() ? kTopLayer : items[open.back()].layer;
+        if (layerAbove >= layer) {
+            continue;  // a top-level item (nothing is open)
         }
+        if (layer >= 2 && layer <= kMaxCheckedLayer && layer != layerAbove + 1) {
+            CLCUtility::AddCsvErrorInfo(items[position].lineNo, 4, "HCL8270E");
+            result = false;
+        }
+        parents[position] = open.empty() ? kTop : open.back();
+        open.push_back(position);
     }
-    while (!open.empty()) {
-        closeInnermost();
+    return result;
+}
+
+bool CLCAccountBookListBuilder2::ConstructLayeredAccountItems(const std::vector<PendingItem>& items,
+                                                              CLCAccountBook2::Items& top) {
+    std::vector<size_t> parents;
+    const bool result = FindParents(items, parents);
+    // Room for every child first, so that no item moves once made.
+    std::vector<size_t> childCounts(items.size(), 0);
+    size_t topCount = 0;
+    for (const size_t parent : parents) {
+        ++(parent == kTop ? topCount : childCounts[parent]);
+    }
+    top.clear();
+    top.reserve(topCount);
+    std::vector<CLCAccountItem2*> made(items.size(), nullptr);
+    for (size_t position = 0; position < items.size(); ++position) {
+        const size_t parent = parents[position];
+        CLCAccountItem2& item = parent == kTop ? top.emplace_back() : made[parent]->NewChild();
+        if (!item.SetCsvData(&items[position].row, items[position].lineNo)) {
+            throw std::runtime_error("item row too short");
+        }
+        if (parent != kTop) {
+            item.SetParentSbjId(made[parent]->GetSubjectId());
+        }
+        item.ReserveChildren(childCounts[position]);
+        made[position] = &item;
     }
     return result;
 }

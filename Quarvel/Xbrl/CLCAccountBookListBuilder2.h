@@ -39,11 +39,24 @@ public:
     // std::out_of_range for a row too short to tell (the callers' generic error).
     static bool isColumnSBJ(const CLCCsvFile::Row& row);
 
-    bool commitAccountItemList(CLCAccountBook2& book, std::vector<CLCAccountItem2>& items);
-    bool ConstructLayeredAccountItems(std::vector<CLCAccountItem2>& items, CLCAccountItem2& parent,
-                                      size_t& position);
+    // An item row of the statement being read, before it is layered.
+    struct PendingItem {
+        CLCCsvFile::Row row;
+        int lineNo = 0;
+        int layer = 0;
+    };
+
+    bool commitAccountItemList(CLCAccountBook2& book, const std::vector<PendingItem>& items);
+    // Builds the statement's tree in place: every item is made where it stays (no item is moved)
+    // and each list of children is allocated once. False (HCL8270E) where a layer is skipped.
+    bool ConstructLayeredAccountItems(const std::vector<PendingItem>& items,
+                                      CLCAccountBook2::Items& top);
     virtual bool IntegrateBookData(CLCAccountBook2& book, CLCAccountBook2::Items& items);
 
 private:
+    // The item each item is a child of (kTop: a top-level item), and whether no layer is skipped.
+    static constexpr size_t kTop = static_cast<size_t>(-1);
+    static bool FindParents(const std::vector<PendingItem>& items, std::vector<size_t>& parents);
+
     Books m_listAccountBook2;
 };

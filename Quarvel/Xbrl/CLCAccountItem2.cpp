@@ -36,15 +36,22 @@ CLCAccountItem2::~CLCAccountItem2() {
 }
 
 CLCAccountItem2::CLCAccountItem2(const CLCAccountItem2& other)
-    : CLCAccountItem(other), m_nLayerNo(other.m_nLayerNo) {
+    : CLCAccountItem(other), m_nLayerNo(other.m_nLayerNo), m_codeListMatch(other.m_codeListMatch) {
     // Level by level with a work list instead of one call per level.
     std::vector<std::pair<const CLCAccountItem2*, CLCAccountItem2*>> pending{{&other, this}};
     while (!pending.empty()) {
         const auto [source, target] = pending.back();
         pending.pop_back();
-        for (const CLCAccountItem2& child : source->m_listChildren2) {
-            target->m_listChildren2.push_back(child.ShallowCopy());
-            pending.emplace_back(&child, &target->m_listChildren2.back());
+        const Children& from = source->m_listChildren2;
+        Children& to = target->m_listChildren2;
+        to.reserve(from.size());  // the targets below stay where they are
+        for (const CLCAccountItem2& child : from) {
+            to.push_back(child.ShallowCopy());
+        }
+        for (size_t i = 0; i < from.size(); ++i) {
+            if (!from[i].m_listChildren2.empty()) {
+                pending.emplace_back(&from[i], &to[i]);
+            }
         }
     }
 }
@@ -61,23 +68,59 @@ CLCAccountItem2 CLCAccountItem2::ShallowCopy() const {
     CLCAccountItem2 copy;
     static_cast<CLCAccountItem&>(copy) = static_cast<const CLCAccountItem&>(*this);
     copy.m_nLayerNo = m_nLayerNo;
+    copy.m_codeListMatch = m_codeListMatch;
     return copy;
 }
 
 void CLCAccountItem2::DestroyChildren() noexcept {
-    // Every descendant is moved up into one flat list before it goes, so no item ever destroys
-    // a subtree of its own.
-    Children pending;
-    pending.splice(pending.end(), m_listChildren2);
-    while (!pending.empty()) {
-        pending.splice(pending.end(), pending.front().m_listChildren2);
-        pending.pop_front();
+    if (m_listChildren2.empty()) {
+        return;
+    }
+    // Each item's children are taken out before the item goes, so no item ever destroys a
+    // subtree of its own.
+    std::vector<Children> pending;
+    Children children = std::move(m_listChildren2);
+    m_listChildren2.clear();
+    while (true) {
+        for (CLCAccountItem2& child : children) {
+            if (!child.m_listChildren2.empty() && !TryToPend(pending, child.m_listChildren2)) {
+                child.DestroyChildrenInPlace();
+            }
+        }
+        children.clear();
+        if (pending.empty()) {
+            return;
+        }
+        children = std::move(pending.back());
+        pending.pop_back();
+    }
+}
+
+bool CLCAccountItem2::TryToPend(std::vector<Children>& pending, Children& children) noexcept {
+    try {
+        pending.push_back(std::move(children));  // untouched when the push fails
+        children.clear();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void CLCAccountItem2::DestroyChildrenInPlace() noexcept {
+    // Without memory for a work list: the last leaf along the last children goes, one at a time.
+    while (!m_listChildren2.empty()) {
+        CLCAccountItem2* parent = this;
+        while (!parent->m_listChildren2.back().m_listChildren2.empty()) {
+            parent = &parent->m_listChildren2.back();
+        }
+        parent->m_listChildren2.pop_back();
     }
 }
 
 void CLCAccountItem2::InitializeMember() {
     CLCAccountItem::InitializeMember();
     m_nLayerNo = 0;
+    m_codeListMatch = {};
     DestroyChildren();
 }
 
@@ -95,6 +138,7 @@ bool CLCAccountItem2::SetCsvData(const CLCCsvFile::Row* row, int lineNo) {
     m_strItemType = ItemTypeOf(columns[2]);
     m_bAbstract = columns[2] == xbrl::TYPE_TITLE;
     m_bOriginalSubject = false;
+    m_codeListMatch = {};
     return true;
 }
 
@@ -119,13 +163,25 @@ bool CLCAccountItem2::getKamokuCode(const std::string& id, std::string& code) co
 }
 
 CLCAccountItem2::Completion CLCAccountItem2::CompleteFromCodeList(
-    const std::string& kind, const CLCKamokuCodeListCSV& codeList) {
+    const std::string& kind, const CLCKamokuCodeListCSV& codeList, uint64_t listSerial,
+    ElementLookup& lastElement) {
     const CLCKamokuCodeListCSV::Row* row = codeList.FindRow(kind, m_strSubjectId);
+    m_codeListMatch = {listSerial, row, false};
     if (row == nullptr) {
         m_bOriginalSubject = true;
-        std::string code;
-        if (!m_strSubjectId.empty() &&
-            !(getKamokuCode(code) && codeList.FindRow(kind, code) != nullptr)) {
+        if (m_strSubjectId.empty()) {
+            return Completion::kDone;
+        }
+        std::string_view element;
+        if (CLCSubjectPatterns::SplitCompanySubjectId(m_strSubjectId, element)) {
+            if (!lastElement.done || lastElement.name != element) {
+                lastElement.name = element;
+                lastElement.known = codeList.FindRow(kind, element) != nullptr;
+                lastElement.done = true;
+            }
+            m_codeListMatch.knownElement = lastElement.known;
+        }
+        if (!m_codeListMatch.knownElement) {
             CLCUtility::AddCsvErrorInfo(m_nRowNo, 5, "HCL9700E");
             return Completion::kFailed;
         }
@@ -148,12 +204,15 @@ bool CLCAccountItem2::SetAttrFromKamokuListProperty(const std::string& kind,
                                                     const CLCKamokuCodeListCSV& codeList) {
     try {
         bool result = true;
+        const uint64_t listSerial = codeList.ListSerial(kind);
+        ElementLookup lastElement;
         // Depth first in file order, with a work list instead of one call per level.
         std::vector<CLCAccountItem2*> pending{this};
         while (!pending.empty()) {
             CLCAccountItem2* item = pending.back();
             pending.pop_back();
-            const Completion completion = item->CompleteFromCodeList(kind, codeList);
+            const Completion completion =
+                item->CompleteFromCodeList(kind, codeList, listSerial, lastElement);
             if (completion != Completion::kDone) {
                 result = false;
             }

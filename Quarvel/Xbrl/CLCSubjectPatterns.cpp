@@ -21,6 +21,15 @@ size_t SkipDigits(std::string_view text, size_t position) {
 }  // namespace
 
 bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string& code) {
+    std::string_view element;
+    if (!SplitCompanySubjectId(id, element)) {
+        return false;
+    }
+    code = std::string(element);
+    return true;
+}
+
+bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string_view& code) {
     // The element name cannot hold a hyphen, so it ends at the first one.
     const size_t hyphen = id.find('-');
     if (hyphen == std::string_view::npos) {
@@ -30,7 +39,7 @@ bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string&
     if (suffix.empty() || !std::all_of(suffix.begin(), suffix.end(), IsSuffixChar)) {
         return false;
     }
-    code = std::string(id.substr(0, hyphen));
+    code = id.substr(0, hyphen);
     return true;
 }
 

@@ -49,8 +49,9 @@ bool CLCValidateMediator2::CLCTupleChecker::add(int layer, const std::string& su
 }
 
 void CLCValidateMediator2::CLCTupleChecker::close(int64_t layer) {
-    if (layer > std::numeric_limits<int>::max()) {
-        return;
+    if (layer > std::numeric_limits<int>::max() || m_mapOpenByLayer.empty() ||
+        m_mapOpenByLayer.rbegin()->first < layer) {
+        return;  // nothing is open that deep: the common case, once per item
     }
     std::vector<std::string> removed;
     for (auto it = m_mapOpenByLayer.lower_bound(
@@ -425,7 +426,7 @@ bool CLCValidateMediator2::ExecCheckAfterLayered(const std::list<CLCAccountBook2
     try {
         bool result = true;
         for (const auto& book : books) {
-            m_setSeenSbjId.clear();
+            ClearSeenSbjIds();
             m_mapSbjIdName.clear();
             const std::string kind = book.GetBookTypeID();
             for (const auto& item : book.GetAccountItems2()) {
@@ -440,18 +441,27 @@ bool CLCValidateMediator2::ExecCheckAfterLayered(const std::list<CLCAccountBook2
     }
 }
 
+const CLCAccountItem2::CodeListMatch* CLCValidateMediator2::MatchOf(
+    const CLCKamokuCodeListCSV& codeList, const std::string& kind, const CLCAccountItem2& item) {
+    const CLCAccountItem2::CodeListMatch& match = item.GetCodeListMatch();
+    return match.listSerial != 0 && match.listSerial == codeList.ListSerial(kind) ? &match
+                                                                                  : nullptr;
+}
+
 const CLCKamokuCodeListCSV::Row& CLCValidateMediator2::RowOf(const CLCKamokuCodeListCSV& codeList,
                                                              const std::string& kind,
-                                                             const std::string& subjectId) {
+                                                             const CLCAccountItem2& item) {
     static const CLCKamokuCodeListCSV::Row kNoRow;
-    const CLCKamokuCodeListCSV::Row* row = codeList.FindRow(kind, subjectId);
+    const CLCAccountItem2::CodeListMatch* match = MatchOf(codeList, kind, item);
+    const CLCKamokuCodeListCSV::Row* row =
+        match != nullptr ? match->row : codeList.FindRow(kind, item.GetSubjectId());
     return row != nullptr ? *row : kNoRow;
 }
 
 const CLCKamokuCodeListCSV::Row& CLCValidateMediator2::StandardRow(
-    const CLCKamokuCodeListCSV& codeList, const std::string& kind, const std::string& subjectId,
+    const CLCKamokuCodeListCSV& codeList, const std::string& kind, const CLCAccountItem2& item,
     size_t minColumns) {
-    const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, subjectId);
+    const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, item);
     if (row.size() < minColumns) {
         throw SubjectWalkError("code list row too short");
     }
@@ -465,7 +475,7 @@ bool CLCValidateMediator2::CheckItemItself(const CLCKamokuCodeListCSV& codeList,
     if (!item.IsTuple() && !item.IsInnerTupleItem()) {
         // Elements with a code list parent are checked by name and parent instead.
         const bool hasListParent = !item.IsOriginalSubject() &&
-                                   !StandardRow(codeList, kind, item.GetSubjectId(), 6)[5].empty();
+                                   !StandardRow(codeList, kind, item, 6)[5].empty();
         if (!hasListParent) {
             overlapPassed = checkOverlapSBJCode(codeList, kind, item);
         }
@@ -500,7 +510,7 @@ bool CLCValidateMediator2::ExecCheckPerItem(const CLCKamokuCodeListCSV& codeList
         }
         const CLCAccountItem2& child = *frame.next++;
         if (!frame.cleared && !child.IsOriginalSubject()) {
-            const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, child.GetSubjectId());
+            const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, child);
             if (row.size() >= 6 && !row[5].empty() && !row[4].empty()) {
                 // A tuple's repetitions are counted afresh under every parent occurrence.
                 m_TupleChecker.clear(child.GetLayerNo(), child.GetSubjectId());
@@ -522,11 +532,13 @@ bool CLCValidateMediator2::checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeL
     if (subjectId.empty()) {
         return true;
     }
-    if (m_setSeenSbjId.emplace(subjectId).second) {
+    if (InsertSeenSbjId(subjectId)) {
         return true;
     }
-    bool known = codeList.FindRow(kind, subjectId) != nullptr;
-    if (!known) {
+    const CLCAccountItem2::CodeListMatch* match = MatchOf(codeList, kind, item);
+    bool known = match != nullptr ? match->row != nullptr || match->knownElement
+                                  : codeList.FindRow(kind, subjectId) != nullptr;
+    if (!known && match == nullptr) {
         std::string code;
         known = CLCSubjectPatterns::SplitCompanySubjectId(subjectId, code) &&
                 codeList.FindRow(kind, code) != nullptr;
@@ -587,7 +599,7 @@ bool CLCValidateMediator2::checkValidOriginalSubject(const CLCAccountItem2& item
 bool CLCValidateMediator2::checkValidStandardSubject(const CLCKamokuCodeListCSV& codeList,
                                                      const std::string& kind,
                                                      const CLCAccountItem2& item, int lineNo) {
-    const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, item.GetSubjectId());
+    const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, item);
     bool result = checkValidStandardSubjectValue(row, item.GetItemType(), item.GetContent(),
                                                  item.IsAbstract(), lineNo);
     if (row.size() < 6) {
@@ -656,7 +668,7 @@ bool CLCValidateMediator2::CheckGrandchildren(const CLCKamokuCodeListCSV& codeLi
     bool result = true;
     for (auto grandchild = child.GetChildrenBegin2(); grandchild != child.GetChildrenEnd2();
          ++grandchild) {
-        const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, grandchild->GetSubjectId());
+        const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, *grandchild);
         const bool placed = row.size() >= 6 && row[5] == grandchild->GetParentSbjId();
         if (!placed) {
             CLCUtility::AddCsvErrorInfo(grandchild->GetRowNo(), 5, "HCL8260E");
@@ -762,5 +774,43 @@ void CLCValidateMediator2::setErrForChildren(const CLCAccountItem2& item, int co
         pending.pop_back();
         CLCUtility::AddCsvErrorInfo(child->GetRowNo(), column, code);
         pushChildren(*child);
+    }
+}
+
+void CLCValidateMediator2::ClearSeenSbjIds() {
+    for (SeenSbjId& slot : m_vecSeenSbjId) {
+        slot.id.clear();
+    }
+    m_nSeenSbjIdCount = 0;
+}
+
+bool CLCValidateMediator2::InsertSeenSbjId(const std::string& subjectId) {
+    if ((m_nSeenSbjIdCount + 1) * 2 > m_vecSeenSbjId.size()) {
+        // At most half full, so that a probe ends soon at a free slot.
+        std::vector<SeenSbjId> slots(std::max<size_t>(64, m_vecSeenSbjId.size() * 2));
+        for (SeenSbjId& slot : m_vecSeenSbjId) {
+            if (!slot.id.empty()) {
+                size_t at = slot.hash & (slots.size() - 1);
+                while (!slots[at].id.empty()) {
+                    at = (at + 1) & (slots.size() - 1);
+                }
+                slots[at] = std::move(slot);
+            }
+        }
+        m_vecSeenSbjId = std::move(slots);
+    }
+    const size_t hash = TextHash{}(subjectId);
+    const size_t mask = m_vecSeenSbjId.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        SeenSbjId& slot = m_vecSeenSbjId[at];
+        if (slot.id.empty()) {
+            slot.hash = hash;
+            slot.id = subjectId;
+            ++m_nSeenSbjIdCount;
+            return true;
+        }
+        if (slot.hash == hash && slot.id == subjectId) {
+            return false;
+        }
     }
 }

@@ -5,11 +5,10 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "CLCAccountBook2.h"
 #include "CLCKamokuCodeListCSV.h"
@@ -106,15 +105,22 @@ private:
     bool CheckAmount(const std::string& content, int lineNo);
     bool CheckGrandchildren(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                             const CLCAccountItem2& child);
+    // What completing the item found, when it was completed from this code list; else null.
+    static const CLCAccountItem2::CodeListMatch* MatchOf(const CLCKamokuCodeListCSV& codeList,
+                                                         const std::string& kind,
+                                                         const CLCAccountItem2& item);
     // The code list row of a standard subject, which the checks read up to column 6.
     static const CLCKamokuCodeListCSV::Row& StandardRow(const CLCKamokuCodeListCSV& codeList,
                                                         const std::string& kind,
-                                                        const std::string& subjectId,
+                                                        const CLCAccountItem2& item,
                                                         size_t minColumns);
-    // The code list row of the subject, or an empty row.
+    // The code list row of the item's subject, or an empty row.
     static const CLCKamokuCodeListCSV::Row& RowOf(const CLCKamokuCodeListCSV& codeList,
                                                   const std::string& kind,
-                                                  const std::string& subjectId);
+                                                  const CLCAccountItem2& item);
+    // Notes the subject ID as met in the statement being walked; false when it was met before.
+    bool InsertSeenSbjId(const std::string& subjectId);
+    void ClearSeenSbjIds();
 
     // Hashed and looked up by a view: the subject walk consults them for every item.
     struct TextHash {
@@ -126,11 +132,14 @@ private:
 
     std::string m_strXbrlType;
     bool m_bExistTitle = false;
-    // The subject IDs met so far in the statement being walked; their memory is taken from one
-    // growing buffer (a few items' worth at a time) and given back with the mediator.
-    std::pmr::monotonic_buffer_resource m_seenSbjIdMemory;
-    std::pmr::unordered_set<std::pmr::string, TextHash, std::equal_to<>> m_setSeenSbjId{
-        &m_seenSbjIdMemory};
+    // The subject IDs met so far in the statement being walked, by open addressing (every item
+    // is looked up once): a slot holds an ID and its hash, an empty ID marks a free slot.
+    struct SeenSbjId {
+        size_t hash = 0;
+        std::string id;
+    };
+    std::vector<SeenSbjId> m_vecSeenSbjId;
+    size_t m_nSeenSbjIdCount = 0;
     // The first name met for each standard subject ID with a code list parent.
     std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> m_mapSbjIdName;
     CLCTupleChecker m_TupleChecker;

@@ -117,14 +117,14 @@ bool CLCAccountBookListBuilder2::commitAccountItemList(CLCAccountBook2& book,
 }
 
 bool CLCAccountBookListBuilder2::FindParents(const std::vector<PendingItem>& items,
-                                             std::vector<size_t>& parents) {
+                                             std::vector<Placement>& placements) {
     // The top level stands for layer 1: an item of layer 1 or less is a top-level item that
     // never receives children. `open` holds the items still open for children, innermost last;
     // the stack, not the call depth, follows the layers.
     constexpr int kTopLayer = 1;
     std::vector<size_t> open;
     bool result = true;
-    parents.assign(items.size(), kTop);
+    placements.assign(items.size(), Placement{});
     for (size_t position = 0; position < items.size(); ++position) {
         const int layer = items[position].layer;
         while (!open.empty() && items[open.back()].layer >= layer) {
@@ -138,7 +138,7 @@ bool CLCAccountBookListBuilder2::FindParents(const std::vector<PendingItem>& ite
             CLCUtility::AddCsvErrorInfo(items[position].lineNo, 4, "HCL8270E");
             result = false;
         }
-        parents[position] = open.empty() ? kTop : open.back();
+        placements[position].parent = open.empty() ? kTop : open.back();
         open.push_back(position);
     }
     return result;
@@ -146,28 +146,27 @@ bool CLCAccountBookListBuilder2::FindParents(const std::vector<PendingItem>& ite
 
 bool CLCAccountBookListBuilder2::ConstructLayeredAccountItems(const std::vector<PendingItem>& items,
                                                               CLCAccountBook2::Items& top) {
-    std::vector<size_t> parents;
-    const bool result = FindParents(items, parents);
+    std::vector<Placement> placements;
+    const bool result = FindParents(items, placements);
     // Room for every child first, so that no item moves once made.
-    std::vector<size_t> childCounts(items.size(), 0);
     size_t topCount = 0;
-    for (const size_t parent : parents) {
-        ++(parent == kTop ? topCount : childCounts[parent]);
+    for (const Placement& placement : placements) {
+        ++(placement.parent == kTop ? topCount : placements[placement.parent].childCount);
     }
     top.clear();
     top.reserve(topCount);
-    std::vector<CLCAccountItem2*> made(items.size(), nullptr);
     for (size_t position = 0; position < items.size(); ++position) {
-        const size_t parent = parents[position];
-        CLCAccountItem2& item = parent == kTop ? top.emplace_back() : made[parent]->NewChild();
-        if (!item.SetCsvData(&items[position].row, items[position].lineNo)) {
-            throw std::runtime_error("item row too short");
+        Placement& placement = placements[position];
+        CLCAccountItem2* parent =
+            placement.parent == kTop ? nullptr : placements[placement.parent].item;
+        CLCAccountItem2& item = parent == nullptr ? top.emplace_back() : parent->NewChild();
+        const PendingItem& pending = items[position];
+        item.SetCsvData(pending.row, pending.lineNo, pending.layer);
+        if (parent != nullptr) {
+            item.SetParentSbjId(parent->GetSubjectId());
         }
-        if (parent != kTop) {
-            item.SetParentSbjId(made[parent]->GetSubjectId());
-        }
-        item.ReserveChildren(childCounts[position]);
-        made[position] = &item;
+        item.ReserveChildren(placement.childCount);
+        placement.item = &item;
     }
     return result;
 }

@@ -54,9 +54,16 @@ public:
     virtual bool IntegrateBookData(CLCAccountBook2& book, CLCAccountBook2::Items& items);
 
 private:
-    // The item each item is a child of (kTop: a top-level item), and whether no layer is skipped.
     static constexpr size_t kTop = static_cast<size_t>(-1);
-    static bool FindParents(const std::vector<PendingItem>& items, std::vector<size_t>& parents);
+    // Where a pending item goes in the tree.
+    struct Placement {
+        size_t parent = kTop;  // the pending item it is a child of; kTop: a top-level item
+        size_t childCount = 0;
+        CLCAccountItem2* item = nullptr;  // once made
+    };
+    // Each item's parent; false (HCL8270E) where a layer is skipped.
+    static bool FindParents(const std::vector<PendingItem>& items,
+                            std::vector<Placement>& placements);
 
     Books m_listAccountBook2;
 };

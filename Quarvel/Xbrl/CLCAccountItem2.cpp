@@ -129,8 +129,13 @@ bool CLCAccountItem2::SetCsvData(const CLCCsvFile::Row* row, int lineNo) {
     if (row == nullptr || row->size() < 5) {
         return Fail(__LINE__, "CLCAccountItem2::SetCsvData", xbrl::kUnexpectedError);
     }
-    const auto& columns = *row;
-    m_nLayerNo = CLCPublicFunction::DecimalPrefix(columns[3]);
+    SetCsvData(*row, lineNo, CLCPublicFunction::DecimalPrefix((*row)[3]));
+    return true;
+}
+
+void CLCAccountItem2::SetCsvData(const CLCCsvFile::Row& columns, int lineNo, int layer) {
+    m_nRowNo = lineNo;
+    m_nLayerNo = layer;
     m_strSubjectId = columns[4];
     m_strSubjectName = columns[0];
     m_strParentSbjId.clear();
@@ -139,7 +144,6 @@ bool CLCAccountItem2::SetCsvData(const CLCCsvFile::Row* row, int lineNo) {
     m_bAbstract = columns[2] == xbrl::TYPE_TITLE;
     m_bOriginalSubject = false;
     m_codeListMatch = {};
-    return true;
 }
 
 bool CLCAccountItem2::SetChild(const CLCAccountItem2* child, bool* added) {

@@ -36,6 +36,8 @@ public:
     void InitializeMember() override;
     // Reads an item row (at least five columns; otherwise the generic error and false).
     bool SetCsvData(const CLCCsvFile::Row* row, int lineNo) override;
+    // The same for a row of at least five columns whose layer number has been read already.
+    void SetCsvData(const CLCCsvFile::Row& row, int lineNo, int layer);
     // Appends a copy of the child (with its subtree); sets *added.
     bool SetChild(const CLCAccountItem2* child, bool* added);
     // The same, taking the child over instead of copying it.

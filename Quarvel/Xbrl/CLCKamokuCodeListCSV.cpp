@@ -253,8 +253,20 @@ uint64_t CLCKamokuCodeListCSV::ListSerial(std::string_view kind) const {
 }
 
 const CLCKamokuCodeListCSV::KindIndex* CLCKamokuCodeListCSV::Find(std::string_view kind) const {
+    // Compared by hand: a kind is two letters, and every item looks its kind up.
+    const auto same = [kind](const std::string& name) {
+        if (name.size() != kind.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < kind.size(); ++i) {
+            if (name[i] != kind[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
     for (const auto& index : m_vecIndexByKind) {
-        if (index->kind == kind) {
+        if (same(index->kind)) {
             return index.get();
         }
     }

@@ -1,14 +1,24 @@
 #include "CLCSubjectPatterns.h"
 
-#include <algorithm>
+#include <array>
 
 namespace {
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// By byte: the characters of a company subject ID's suffix (every item row's ID is tested).
+constexpr std::array<bool, 256> kSuffixChars = [] {
+    std::array<bool, 256> chars{};
+    for (int c = 0; c < 256; ++c) {
+        chars[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                   c == '-';
+    }
+    return chars;
+}();
+
 bool IsSuffixChar(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+    return kSuffixChars[static_cast<unsigned char>(c)];
 }
 
 // At least one digit from position, all digits to the end of its run; returns the end.
@@ -36,8 +46,13 @@ bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string_
         return false;
     }
     const std::string_view suffix = id.substr(hyphen + 1);
-    if (suffix.empty() || !std::all_of(suffix.begin(), suffix.end(), IsSuffixChar)) {
+    if (suffix.empty()) {
         return false;
+    }
+    for (const char c : suffix) {
+        if (!IsSuffixChar(c)) {
+            return false;
+        }
     }
     code = id.substr(0, hyphen);
     return true;

@@ -1,6 +1,7 @@
 #include "CLCValidateMediator2.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -426,7 +427,7 @@ bool CLCValidateMediator2::ExecCheckAfterLayered(const std::list<CLCAccountBook2
     try {
         bool result = true;
         for (const auto& book : books) {
-            ClearSeenSbjIds();
+            ClearSeenSbjIds(CountItems(book));
             m_mapSbjIdName.clear();
             const std::string kind = book.GetBookTypeID();
             for (const auto& item : book.GetAccountItems2()) {
@@ -435,10 +436,28 @@ bool CLCValidateMediator2::ExecCheckAfterLayered(const std::list<CLCAccountBook2
                 }
             }
         }
+        ClearSeenSbjIds(0);
         return result;
     } catch (...) {
         return GenericError(__LINE__, "CLCValidateMediator2::ExecCheckAfterLayered");
     }
+}
+
+size_t CLCValidateMediator2::CountItems(const CLCAccountBook2& book) {
+    size_t count = 0;
+    std::vector<const CLCAccountItem2*> pending;
+    for (const auto& item : book.GetAccountItems2()) {
+        pending.push_back(&item);
+    }
+    while (!pending.empty()) {
+        const CLCAccountItem2* item = pending.back();
+        pending.pop_back();
+        ++count;
+        for (auto child = item->GetChildrenBegin2(); child != item->GetChildrenEnd2(); ++child) {
+            pending.push_back(&*child);
+        }
+    }
+    return count;
 }
 
 const CLCAccountItem2::CodeListMatch* CLCValidateMediator2::MatchOf(
@@ -777,35 +796,39 @@ void CLCValidateMediator2::setErrForChildren(const CLCAccountItem2& item, int co
     }
 }
 
-void CLCValidateMediator2::ClearSeenSbjIds() {
-    for (SeenSbjId& slot : m_vecSeenSbjId) {
-        slot.id.clear();
-    }
+void CLCValidateMediator2::ClearSeenSbjIds(size_t expected) {
+    m_vecSeenSbjId.clear();
     m_nSeenSbjIdCount = 0;
+    if (expected != 0) {
+        GrowSeenSbjIds(std::bit_ceil(expected * 2));
+    }
+}
+
+void CLCValidateMediator2::GrowSeenSbjIds(size_t slots) {
+    std::vector<SeenSbjId> grown(slots);
+    for (const SeenSbjId& slot : m_vecSeenSbjId) {
+        if (slot.id.data() != nullptr) {
+            size_t at = slot.hash & (slots - 1);
+            while (grown[at].id.data() != nullptr) {
+                at = (at + 1) & (slots - 1);
+            }
+            grown[at] = slot;
+        }
+    }
+    m_vecSeenSbjId = std::move(grown);
 }
 
 bool CLCValidateMediator2::InsertSeenSbjId(const std::string& subjectId) {
     if ((m_nSeenSbjIdCount + 1) * 2 > m_vecSeenSbjId.size()) {
         // At most half full, so that a probe ends soon at a free slot.
-        std::vector<SeenSbjId> slots(std::max<size_t>(64, m_vecSeenSbjId.size() * 2));
-        for (SeenSbjId& slot : m_vecSeenSbjId) {
-            if (!slot.id.empty()) {
-                size_t at = slot.hash & (slots.size() - 1);
-                while (!slots[at].id.empty()) {
-                    at = (at + 1) & (slots.size() - 1);
-                }
-                slots[at] = std::move(slot);
-            }
-        }
-        m_vecSeenSbjId = std::move(slots);
+        GrowSeenSbjIds(std::max<size_t>(64, m_vecSeenSbjId.size() * 2));
     }
     const size_t hash = TextHash{}(subjectId);
     const size_t mask = m_vecSeenSbjId.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         SeenSbjId& slot = m_vecSeenSbjId[at];
-        if (slot.id.empty()) {
-            slot.hash = hash;
-            slot.id = subjectId;
+        if (slot.id.data() == nullptr) {
+            slot = {hash, subjectId};
             ++m_nSeenSbjIdCount;
             return true;
         }

@@ -69,6 +69,7 @@ public:
     bool ExecCheckPerItem(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                           const CLCAccountItem2& item);
 
+    // The item must stay as it is for the rest of the statement's walk (its ID is viewed).
     bool checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                              const CLCAccountItem2& item);
     bool checkValidOriginalSubject(const CLCAccountItem2& item, int lineNo);
@@ -105,6 +106,8 @@ private:
     bool CheckAmount(const std::string& content, int lineNo);
     bool CheckGrandchildren(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                             const CLCAccountItem2& child);
+    // The items of the statement, its subtrees included.
+    static size_t CountItems(const CLCAccountBook2& book);
     // What completing the item found, when it was completed from this code list; else null.
     static const CLCAccountItem2::CodeListMatch* MatchOf(const CLCKamokuCodeListCSV& codeList,
                                                          const std::string& kind,
@@ -120,7 +123,9 @@ private:
                                                   const CLCAccountItem2& item);
     // Notes the subject ID as met in the statement being walked; false when it was met before.
     bool InsertSeenSbjId(const std::string& subjectId);
-    void ClearSeenSbjIds();
+    // Forgets the IDs met, keeping room for about `expected` of them.
+    void ClearSeenSbjIds(size_t expected);
+    void GrowSeenSbjIds(size_t slots);
 
     // Hashed and looked up by a view: the subject walk consults them for every item.
     struct TextHash {
@@ -133,10 +138,11 @@ private:
     std::string m_strXbrlType;
     bool m_bExistTitle = false;
     // The subject IDs met so far in the statement being walked, by open addressing (every item
-    // is looked up once): a slot holds an ID and its hash, an empty ID marks a free slot.
+    // is looked up once). A slot views the ID of an item of the statement: the walk forgets
+    // them when it leaves the statement. A null view marks a free slot.
     struct SeenSbjId {
         size_t hash = 0;
-        std::string id;
+        std::string_view id;
     };
     std::vector<SeenSbjId> m_vecSeenSbjId;
     size_t m_nSeenSbjIdCount = 0;

@@ -1,5 +1,6 @@
 #include "CLCAccountBookListBuilder2.h"
 
+#include <memory>
 #include <stdexcept>
 
 #include "CLCFinancialStatementsCSV.h"
@@ -155,15 +156,22 @@ bool CLCAccountBookListBuilder2::ConstructLayeredAccountItems(const std::vector<
     }
     top.clear();
     top.reserve(topCount);
+    // One text for the texts of all items, with room for them all: they never move.
+    size_t textSize = 0;
+    for (const PendingItem& pending : items) {
+        textSize += CLCAccountItem2::TextSize(pending.row);
+    }
+    auto text = std::make_shared<std::string>();
+    text->reserve(textSize);
     for (size_t position = 0; position < items.size(); ++position) {
         Placement& placement = placements[position];
         CLCAccountItem2* parent =
             placement.parent == kTop ? nullptr : placements[placement.parent].item;
         CLCAccountItem2& item = parent == nullptr ? top.emplace_back() : parent->NewChild();
         const PendingItem& pending = items[position];
-        item.SetCsvData(pending.row, pending.lineNo, pending.layer);
+        item.SetCsvData(pending.row, pending.lineNo, pending.layer, text);
         if (parent != nullptr) {
-            item.SetParentSbjId(parent->GetSubjectId());
+            item.SetParentSbjId(*parent);
         }
         item.ReserveChildren(placement.childCount);
         placement.item = &item;

@@ -1,6 +1,8 @@
 #include "CLCAccountItem2.h"
 
 #include <cstdlib>
+#include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -36,7 +38,10 @@ CLCAccountItem2::~CLCAccountItem2() {
 }
 
 CLCAccountItem2::CLCAccountItem2(const CLCAccountItem2& other)
-    : CLCAccountItem(other), m_nLayerNo(other.m_nLayerNo), m_codeListMatch(other.m_codeListMatch) {
+    : CLCAccountItem(other),
+      m_nLayerNo(other.m_nLayerNo),
+      m_pParentText(other.m_pParentText),
+      m_codeListMatch(other.m_codeListMatch) {
     // Level by level with a work list instead of one call per level.
     std::vector<std::pair<const CLCAccountItem2*, CLCAccountItem2*>> pending{{&other, this}};
     while (!pending.empty()) {
@@ -68,6 +73,7 @@ CLCAccountItem2 CLCAccountItem2::ShallowCopy() const {
     CLCAccountItem2 copy;
     static_cast<CLCAccountItem&>(copy) = static_cast<const CLCAccountItem&>(*this);
     copy.m_nLayerNo = m_nLayerNo;
+    copy.m_pParentText = m_pParentText;
     copy.m_codeListMatch = m_codeListMatch;
     return copy;
 }
@@ -120,6 +126,7 @@ void CLCAccountItem2::DestroyChildrenInPlace() noexcept {
 void CLCAccountItem2::InitializeMember() {
     CLCAccountItem::InitializeMember();
     m_nLayerNo = 0;
+    m_pParentText.reset();
     m_codeListMatch = {};
     DestroyChildren();
 }
@@ -129,21 +136,47 @@ bool CLCAccountItem2::SetCsvData(const CLCCsvFile::Row* row, int lineNo) {
     if (row == nullptr || row->size() < 5) {
         return Fail(__LINE__, "CLCAccountItem2::SetCsvData", xbrl::kUnexpectedError);
     }
-    SetCsvData(*row, lineNo, CLCPublicFunction::DecimalPrefix((*row)[3]));
+    auto text = std::make_shared<std::string>();
+    text->reserve(TextSize(*row));
+    SetCsvData(*row, lineNo, CLCPublicFunction::DecimalPrefix((*row)[3]), text);
     return true;
 }
 
-void CLCAccountItem2::SetCsvData(const CLCCsvFile::Row& columns, int lineNo, int layer) {
+size_t CLCAccountItem2::TextSize(const CLCCsvFile::Row& row) {
+    return row[0].size() + row[1].size() + row[4].size();
+}
+
+void CLCAccountItem2::SetCsvData(const CLCCsvFile::Row& columns, int lineNo, int layer,
+                                 const std::shared_ptr<std::string>& text) {
+    if (text->capacity() - text->size() < TextSize(columns)) {
+        throw std::logic_error("no room for the item's texts");  // they would move
+    }
+    const auto append = [&text](std::string_view field) {
+        const size_t offset = text->size();
+        text->append(field);
+        return std::string_view(text->data() + offset, field.size());
+    };
     m_nRowNo = lineNo;
     m_nLayerNo = layer;
-    m_strSubjectId = columns[4];
-    m_strSubjectName = columns[0];
-    m_strParentSbjId.clear();
-    m_strRawContent = columns[1];
+    m_pText = text;
+    m_pParentText.reset();
+    m_strSubjectId = append(columns[4]);
+    m_strSubjectName = append(columns[0]);
+    m_strParentSbjId = {};
+    m_strRawContent = append(columns[1]);
     m_strItemType = ItemTypeOf(columns[2]);
     m_bAbstract = columns[2] == xbrl::TYPE_TITLE;
     m_bOriginalSubject = false;
     m_codeListMatch = {};
+}
+
+void CLCAccountItem2::SetParentSbjId(const CLCAccountItem2& parent) {
+    m_strParentSbjId = parent.m_strSubjectId;
+    if (parent.m_pText == m_pText) {
+        m_pParentText.reset();
+    } else {
+        m_pParentText = parent.m_pText;
+    }
 }
 
 bool CLCAccountItem2::SetChild(const CLCAccountItem2* child, bool* added) {
@@ -162,7 +195,7 @@ bool CLCAccountItem2::SetChild(CLCAccountItem2&& child, bool* added) {
     return true;
 }
 
-bool CLCAccountItem2::getKamokuCode(const std::string& id, std::string& code) const {
+bool CLCAccountItem2::getKamokuCode(std::string_view id, std::string& code) const {
     return CLCSubjectPatterns::SplitCompanySubjectId(id, code);
 }
 

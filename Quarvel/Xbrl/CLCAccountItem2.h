@@ -36,8 +36,13 @@ public:
     void InitializeMember() override;
     // Reads an item row (at least five columns; otherwise the generic error and false).
     bool SetCsvData(const CLCCsvFile::Row* row, int lineNo) override;
-    // The same for a row of at least five columns whose layer number has been read already.
-    void SetCsvData(const CLCCsvFile::Row& row, int lineNo, int layer);
+    // The same for a row of at least five columns whose layer number has been read already; the
+    // texts are appended to `text` (which must have room for TextSize(row): the texts of the
+    // earlier items stay where they are) and viewed there.
+    void SetCsvData(const CLCCsvFile::Row& row, int lineNo, int layer,
+                    const std::shared_ptr<std::string>& text);
+    // The bytes of an item row's texts.
+    static size_t TextSize(const CLCCsvFile::Row& row);
     // Appends a copy of the child (with its subtree); sets *added.
     bool SetChild(const CLCAccountItem2* child, bool* added);
     // The same, taking the child over instead of copying it.
@@ -53,12 +58,13 @@ public:
 
     void SetLayerNo(int layer) { m_nLayerNo = layer; }
     int GetLayerNo() const { return m_nLayerNo; }
-    void SetParentSbjId(const std::string& id) { m_strParentSbjId = id; }
-    std::string GetRawContent() const { return m_strRawContent; }
+    // Views the parent's subject ID (keeping the parent's text when it is not this item's).
+    void SetParentSbjId(const CLCAccountItem2& parent);
+    std::string GetRawContent() const { return std::string(m_strRawContent); }
     const CodeListMatch& GetCodeListMatch() const { return m_codeListMatch; }
 
     // The standard element name of a company subject ID (CLCSubjectPatterns).
-    bool getKamokuCode(const std::string& id, std::string& code) const;
+    bool getKamokuCode(std::string_view id, std::string& code) const;
     bool getKamokuCode(std::string& code) const { return getKamokuCode(m_strSubjectId, code); }
 
     // Completes this item and its subtree from the code list of the statement's kind.
@@ -87,6 +93,7 @@ private:
     void DestroyChildrenInPlace() noexcept;
 
     int m_nLayerNo = 0;
+    std::shared_ptr<const std::string> m_pParentText;  // null: the parent shares m_pText
     CodeListMatch m_codeListMatch;
     Children m_listChildren2;
 };

@@ -33,7 +33,7 @@ struct SubjectWalkError : std::runtime_error {
 
 // ---- tuple checker ---------------------------------------------------------------------------
 
-bool CLCValidateMediator2::CLCTupleChecker::add(int layer, const std::string& subjectId) {
+bool CLCValidateMediator2::CLCTupleChecker::add(int layer, std::string_view subjectId) {
     if (m_mapTupleState.count(subjectId) != 0) {
         return false;
     }
@@ -45,7 +45,7 @@ bool CLCValidateMediator2::CLCTupleChecker::add(int layer, const std::string& su
     } else {
         m_mapOpenByLayer[layer] = subjectId;
     }
-    m_mapTupleState[subjectId] = kOpen;
+    m_mapTupleState[std::string(subjectId)] = kOpen;
     return true;
 }
 
@@ -71,13 +71,16 @@ void CLCValidateMediator2::CLCTupleChecker::close(int64_t layer) {
     }
 }
 
-void CLCValidateMediator2::CLCTupleChecker::clear(int layer, const std::string& subjectId) {
+void CLCValidateMediator2::CLCTupleChecker::clear(int layer, std::string_view subjectId) {
     m_mapOpenByLayer.erase(layer);
-    m_mapTupleState.erase(subjectId);
+    const auto state = m_mapTupleState.find(subjectId);
+    if (state != m_mapTupleState.end()) {
+        m_mapTupleState.erase(state);
+    }
 }
 
 int CLCValidateMediator2::CLCTupleChecker::getCheckType(int layer,
-                                                        const std::string& subjectId) const {
+                                                        std::string_view subjectId) const {
     const auto state = m_mapTupleState.find(subjectId);
     if (m_mapOpenByLayer.count(layer) != 0) {
         if (state == m_mapTupleState.end()) {
@@ -88,12 +91,12 @@ int CLCValidateMediator2::CLCTupleChecker::getCheckType(int layer,
     return state == m_mapTupleState.end() ? 0 : 3;
 }
 
-bool CLCValidateMediator2::CLCTupleChecker::isOpenType(const std::string& subjectId) const {
+bool CLCValidateMediator2::CLCTupleChecker::isOpenType(std::string_view subjectId) const {
     const auto state = m_mapTupleState.find(subjectId);
     return state != m_mapTupleState.end() && state->second == kOpen;
 }
 
-bool CLCValidateMediator2::CLCTupleChecker::isExistTuple(const std::string& subjectId) const {
+bool CLCValidateMediator2::CLCTupleChecker::isExistTuple(std::string_view subjectId) const {
     return m_mapTupleState.count(subjectId) != 0;
 }
 
@@ -547,7 +550,7 @@ bool CLCValidateMediator2::ExecCheckPerItem(const CLCKamokuCodeListCSV& codeList
 bool CLCValidateMediator2::checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeList,
                                                const std::string& kind,
                                                const CLCAccountItem2& item) {
-    const std::string& subjectId = item.GetSubjectId();
+    const std::string_view subjectId = item.GetSubjectId();
     if (subjectId.empty()) {
         return true;
     }
@@ -558,7 +561,7 @@ bool CLCValidateMediator2::checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeL
     bool known = match != nullptr ? match->row != nullptr || match->knownElement
                                   : codeList.FindRow(kind, subjectId) != nullptr;
     if (!known && match == nullptr) {
-        std::string code;
+        std::string_view code;
         known = CLCSubjectPatterns::SplitCompanySubjectId(subjectId, code) &&
                 codeList.FindRow(kind, code) != nullptr;
     }
@@ -569,7 +572,7 @@ bool CLCValidateMediator2::checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeL
     return false;
 }
 
-bool CLCValidateMediator2::isMoneyRange(const std::string& text) {
+bool CLCValidateMediator2::isMoneyRange(std::string_view text) {
     std::string_view digits = text;
     if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
         digits.remove_prefix(1);
@@ -581,7 +584,7 @@ bool CLCValidateMediator2::isMoneyRange(const std::string& text) {
     return dot <= 15 && digits.size() - dot - 1 <= 2;
 }
 
-bool CLCValidateMediator2::CheckAmount(const std::string& content, int lineNo) {
+bool CLCValidateMediator2::CheckAmount(std::string_view content, int lineNo) {
     if (!CLCSubjectPatterns::IsAmountForm(content)) {
         CLCUtility::AddCsvErrorInfo(lineNo, 2, "HCL9680E");
         return false;
@@ -603,7 +606,7 @@ bool CLCValidateMediator2::checkValidOriginalSubject(const CLCAccountItem2& item
         CLCUtility::AddCsvErrorInfo(lineNo, 3, "HCL9830E");
         result = false;
     }
-    const std::string& content = item.GetContent();
+    const std::string_view content = item.GetContent();
     if ((isString || type.empty()) && heading) {
         if (!content.empty()) {
             CLCUtility::AddCsvErrorInfo(lineNo, 2, "HCL9810E");
@@ -650,7 +653,7 @@ bool CLCValidateMediator2::checkValidStandardSubject(const CLCKamokuCodeListCSV&
 
 bool CLCValidateMediator2::checkValidStandardSubjectValue(const CLCKamokuCodeListCSV::Row& row,
                                                           std::string_view itemType,
-                                                          const std::string& content,
+                                                          std::string_view content,
                                                           bool isAbstract, int lineNo) {
     if (row.size() < 4) {
         throw SubjectWalkError("code list row too short");
@@ -701,7 +704,7 @@ bool CLCValidateMediator2::CheckGrandchildren(const CLCKamokuCodeListCSV& codeLi
 bool CLCValidateMediator2::checkValidStandardSubjectRequiredItem(
     const CLCKamokuCodeListCSV& codeList, const std::string& kind, const CLCAccountItem2& item,
     int lineNo) {
-    const std::string& subjectId = item.GetSubjectId();
+    const std::string_view subjectId = item.GetSubjectId();
     const int layer = item.GetLayerNo();
     bool result = true;
 
@@ -740,7 +743,8 @@ bool CLCValidateMediator2::checkValidStandardSubjectRequiredItem(
         if (!CheckGrandchildren(codeList, kind, *child)) {
             result = false;
         }
-        const std::string key = CLCKamokuCodeListCSV::generateKey(kind, child->GetSubjectId());
+        const std::string key =
+            CLCKamokuCodeListCSV::generateKey(kind, std::string(child->GetSubjectId()));
         const bool listed =
             std::any_of(expected.begin(), expected.end(),
                         [&](const CHILD_ITEM& entry) { return entry.strKey == key; });
@@ -818,7 +822,7 @@ void CLCValidateMediator2::GrowSeenSbjIds(size_t slots) {
     m_vecSeenSbjId = std::move(grown);
 }
 
-bool CLCValidateMediator2::InsertSeenSbjId(const std::string& subjectId) {
+bool CLCValidateMediator2::InsertSeenSbjId(std::string_view subjectId) {
     if ((m_nSeenSbjIdCount + 1) * 2 > m_vecSeenSbjId.size()) {
         // At most half full, so that a probe ends soon at a free slot.
         GrowSeenSbjIds(std::max<size_t>(64, m_vecSeenSbjId.size() * 2));

@@ -28,20 +28,20 @@ public:
     public:
         enum State { kOpen = 1, kClosed = 2 };
 
-        bool add(int layer, const std::string& subjectId);
+        bool add(int layer, std::string_view subjectId);
         // Closes every tuple open at this layer or deeper (a layer past the int range closes
         // none).
         void close(int64_t layer);
-        void clear(int layer, const std::string& subjectId);
+        void clear(int layer, std::string_view subjectId);
         // With a tuple open at exactly this layer: 0 unknown, 1 open, 2 closed. Otherwise:
         // 0 unknown, 3 known.
-        int getCheckType(int layer, const std::string& subjectId) const;
-        bool isOpenType(const std::string& subjectId) const;
-        bool isExistTuple(const std::string& subjectId) const;
+        int getCheckType(int layer, std::string_view subjectId) const;
+        bool isOpenType(std::string_view subjectId) const;
+        bool isExistTuple(std::string_view subjectId) const;
 
     private:
         std::map<int, std::string> m_mapOpenByLayer;
-        std::map<std::string, int> m_mapTupleState;
+        std::map<std::string, int, std::less<>> m_mapTupleState;
     };
 
     explicit CLCValidateMediator2(const std::string& xbrlType);
@@ -76,13 +76,13 @@ public:
     bool checkValidStandardSubject(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                                    const CLCAccountItem2& item, int lineNo);
     bool checkValidStandardSubjectValue(const CLCKamokuCodeListCSV::Row& row,
-                                        std::string_view itemType, const std::string& content,
+                                        std::string_view itemType, std::string_view content,
                                         bool isAbstract, int lineNo);
     bool checkValidStandardSubjectRequiredItem(const CLCKamokuCodeListCSV& codeList,
                                                const std::string& kind, const CLCAccountItem2& item,
                                                int lineNo);
     // For a text of the amount form: at most 15 integer digits and 2 decimals.
-    static bool isMoneyRange(const std::string& text);
+    static bool isMoneyRange(std::string_view text);
     // One entry (line, column, code) for every descendant of item, depth first.
     void setErrForChildren(const CLCAccountItem2& item, int column, const std::string& code);
 
@@ -103,7 +103,7 @@ private:
     bool CheckItemItself(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                          const CLCAccountItem2& item);
     CLCAccountBookValidator* ValidatorFor(const std::string& lineType);
-    bool CheckAmount(const std::string& content, int lineNo);
+    bool CheckAmount(std::string_view content, int lineNo);
     bool CheckGrandchildren(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                             const CLCAccountItem2& child);
     // The items of the statement, its subtrees included.
@@ -122,7 +122,7 @@ private:
                                                   const std::string& kind,
                                                   const CLCAccountItem2& item);
     // Notes the subject ID as met in the statement being walked; false when it was met before.
-    bool InsertSeenSbjId(const std::string& subjectId);
+    bool InsertSeenSbjId(std::string_view subjectId);
     // Forgets the IDs met, keeping room for about `expected` of them.
     void ClearSeenSbjIds(size_t expected);
     void GrowSeenSbjIds(size_t slots);

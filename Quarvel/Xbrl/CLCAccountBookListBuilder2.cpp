@@ -97,7 +97,8 @@ bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialSta
                     item.SetCsvData(&row, lineNo);  // the item's own failure first
                     return Fail(__LINE__, kFunction);
                 }
-                pending.push_back({row, lineNo, CLCPublicFunction::DecimalPrefix(row[3])});
+                const auto fields = CLCAccountItem2::RowFields::Of(row);
+                pending.push_back({fields, lineNo, CLCPublicFunction::DecimalPrefix(fields.layer)});
             }
         }
         const bool committed = commitAccountItemList(book, pending);
@@ -156,20 +157,20 @@ bool CLCAccountBookListBuilder2::ConstructLayeredAccountItems(const std::vector<
     }
     top.clear();
     top.reserve(topCount);
-    // One text for the texts of all items, with room for them all: they never move.
+    // One text for the texts of all items.
     size_t textSize = 0;
     for (const PendingItem& pending : items) {
-        textSize += CLCAccountItem2::TextSize(pending.row);
+        textSize += pending.fields.TextSize();
     }
-    auto text = std::make_shared<std::string>();
-    text->reserve(textSize);
+    auto text = std::make_shared<std::string>(textSize, '\0');
+    size_t used = 0;
     for (size_t position = 0; position < items.size(); ++position) {
         Placement& placement = placements[position];
         CLCAccountItem2* parent =
             placement.parent == kTop ? nullptr : placements[placement.parent].item;
         CLCAccountItem2& item = parent == nullptr ? top.emplace_back() : parent->NewChild();
         const PendingItem& pending = items[position];
-        item.SetCsvData(pending.row, pending.lineNo, pending.layer, text);
+        item.SetCsvData(pending.fields, pending.lineNo, pending.layer, text, used);
         if (parent != nullptr) {
             item.SetParentSbjId(*parent);
         }

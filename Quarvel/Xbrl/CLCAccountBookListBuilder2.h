@@ -41,7 +41,7 @@ public:
 
     // An item row of the statement being read, before it is layered.
     struct PendingItem {
-        CLCCsvFile::Row row;
+        CLCAccountItem2::RowFields fields;
         int lineNo = 0;
         int layer = 0;
     };

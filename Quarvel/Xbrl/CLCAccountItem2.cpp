@@ -1,5 +1,6 @@
 #include "CLCAccountItem2.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -136,36 +137,38 @@ bool CLCAccountItem2::SetCsvData(const CLCCsvFile::Row* row, int lineNo) {
     if (row == nullptr || row->size() < 5) {
         return Fail(__LINE__, "CLCAccountItem2::SetCsvData", xbrl::kUnexpectedError);
     }
-    auto text = std::make_shared<std::string>();
-    text->reserve(TextSize(*row));
-    SetCsvData(*row, lineNo, CLCPublicFunction::DecimalPrefix((*row)[3]), text);
+    const RowFields fields = RowFields::Of(*row);
+    auto text = std::make_shared<std::string>(fields.TextSize(), '\0');
+    size_t used = 0;
+    SetCsvData(fields, lineNo, CLCPublicFunction::DecimalPrefix(fields.layer), text, used);
     return true;
 }
 
-size_t CLCAccountItem2::TextSize(const CLCCsvFile::Row& row) {
-    return row[0].size() + row[1].size() + row[4].size();
+CLCAccountItem2::RowFields CLCAccountItem2::RowFields::Of(const CLCCsvFile::Row& row) {
+    return {row[0], row[1], row[2], row[3], row[4]};
 }
 
-void CLCAccountItem2::SetCsvData(const CLCCsvFile::Row& columns, int lineNo, int layer,
-                                 const std::shared_ptr<std::string>& text) {
-    if (text->capacity() - text->size() < TextSize(columns)) {
-        throw std::logic_error("no room for the item's texts");  // they would move
+void CLCAccountItem2::SetCsvData(const RowFields& fields, int lineNo, int layer,
+                                 const std::shared_ptr<std::string>& text, size_t& used) {
+    if (text->size() < used || text->size() - used < fields.TextSize()) {
+        throw std::logic_error("no room for the item's texts");
     }
-    const auto append = [&text](std::string_view field) {
-        const size_t offset = text->size();
-        text->append(field);
-        return std::string_view(text->data() + offset, field.size());
+    const auto copy = [&text, &used](std::string_view field) {
+        char* at = text->data() + used;
+        std::copy(field.begin(), field.end(), at);
+        used += field.size();
+        return std::string_view(at, field.size());
     };
     m_nRowNo = lineNo;
     m_nLayerNo = layer;
     m_pText = text;
     m_pParentText.reset();
-    m_strSubjectId = append(columns[4]);
-    m_strSubjectName = append(columns[0]);
+    m_strSubjectId = copy(fields.subjectId);
+    m_strSubjectName = copy(fields.name);
     m_strParentSbjId = {};
-    m_strRawContent = append(columns[1]);
-    m_strItemType = ItemTypeOf(columns[2]);
-    m_bAbstract = columns[2] == xbrl::TYPE_TITLE;
+    m_strRawContent = copy(fields.content);
+    m_strItemType = ItemTypeOf(fields.typeCode);
+    m_bAbstract = fields.typeCode == xbrl::TYPE_TITLE;
     m_bOriginalSubject = false;
     m_codeListMatch = {};
 }

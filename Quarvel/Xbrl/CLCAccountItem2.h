@@ -36,13 +36,22 @@ public:
     void InitializeMember() override;
     // Reads an item row (at least five columns; otherwise the generic error and false).
     bool SetCsvData(const CLCCsvFile::Row* row, int lineNo) override;
-    // The same for a row of at least five columns whose layer number has been read already; the
-    // texts are appended to `text` (which must have room for TextSize(row): the texts of the
-    // earlier items stay where they are) and viewed there.
-    void SetCsvData(const CLCCsvFile::Row& row, int lineNo, int layer,
-                    const std::shared_ptr<std::string>& text);
-    // The bytes of an item row's texts.
-    static size_t TextSize(const CLCCsvFile::Row& row);
+    // The fields of an item row that an item reads.
+    struct RowFields {
+        std::string_view name;       // column 1
+        std::string_view content;    // column 2
+        std::string_view typeCode;   // column 3
+        std::string_view layer;      // column 4
+        std::string_view subjectId;  // column 5
+        // Of a row of at least five columns.
+        static RowFields Of(const CLCCsvFile::Row& row);
+        // The bytes of the texts an item keeps.
+        size_t TextSize() const { return name.size() + content.size() + subjectId.size(); }
+    };
+    // The same for fields whose layer number has been read already. Their texts are copied into
+    // `text` from `used` on (the text must hold TextSize() more bytes there) and viewed there.
+    void SetCsvData(const RowFields& fields, int lineNo, int layer,
+                    const std::shared_ptr<std::string>& text, size_t& used);
     // Appends a copy of the child (with its subtree); sets *added.
     bool SetChild(const CLCAccountItem2* child, bool* added);
     // The same, taking the child over instead of copying it.

@@ -79,13 +79,6 @@ uint64_t NextSerial() {
 
 CLCKamokuCodeListCSV::CLCKamokuCodeListCSV() {
     InitMembers();
-    init();
-}
-
-void CLCKamokuCodeListCSV::init() {
-    for (const auto& kind : xbrl::kStatementKinds) {
-        m_mapKindFileName[kind.id] = kind.codeListFile;
-    }
 }
 
 void CLCKamokuCodeListCSV::InitMembers() {
@@ -106,14 +99,14 @@ bool CLCKamokuCodeListCSV::ReadCsvFile(const char* folder,
     try {
         for (const auto& book : books) {
             const std::string kind = book.GetBookTypeID();
-            const auto fileName = m_mapKindFileName.find(kind);
-            if (fileName == m_mapKindFileName.end()) {
+            const xbrl::StatementKind* known = xbrl::FindStatementKind(kind);
+            if (known == nullptr) {
                 return Fail(__LINE__, kFunction);
             }
             if (Find(kind) != nullptr) {
                 continue;  // already loaded for an earlier statement of the same kind
             }
-            const std::string path = CLCMacOSNative::appendFilePath(folder, fileName->second);
+            const std::string path = CLCMacOSNative::appendFilePath(folder, known->codeListFile);
             std::shared_ptr<const KindIndex> index = LoadIndex(kind, path);
             if (index == nullptr) {
                 return false;

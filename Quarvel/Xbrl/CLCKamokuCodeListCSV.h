@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,7 +88,6 @@ private:
     // One entry per statement kind (at most seven), found by comparing the short kind names.
     using ByKind = std::vector<std::shared_ptr<const KindIndex>>;
 
-    void init();
     // The index of the kind's code list file: built from the reader's rows, or as built before
     // while the file is unchanged. Null when it cannot be read or indexed (the generic error is
     // then in the error list).
@@ -99,5 +97,4 @@ private:
     const KindIndex* Find(std::string_view kind) const;
 
     ByKind m_vecIndexByKind;
-    std::map<std::string, std::string> m_mapKindFileName;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -822,12 +823,40 @@ void CLCValidateMediator2::GrowSeenSbjIds(size_t slots) {
     m_vecSeenSbjId = std::move(grown);
 }
 
+size_t CLCValidateMediator2::IdHash(std::string_view id) {
+    // Eight bytes at a time (the IDs are short, and every item's is hashed), then mixed so that
+    // every byte reaches the low bits the table is indexed by.
+    uint64_t hash = 0x9E3779B97F4A7C15ULL ^ id.size();
+    const auto mix = [&hash](uint64_t word) { hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL; };
+    const auto load = [&id](size_t at) {
+        uint64_t word;
+        std::memcpy(&word, id.data() + at, sizeof word);
+        return word;
+    };
+    if (id.size() < 8) {
+        uint64_t word = 0;
+        for (const char c : id) {
+            word = (word << 8) | static_cast<unsigned char>(c);
+        }
+        mix(word);
+    } else {
+        for (size_t at = 0; at + 8 < id.size(); at += 8) {
+            mix(load(at));
+        }
+        mix(load(id.size() - 8));  // the last eight bytes, overlapping the word before
+    }
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ULL;
+    hash ^= hash >> 33;
+    return static_cast<size_t>(hash);
+}
+
 bool CLCValidateMediator2::InsertSeenSbjId(std::string_view subjectId) {
     if ((m_nSeenSbjIdCount + 1) * 2 > m_vecSeenSbjId.size()) {
         // At most half full, so that a probe ends soon at a free slot.
         GrowSeenSbjIds(std::max<size_t>(64, m_vecSeenSbjId.size() * 2));
     }
-    const size_t hash = TextHash{}(subjectId);
+    const size_t hash = IdHash(subjectId);
     const size_t mask = m_vecSeenSbjId.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         SeenSbjId& slot = m_vecSeenSbjId[at];

@@ -121,6 +121,7 @@ private:
     static const CLCKamokuCodeListCSV::Row& RowOf(const CLCKamokuCodeListCSV& codeList,
                                                   const std::string& kind,
                                                   const CLCAccountItem2& item);
+    static size_t IdHash(std::string_view id);
     // Notes the subject ID as met in the statement being walked; false when it was met before.
     bool InsertSeenSbjId(std::string_view subjectId);
     // Forgets the IDs met, keeping room for about `expected` of them.

@@ -11,8 +11,8 @@ bool IsDigit(char c) {
 constexpr std::array<bool, 256> kSuffixChars = [] {
     std::array<bool, 256> chars{};
     for (int c = 0; c < 256; ++c) {
-        chars[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                   c == '-';
+        chars[c] =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
     }
     return chars;
 }();

@@ -497,8 +497,8 @@ bool CLCValidateMediator2::CheckItemItself(const CLCKamokuCodeListCSV& codeList,
     bool overlapPassed = true;
     if (!item.IsTuple() && !item.IsInnerTupleItem()) {
         // Elements with a code list parent are checked by name and parent instead.
-        const bool hasListParent = !item.IsOriginalSubject() &&
-                                   !StandardRow(codeList, kind, item, 6)[5].empty();
+        const bool hasListParent =
+            !item.IsOriginalSubject() && !StandardRow(codeList, kind, item, 6)[5].empty();
         if (!hasListParent) {
             overlapPassed = checkOverlapSBJCode(codeList, kind, item);
         }
@@ -654,8 +654,8 @@ bool CLCValidateMediator2::checkValidStandardSubject(const CLCKamokuCodeListCSV&
 
 bool CLCValidateMediator2::checkValidStandardSubjectValue(const CLCKamokuCodeListCSV::Row& row,
                                                           std::string_view itemType,
-                                                          std::string_view content,
-                                                          bool isAbstract, int lineNo) {
+                                                          std::string_view content, bool isAbstract,
+                                                          int lineNo) {
     if (row.size() < 4) {
         throw SubjectWalkError("code list row too short");
     }

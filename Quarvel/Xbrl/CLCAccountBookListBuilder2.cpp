@@ -162,15 +162,14 @@ bool CLCAccountBookListBuilder2::ConstructLayeredAccountItems(const std::vector<
     for (const PendingItem& pending : items) {
         textSize += pending.fields.TextSize();
     }
-    auto text = std::make_shared<std::string>(textSize, '\0');
-    size_t used = 0;
+    CLCAccountItem2::TextBuffer buffer(textSize);
     for (size_t position = 0; position < items.size(); ++position) {
         Placement& placement = placements[position];
         CLCAccountItem2* parent =
             placement.parent == kTop ? nullptr : placements[placement.parent].item;
         CLCAccountItem2& item = parent == nullptr ? top.emplace_back() : parent->NewChild();
         const PendingItem& pending = items[position];
-        item.SetCsvData(pending.fields, pending.lineNo, pending.layer, text, used);
+        item.SetCsvData(pending.fields, pending.lineNo, pending.layer, buffer);
         if (parent != nullptr) {
             item.SetParentSbjId(*parent);
         }

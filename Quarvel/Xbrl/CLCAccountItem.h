@@ -37,7 +37,7 @@ public:
 
 protected:
     int m_nRowNo = 0;
-    std::shared_ptr<const std::string> m_pText;  // what the texts below view
+    std::shared_ptr<const char[]> m_pText;  // what the texts below view
     std::string_view m_strSubjectId;
     std::string_view m_strSubjectName;
     std::string_view m_strParentSbjId;  // viewing the parent's text

@@ -138,30 +138,32 @@ bool CLCAccountItem2::SetCsvData(const CLCCsvFile::Row* row, int lineNo) {
         return Fail(__LINE__, "CLCAccountItem2::SetCsvData", xbrl::kUnexpectedError);
     }
     const RowFields fields = RowFields::Of(*row);
-    auto text = std::make_shared<std::string>(fields.TextSize(), '\0');
-    size_t used = 0;
-    SetCsvData(fields, lineNo, CLCPublicFunction::DecimalPrefix(fields.layer), text, used);
+    TextBuffer buffer(fields.TextSize());
+    SetCsvData(fields, lineNo, CLCPublicFunction::DecimalPrefix(fields.layer), buffer);
     return true;
 }
+
+CLCAccountItem2::TextBuffer::TextBuffer(size_t bytes)
+    : text(std::make_shared_for_overwrite<char[]>(bytes)), size(bytes) {}
 
 CLCAccountItem2::RowFields CLCAccountItem2::RowFields::Of(const CLCCsvFile::Row& row) {
     return {row[0], row[1], row[2], row[3], row[4]};
 }
 
 void CLCAccountItem2::SetCsvData(const RowFields& fields, int lineNo, int layer,
-                                 const std::shared_ptr<std::string>& text, size_t& used) {
-    if (text->size() < used || text->size() - used < fields.TextSize()) {
+                                 TextBuffer& buffer) {
+    if (buffer.size < buffer.used || buffer.size - buffer.used < fields.TextSize()) {
         throw std::logic_error("no room for the item's texts");
     }
-    const auto copy = [&text, &used](std::string_view field) {
-        char* at = text->data() + used;
+    const auto copy = [&buffer](std::string_view field) {
+        char* at = buffer.text.get() + buffer.used;
         std::copy(field.begin(), field.end(), at);
-        used += field.size();
+        buffer.used += field.size();
         return std::string_view(at, field.size());
     };
     m_nRowNo = lineNo;
     m_nLayerNo = layer;
-    m_pText = text;
+    m_pText = buffer.text;
     m_pParentText.reset();
     m_strSubjectId = copy(fields.subjectId);
     m_strSubjectName = copy(fields.name);

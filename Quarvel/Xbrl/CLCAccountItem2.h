@@ -48,10 +48,16 @@ public:
         // The bytes of the texts an item keeps.
         size_t TextSize() const { return name.size() + content.size() + subjectId.size(); }
     };
+    // Room for the texts of items, filled one item after another; the items keep it alive.
+    struct TextBuffer {
+        explicit TextBuffer(size_t bytes);
+        std::shared_ptr<char[]> text;
+        size_t size = 0;
+        size_t used = 0;
+    };
     // The same for fields whose layer number has been read already. Their texts are copied into
-    // `text` from `used` on (the text must hold TextSize() more bytes there) and viewed there.
-    void SetCsvData(const RowFields& fields, int lineNo, int layer,
-                    const std::shared_ptr<std::string>& text, size_t& used);
+    // the buffer (which must have room for TextSize() more bytes) and viewed there.
+    void SetCsvData(const RowFields& fields, int lineNo, int layer, TextBuffer& buffer);
     // Appends a copy of the child (with its subtree); sets *added.
     bool SetChild(const CLCAccountItem2* child, bool* added);
     // The same, taking the child over instead of copying it.
@@ -102,7 +108,7 @@ private:
     void DestroyChildrenInPlace() noexcept;
 
     int m_nLayerNo = 0;
-    std::shared_ptr<const std::string> m_pParentText;  // null: the parent shares m_pText
+    std::shared_ptr<const char[]> m_pParentText;  // null: the parent shares m_pText
     CodeListMatch m_codeListMatch;
     Children m_listChildren2;
 };

@@ -59,6 +59,13 @@ bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string_
 }
 
 bool CLCSubjectPatterns::IsAmountForm(std::string_view text) {
+    size_t integerDigits = 0;
+    size_t fractionDigits = 0;
+    return IsAmountForm(text, integerDigits, fractionDigits);
+}
+
+bool CLCSubjectPatterns::IsAmountForm(std::string_view text, size_t& integerDigits,
+                                      size_t& fractionDigits) {
     size_t position = 0;
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
         position = 1;
@@ -67,6 +74,8 @@ bool CLCSubjectPatterns::IsAmountForm(std::string_view text) {
     if (integerEnd == position) {
         return false;
     }
+    integerDigits = integerEnd - position;
+    fractionDigits = 0;
     if (integerEnd == text.size()) {
         return true;
     }
@@ -74,5 +83,6 @@ bool CLCSubjectPatterns::IsAmountForm(std::string_view text) {
         return false;
     }
     const size_t fractionEnd = SkipDigits(text, integerEnd + 1);
+    fractionDigits = fractionEnd - integerEnd - 1;
     return fractionEnd > integerEnd + 1 && fractionEnd == text.size();
 }

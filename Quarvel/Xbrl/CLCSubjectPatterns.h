@@ -18,6 +18,8 @@ public:
 
     // "^[\-+]?\d+(\.\d+)?$": the form of an amount.
     static bool IsAmountForm(std::string_view text);
+    // The same, telling on a match how many digits stand before and after the point.
+    static bool IsAmountForm(std::string_view text, size_t& integerDigits, size_t& fractionDigits);
 
     static constexpr const char* kCodePattern = "^([^\\-]+)?-[0-9a-zA-Z\\-]+$";
     static constexpr const char* kNumberPattern = "^[\\-+]?\\d+(\\.\\d+)?$";

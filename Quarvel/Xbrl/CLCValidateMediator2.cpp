@@ -50,10 +50,9 @@ bool CLCValidateMediator2::CLCTupleChecker::add(int layer, std::string_view subj
     return true;
 }
 
-void CLCValidateMediator2::CLCTupleChecker::close(int64_t layer) {
-    if (layer > std::numeric_limits<int>::max() || m_mapOpenByLayer.empty() ||
-        m_mapOpenByLayer.rbegin()->first < layer) {
-        return;  // nothing is open that deep: the common case, once per item
+void CLCValidateMediator2::CLCTupleChecker::CloseOpen(int64_t layer) {
+    if (layer > std::numeric_limits<int>::max() || m_mapOpenByLayer.rbegin()->first < layer) {
+        return;  // nothing is open that deep
     }
     std::vector<std::string> removed;
     for (auto it = m_mapOpenByLayer.lower_bound(
@@ -580,17 +579,24 @@ bool CLCValidateMediator2::isMoneyRange(std::string_view text) {
     }
     const auto dot = digits.find('.');
     if (dot == std::string_view::npos) {
-        return digits.size() <= 15;
+        return IsMoneyRange(digits.size(), 0);
     }
-    return dot <= 15 && digits.size() - dot - 1 <= 2;
+    return IsMoneyRange(dot, digits.size() - dot - 1);
+}
+
+bool CLCValidateMediator2::IsMoneyRange(size_t integerDigits, size_t fractionDigits) {
+    return integerDigits <= 15 && fractionDigits <= 2;
 }
 
 bool CLCValidateMediator2::CheckAmount(std::string_view content, int lineNo) {
-    if (!CLCSubjectPatterns::IsAmountForm(content)) {
+    // One pass: the form tells the digits the range is about (isMoneyRange's reading of them).
+    size_t integerDigits = 0;
+    size_t fractionDigits = 0;
+    if (!CLCSubjectPatterns::IsAmountForm(content, integerDigits, fractionDigits)) {
         CLCUtility::AddCsvErrorInfo(lineNo, 2, "HCL9680E");
         return false;
     }
-    if (!isMoneyRange(content)) {
+    if (!IsMoneyRange(integerDigits, fractionDigits)) {
         CLCUtility::AddCsvErrorInfo(lineNo, 2, "HCL9450E");
         return false;
     }

@@ -31,7 +31,11 @@ public:
         bool add(int layer, std::string_view subjectId);
         // Closes every tuple open at this layer or deeper (a layer past the int range closes
         // none).
-        void close(int64_t layer);
+        void close(int64_t layer) {
+            if (!m_mapOpenByLayer.empty()) {  // none open: the common case, twice per item
+                CloseOpen(layer);
+            }
+        }
         void clear(int layer, std::string_view subjectId);
         // With a tuple open at exactly this layer: 0 unknown, 1 open, 2 closed. Otherwise:
         // 0 unknown, 3 known.
@@ -40,6 +44,8 @@ public:
         bool isExistTuple(std::string_view subjectId) const;
 
     private:
+        void CloseOpen(int64_t layer);
+
         std::map<int, std::string> m_mapOpenByLayer;
         std::map<std::string, int, std::less<>> m_mapTupleState;
     };
@@ -83,6 +89,8 @@ public:
                                                int lineNo);
     // For a text of the amount form: at most 15 integer digits and 2 decimals.
     static bool isMoneyRange(std::string_view text);
+    // The same on the digits before and after the point of an amount.
+    static bool IsMoneyRange(size_t integerDigits, size_t fractionDigits);
     // One entry (line, column, code) for every descendant of item, depth first.
     void setErrForChildren(const CLCAccountItem2& item, int column, const std::string& code);
 

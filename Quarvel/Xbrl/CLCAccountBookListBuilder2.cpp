@@ -119,29 +119,39 @@ bool CLCAccountBookListBuilder2::commitAccountItemList(CLCAccountBook2& book,
 }
 
 bool CLCAccountBookListBuilder2::FindParents(const std::vector<PendingItem>& items,
-                                             std::vector<Placement>& placements) {
+                                             std::vector<Placement>& placements, size_t& topCount) {
     // The top level stands for layer 1: an item of layer 1 or less is a top-level item that
     // never receives children. `open` holds the items still open for children, innermost last;
     // the stack, not the call depth, follows the layers.
     constexpr int kTopLayer = 1;
-    std::vector<size_t> open;
+    struct Open {
+        size_t position;
+        int layer;
+    };
+    std::vector<Open> open;
     bool result = true;
     placements.assign(items.size(), Placement{});
+    topCount = 0;
     for (size_t position = 0; position < items.size(); ++position) {
         const int layer = items[position].layer;
-        while (!open.empty() && items[open.back()].layer >= layer) {
+        while (!open.empty() && open.back().layer >= layer) {
             open.pop_back();
         }
-        const int layerAbove = open.empty() ? kTopLayer : items[open.back()].layer;
-        if (layerAbove >= layer) {
-            continue;  // a top-level item (nothing is open)
-        }
-        if (layer >= 2 && layer <= kMaxCheckedLayer && layer != layerAbove + 1) {
+        const int layerAbove = open.empty() ? kTopLayer : open.back().layer;
+        if (layerAbove < layer && layer >= 2 && layer <= kMaxCheckedLayer &&
+            layer != layerAbove + 1) {
             CLCUtility::AddCsvErrorInfo(items[position].lineNo, 4, "HCL8270E");
             result = false;
         }
-        placements[position].parent = open.empty() ? kTop : open.back();
-        open.push_back(position);
+        if (open.empty()) {
+            ++topCount;
+        } else {
+            placements[position].parent = open.back().position;
+            ++placements[open.back().position].childCount;
+        }
+        if (layerAbove < layer) {
+            open.push_back({position, layer});
+        }
     }
     return result;
 }
@@ -149,12 +159,9 @@ bool CLCAccountBookListBuilder2::FindParents(const std::vector<PendingItem>& ite
 bool CLCAccountBookListBuilder2::ConstructLayeredAccountItems(const std::vector<PendingItem>& items,
                                                               CLCAccountBook2::Items& top) {
     std::vector<Placement> placements;
-    const bool result = FindParents(items, placements);
-    // Room for every child first, so that no item moves once made.
     size_t topCount = 0;
-    for (const Placement& placement : placements) {
-        ++(placement.parent == kTop ? topCount : placements[placement.parent].childCount);
-    }
+    const bool result = FindParents(items, placements, topCount);
+    // Room for every child first, so that no item moves once made.
     top.clear();
     top.reserve(topCount);
     // One text for the texts of all items.

@@ -61,9 +61,9 @@ private:
         size_t childCount = 0;
         CLCAccountItem2* item = nullptr;  // once made
     };
-    // Each item's parent; false (HCL8270E) where a layer is skipped.
+    // Each item's parent and the children of each; false (HCL8270E) where a layer is skipped.
     static bool FindParents(const std::vector<PendingItem>& items,
-                            std::vector<Placement>& placements);
+                            std::vector<Placement>& placements, size_t& topCount);
 
     Books m_listAccountBook2;
 };

@@ -439,9 +439,10 @@ bool CLCValidateMediator2::ExecCheckAfterLayered(const std::list<CLCAccountBook2
                 }
             }
         }
-        ClearSeenSbjIds(0);
+        ClearSeenSbjIds(0);  // they view the items of these statements
         return result;
     } catch (...) {
+        ClearSeenSbjIds(0);
         return GenericError(__LINE__, "CLCValidateMediator2::ExecCheckAfterLayered");
     }
 }

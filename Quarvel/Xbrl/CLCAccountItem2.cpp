@@ -1,7 +1,8 @@
 #include "CLCAccountItem2.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -21,6 +22,31 @@ bool Fail(int64_t line, const char* function, const char* message) {
     CLCUtility::AddOtherExceptionErrorInfo();
     CLCLog::OutputLog(kSource, line, function, message);
     return false;
+}
+
+// Copies a field into the statement's text. The fields are short: up to sixteen bytes are moved
+// as two overlapping words (each within the field), which costs less than a call.
+void CopyField(std::string_view field, char* to) {
+    const char* from = field.data();
+    const size_t size = field.size();
+    const auto move = [&](size_t at, auto word) {
+        std::memcpy(&word, from + at, sizeof word);
+        std::memcpy(to + at, &word, sizeof word);
+    };
+    if (size > 16) {
+        std::memcpy(to, from, size);
+    } else if (size >= 8) {
+        move(0, uint64_t{});
+        move(size - 8, uint64_t{});
+    } else if (size >= 4) {
+        move(0, uint32_t{});
+        move(size - 4, uint32_t{});
+    } else if (size >= 2) {
+        move(0, uint16_t{});
+        move(size - 2, uint16_t{});
+    } else if (size == 1) {
+        to[0] = from[0];
+    }
 }
 
 std::string_view ItemTypeOf(std::string_view typeCode) {
@@ -157,7 +183,7 @@ void CLCAccountItem2::SetCsvData(const RowFields& fields, int lineNo, int layer,
     }
     const auto copy = [&buffer](std::string_view field) {
         char* at = buffer.text.get() + buffer.used;
-        std::copy(field.begin(), field.end(), at);
+        CopyField(field, at);
         buffer.used += field.size();
         return std::string_view(at, field.size());
     };

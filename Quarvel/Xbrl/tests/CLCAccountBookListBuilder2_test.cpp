@@ -131,6 +131,30 @@ TEST(AccountItems, CopiesKeepTheirTextsAfterTheReaderAndTheOriginalsAreGone) {
     EXPECT_EQ(child.GetSubjectId(), "A12");
 }
 
+// Texts of every length up to past the word copies land whole and apart from each other.
+TEST(AccountItems, KeepTextsOfEveryLength) {
+    std::vector<std::string> lines = Header("BS", "貸借対照表");
+    for (size_t size = 0; size <= 40; ++size) {
+        const std::string text(size, static_cast<char>('a' + size % 26));
+        lines.push_back(text + "," + text + ",,1,Z" + text);
+    }
+    const auto csv = Statement(lines);
+    CLCAccountBookListBuilder2 builder;
+    std::string name, from, to;
+    builder.AnalyzeFinancialStatement(csv, name, from, to);
+    TakeErrors();
+    const auto books = builder.GetAccountBook2();
+    ASSERT_EQ(books.front().GetAccountItems2().size(), 41u);
+    size_t size = 0;
+    for (const auto& item : books.front().GetAccountItems2()) {
+        const std::string text(size, static_cast<char>('a' + size % 26));
+        EXPECT_EQ(item.GetSubjectName(), text) << size;
+        EXPECT_EQ(item.GetSubjectId(), "Z" + text) << size;
+        EXPECT_EQ(item.GetContent(), text) << size;
+        ++size;
+    }
+}
+
 TEST_F(BuilderTest, TakesHeaderValuesWhereverTheyStand) {
     ASSERT_TRUE(
         Analyze(Header("BS", "貸借対照表") +

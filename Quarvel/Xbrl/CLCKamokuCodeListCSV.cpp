@@ -1,5 +1,6 @@
 #include "CLCKamokuCodeListCSV.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <list>
@@ -158,9 +159,9 @@ std::shared_ptr<const CLCKamokuCodeListCSV::KindIndex> CLCKamokuCodeListCSV::Bui
             Fail(__LINE__, kFunction);
             return nullptr;
         }
-        if (index->rowByName.try_emplace(row[0], &row).second &&
-            row[0].find('-') != std::string::npos) {
-            index->hyphenInNames = true;
+        if (index->rowByName.try_emplace(row[0], &row).second) {
+            index->longestName = std::max(index->longestName, row[0].size());
+            index->hyphenInNames = index->hyphenInNames || row[0].find('-') != std::string::npos;
         }
         if (row.size() < 6) {
             Fail(__LINE__, kFunction);
@@ -212,7 +213,8 @@ const CLCKamokuCodeListCSV::Row* CLCKamokuCodeListCSV::FindRow(std::string_view 
     if (index == nullptr) {
         return nullptr;
     }
-    if (!index->hyphenInNames && name.find('-') != std::string_view::npos) {
+    if (name.size() > index->longestName ||
+        (!index->hyphenInNames && name.find('-') != std::string_view::npos)) {
         return nullptr;
     }
     const auto found = index->rowByName.find(name);

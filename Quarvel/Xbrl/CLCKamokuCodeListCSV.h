@@ -80,8 +80,9 @@ private:
         ByName<const Row*> rowByName;
         // The children of each parent element name.
         ByName<std::vector<CHILD_ITEM>> childLists;
-        // Whether some element name holds a hyphen: when none does, a company subject ID (which
-        // always does) is not looked up at all.
+        // The longest element name, and whether some name holds a hyphen: a company subject ID
+        // (which always holds one, and is longer than its element name) is mostly not looked up.
+        size_t longestName = 0;
         bool hyphenInNames = false;
         uint64_t serial = 0;
     };

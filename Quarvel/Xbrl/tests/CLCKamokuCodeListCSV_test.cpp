@@ -86,6 +86,7 @@ TEST(KamokuCodeList, AChangedFileIsIndexedAgainAndTheOldIndexStaysWithItsHolders
     // A listed name with a hyphen is found like any other.
     EXPECT_TRUE(after.GetRow("PL", "Z-1", row));
     EXPECT_FALSE(after.GetRow("PL", "Z-2", row));
+    EXPECT_FALSE(after.GetRow("PL", "Z-12", row));  // longer than every listed name
 
     ASSERT_TRUE(before.GetRow("PL", "X", row));
     EXPECT_EQ(row[5], "P");

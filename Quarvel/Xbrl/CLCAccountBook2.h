@@ -1,7 +1,5 @@
 #pragma once
 
-#include <list>
-
 #include "CLCAccountBook.h"
 #include "CLCAccountItem2.h"
 
@@ -10,7 +8,7 @@ class CLCKamokuCodeListCSV;
 // A statement with its top-level items, each holding its subtree. Copies copy the whole tree.
 class CLCAccountBook2 : public CLCAccountBook {
 public:
-    using Items = std::list<CLCAccountItem2>;
+    using Items = CLCAccountItem2::Children;
 
     CLCAccountBook2() = default;
     ~CLCAccountBook2() override = default;

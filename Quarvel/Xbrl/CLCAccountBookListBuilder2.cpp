@@ -1,10 +1,12 @@
 #include "CLCAccountBookListBuilder2.h"
 
+#include <memory>
 #include <stdexcept>
 
 #include "CLCFinancialStatementsCSV.h"
 #include "CLCKamokuCodeListCSV.h"
 #include "CLCLog.h"
+#include "CLCPublicFunction.h"
 #include "CLCUtility.h"
 #include "CLCXbrlDefine.h"
 
@@ -28,8 +30,8 @@ bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialSta
     try {
         m_listAccountBook2.clear();
         CLCAccountBook2 book;
-        std::vector<CLCAccountItem2> pending;
-        pending.reserve(csv.GetLineCount());  // room for every row: the items are never moved again
+        std::vector<PendingItem> pending;
+        pending.reserve(csv.GetLineCount());
         bool result = true;
         int lastARow = 0;
         int lineNo = 0;
@@ -72,11 +74,13 @@ bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialSta
                     return false;
                 }
             } else {
-                CLCAccountItem2 item;
-                if (!item.SetCsvData(&row, lineNo)) {
+                if (row.size() < 5) {
+                    CLCAccountItem2 item;
+                    item.SetCsvData(&row, lineNo);  // the item's own failure first
                     return Fail(__LINE__, kFunction);
                 }
-                pending.push_back(std::move(item));
+                const auto fields = CLCAccountItem2::RowFields::Of(row);
+                pending.push_back({fields, lineNo, CLCPublicFunction::DecimalPrefix(fields.layer)});
             }
         }
         const bool committed = commitAccountItemList(book, pending);
@@ -87,59 +91,79 @@ bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialSta
 }
 
 bool CLCAccountBookListBuilder2::commitAccountItemList(CLCAccountBook2& book,
-                                                       std::vector<CLCAccountItem2>& items) {
-    CLCAccountItem2 root;
-    root.SetLayerNo(1);
-    size_t position = 0;
-    const bool layered = ConstructLayeredAccountItems(items, root, position);
-    CLCAccountBook2::Items children = root.ReleaseChildren2();
-    if (!IntegrateBookData(book, children)) {
+                                                       const std::vector<PendingItem>& items) {
+    CLCAccountBook2::Items top;
+    const bool layered = ConstructLayeredAccountItems(items, top);
+    if (!IntegrateBookData(book, top)) {
         throw std::runtime_error("statement could not be stored");
     }
     return layered;
 }
 
-bool CLCAccountBookListBuilder2::ConstructLayeredAccountItems(std::vector<CLCAccountItem2>& items,
-                                                              CLCAccountItem2& parent,
-                                                              size_t& position) {
-    // The items still open for children, innermost last, below `parent`. An item is handed over
-    // (moved, with its subtree) to the item above it once an item of its layer or a higher one
-    // comes, so every item is moved once and the stack, not the call depth, follows the layers.
-    std::vector<size_t> open;
-    const auto layerAbove = [&]() {
-        return open.empty() ? parent.GetLayerNo() : items[open.back()].GetLayerNo();
+bool CLCAccountBookListBuilder2::FindParents(const std::vector<PendingItem>& items,
+                                             std::vector<Placement>& placements, size_t& topCount) {
+    // The top level stands for layer 1: an item of layer 1 or less is a top-level item that
+    // never receives children. `open` holds the items still open for children, innermost last;
+    // the stack, not the call depth, follows the layers.
+    constexpr int kTopLayer = 1;
+    struct Open {
+        size_t position;
+        int layer;
     };
-    const auto closeInnermost = [&]() {
-        CLCAccountItem2& item = items[open.back()];
-        open.pop_back();
-        CLCAccountItem2& above = open.empty() ? parent : items[open.back()];
-        item.SetParentSbjId(above.GetSubjectId());
-        bool added = false;
-        above.SetChild(std::move(item), &added);
-    };
+    std::vector<Open> open;
     bool result = true;
-    for (; position < items.size(); ++position) {
-        CLCAccountItem2& current = items[position];
-        const int layer = current.GetLayerNo();
-        while (!open.empty() && items[open.back()].GetLayerNo() >= layer) {
-            closeInnermost();
+    placements.assign(items.size(), Placement{});
+    topCount = 0;
+    for (size_t position = 0; position < items.size(); ++position) {
+        const int layer = items[position].layer;
+        while (!open.empty() && open.back().layer >= layer) {
+            open.pop_back();
         }
-        if (layerAbove() < layer) {
-            if (layer >= 2 && layer <= kMaxCheckedLayer && layer != layerAbove() + 1) {
-                CLCUtility::AddCsvErrorInfo(current.GetRowNo(), 4, "HCL8270E");
-                result = false;
-            }
-            open.push_back(position);
-        } else if (parent.GetLayerNo() == 1 && layer <= 1) {
-            // Only the root has layer 1 as a parent; such an item never receives children.
-            bool added = false;
-            parent.SetChild(std::move(current), &added);
+        const int layerAbove = open.empty() ? kTopLayer : open.back().layer;
+        if (layerAbove < layer && layer >= 2 && layer <= kMaxCheckedLayer &&
+            layer != layerAbove + 1) {
+            CLCUtility::AddCsvErrorInfo(items[position].lineNo, 4, "HCL8270E");
+            result = false;
+        }
+        if (open.empty()) {
+            ++topCount;
         } else {
-            break;  // the item belongs to an ancestor of `parent`
+            placements[position].parent = open.back().position;
+            ++placements[open.back().position].childCount;
+        }
+        if (layerAbove < layer) {
+            open.push_back({position, layer});
         }
     }
-    while (!open.empty()) {
-        closeInnermost();
+    return result;
+}
+
+bool CLCAccountBookListBuilder2::ConstructLayeredAccountItems(const std::vector<PendingItem>& items,
+                                                              CLCAccountBook2::Items& top) {
+    std::vector<Placement> placements;
+    size_t topCount = 0;
+    const bool result = FindParents(items, placements, topCount);
+    // Room for every child first, so that no item moves once made.
+    top.clear();
+    top.reserve(topCount);
+    // One text for the texts of all items.
+    size_t textSize = 0;
+    for (const PendingItem& pending : items) {
+        textSize += pending.fields.TextSize();
+    }
+    CLCAccountItem2::TextBuffer buffer(textSize);
+    for (size_t position = 0; position < items.size(); ++position) {
+        Placement& placement = placements[position];
+        CLCAccountItem2* parent =
+            placement.parent == kTop ? nullptr : placements[placement.parent].item;
+        CLCAccountItem2& item = parent == nullptr ? top.emplace_back() : parent->NewChild();
+        const PendingItem& pending = items[position];
+        item.SetCsvData(pending.fields, pending.lineNo, pending.layer, buffer);
+        if (parent != nullptr) {
+            item.SetParentSbjId(*parent);
+        }
+        item.ReserveChildren(placement.childCount);
+        placement.item = &item;
     }
     return result;
 }

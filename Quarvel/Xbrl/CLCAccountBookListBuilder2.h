@@ -57,11 +57,31 @@ public:
         return true;
     }
 
-    bool commitAccountItemList(CLCAccountBook2& book, std::vector<CLCAccountItem2>& items);
-    bool ConstructLayeredAccountItems(std::vector<CLCAccountItem2>& items, CLCAccountItem2& parent,
-                                      size_t& position);
+    // An item row of the statement being read, before it is layered.
+    struct PendingItem {
+        CLCAccountItem2::RowFields fields;
+        int lineNo = 0;
+        int layer = 0;
+    };
+
+    bool commitAccountItemList(CLCAccountBook2& book, const std::vector<PendingItem>& items);
+    // Builds the statement's tree in place: every item is made where it stays (no item is moved)
+    // and each list of children is allocated once. False (HCL8270E) where a layer is skipped.
+    bool ConstructLayeredAccountItems(const std::vector<PendingItem>& items,
+                                      CLCAccountBook2::Items& top);
     virtual bool IntegrateBookData(CLCAccountBook2& book, CLCAccountBook2::Items& items);
 
 private:
+    static constexpr size_t kTop = static_cast<size_t>(-1);
+    // Where a pending item goes in the tree.
+    struct Placement {
+        size_t parent = kTop;  // the pending item it is a child of; kTop: a top-level item
+        size_t childCount = 0;
+        CLCAccountItem2* item = nullptr;  // once made
+    };
+    // Each item's parent and the children of each; false (HCL8270E) where a layer is skipped.
+    static bool FindParents(const std::vector<PendingItem>& items,
+                            std::vector<Placement>& placements, size_t& topCount);
+
     Books m_listAccountBook2;
 };

@@ -4,10 +4,11 @@
 
 void CLCAccountItem::InitializeMember() {
     m_nRowNo = 0;
-    m_strSubjectId.clear();
-    m_strSubjectName.clear();
-    m_strParentSbjId.clear();
-    m_strRawContent.clear();
+    m_pText.reset();
+    m_strSubjectId = {};
+    m_strSubjectName = {};
+    m_strParentSbjId = {};
+    m_strRawContent = {};
     m_strItemType = {};
     m_bAbstract = false;
     m_bTuple = false;
@@ -15,10 +16,9 @@ void CLCAccountItem::InitializeMember() {
     m_bOriginalSubject = false;
 }
 
-const std::string& CLCAccountItem::GetContent() const {
-    static const std::string kZero = "0";
+std::string_view CLCAccountItem::GetContent() const {
     if (m_strRawContent.empty() && m_strItemType == xbrl::kMonetaryItemType) {
-        return kZero;
+        return "0";
     }
     return m_strRawContent;
 }

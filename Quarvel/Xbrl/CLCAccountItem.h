@@ -1,12 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "CLCCsvFile.h"
 
-// The common fields of one item row of a statement.
+// The common fields of one item row of a statement. The texts view one text that every item of
+// the statement shares and keeps alive: a statement's items are made without a text apiece.
 class CLCAccountItem {
 public:
     CLCAccountItem() = default;
@@ -21,9 +23,9 @@ public:
     virtual bool SetCsvData(const CLCCsvFile::Row* /*row*/, int /*lineNo*/) { return false; }
 
     int GetRowNo() const { return m_nRowNo; }
-    const std::string& GetSubjectId() const { return m_strSubjectId; }
-    const std::string& GetSubjectName() const { return m_strSubjectName; }
-    const std::string& GetParentSbjId() const { return m_strParentSbjId; }
+    std::string_view GetSubjectId() const { return m_strSubjectId; }
+    std::string_view GetSubjectName() const { return m_strSubjectName; }
+    std::string_view GetParentSbjId() const { return m_strParentSbjId; }
     std::string_view GetItemType() const { return m_strItemType; }
     bool IsAbstract() const { return m_bAbstract; }
     bool IsTuple() const { return m_bTuple; }
@@ -31,14 +33,15 @@ public:
     bool IsOriginalSubject() const { return m_bOriginalSubject; }
     void SetInnerTuple(bool inner) { m_bInnerTuple = inner; }
     // The value as the checks see it: an empty amount reads "0".
-    const std::string& GetContent() const;
+    std::string_view GetContent() const;
 
 protected:
     int m_nRowNo = 0;
-    std::string m_strSubjectId;
-    std::string m_strSubjectName;
-    std::string m_strParentSbjId;
-    std::string m_strRawContent;
+    std::shared_ptr<const char[]> m_pText;  // what the texts below view
+    std::string_view m_strSubjectId;
+    std::string_view m_strSubjectName;
+    std::string_view m_strParentSbjId;  // viewing the parent's text
+    std::string_view m_strRawContent;
     std::string_view m_strItemType;  // one of the item types of CLCXbrlDefine.h, or empty
     bool m_bAbstract = false;
     bool m_bTuple = false;

@@ -1,21 +1,30 @@
 #pragma once
 
-#include <list>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CLCAccountItem.h"
-
-class CLCKamokuCodeListCSV;
+#include "CLCKamokuCodeListCSV.h"
 
 // An item row with its layer number and its subtree of child items.
 //
 // A statement's layers may climb one per line, so a subtree can be thousands of items deep:
 // copying, destroying and walking a subtree never recurse (the stack stays flat at any depth),
-// and moving one hands the children over without touching them.
+// and moving one hands the children over without touching them. Appending a child may move the
+// earlier children (not their subtrees): the builder reserves room for all of them first.
 class CLCAccountItem2 : public CLCAccountItem {
 public:
-    using Children = std::list<CLCAccountItem2>;
+    using Children = std::vector<CLCAccountItem2>;
+
+    // What completing the item found in the code list, for the checks that follow. Valid for a
+    // code list whose ListSerial of the kind is listSerial; listSerial 0: not completed.
+    struct CodeListMatch {
+        uint64_t listSerial = 0;
+        const CLCKamokuCodeListCSV::Row* row = nullptr;  // null: not a listed element name
+        bool knownElement = false;  // no row, but the company subject's element name is listed
+    };
 
     CLCAccountItem2() = default;
     ~CLCAccountItem2() override;
@@ -27,10 +36,35 @@ public:
     void InitializeMember() override;
     // Reads an item row (at least five columns; otherwise the generic error and false).
     bool SetCsvData(const CLCCsvFile::Row* row, int lineNo) override;
+    // The fields of an item row that an item reads.
+    struct RowFields {
+        std::string_view name;       // column 1
+        std::string_view content;    // column 2
+        std::string_view typeCode;   // column 3
+        std::string_view layer;      // column 4
+        std::string_view subjectId;  // column 5
+        // Of a row of at least five columns.
+        static RowFields Of(const CLCCsvFile::Row& row);
+        // The bytes of the texts an item keeps.
+        size_t TextSize() const { return name.size() + content.size() + subjectId.size(); }
+    };
+    // Room for the texts of items, filled one item after another; the items keep it alive.
+    struct TextBuffer {
+        explicit TextBuffer(size_t bytes);
+        std::shared_ptr<char[]> text;
+        size_t size = 0;
+        size_t used = 0;
+    };
+    // The same for fields whose layer number has been read already. Their texts are copied into
+    // the buffer (which must have room for TextSize() more bytes) and viewed there.
+    void SetCsvData(const RowFields& fields, int lineNo, int layer, TextBuffer& buffer);
     // Appends a copy of the child (with its subtree); sets *added.
     bool SetChild(const CLCAccountItem2* child, bool* added);
     // The same, taking the child over instead of copying it.
     bool SetChild(CLCAccountItem2&& child, bool* added);
+    // Appends an empty child and returns it.
+    CLCAccountItem2& NewChild() { return m_listChildren2.emplace_back(); }
+    void ReserveChildren(size_t count) { m_listChildren2.reserve(count); }
     // Hands the children over, leaving none.
     Children ReleaseChildren2() { return std::move(m_listChildren2); }
     Children GetChildrenClones2() const { return m_listChildren2; }
@@ -39,11 +73,13 @@ public:
 
     void SetLayerNo(int layer) { m_nLayerNo = layer; }
     int GetLayerNo() const { return m_nLayerNo; }
-    void SetParentSbjId(const std::string& id) { m_strParentSbjId = id; }
-    std::string GetRawContent() const { return m_strRawContent; }
+    // Views the parent's subject ID (keeping the parent's text when it is not this item's).
+    void SetParentSbjId(const CLCAccountItem2& parent);
+    std::string GetRawContent() const { return std::string(m_strRawContent); }
+    const CodeListMatch& GetCodeListMatch() const { return m_codeListMatch; }
 
     // The standard element name of a company subject ID (CLCSubjectPatterns).
-    bool getKamokuCode(const std::string& id, std::string& code) const;
+    bool getKamokuCode(std::string_view id, std::string& code) const;
     bool getKamokuCode(std::string& code) const { return getKamokuCode(m_strSubjectId, code); }
 
     // Completes this item and its subtree from the code list of the statement's kind.
@@ -52,13 +88,27 @@ public:
 
 private:
     enum class Completion { kDone, kFailed, kBroken };
+    // The element name last looked up for a company subject and whether it is listed: the
+    // company subjects of one section share it.
+    struct ElementLookup {
+        std::string name;
+        bool known = false;
+        bool done = false;
+    };
     // Completes this item alone; kBroken (the generic error) leaves its children as they are.
-    Completion CompleteFromCodeList(const std::string& kind, const CLCKamokuCodeListCSV& codeList);
+    Completion CompleteFromCodeList(const std::string& kind, const CLCKamokuCodeListCSV& codeList,
+                                    uint64_t listSerial, ElementLookup& lastElement);
     // The item's own fields without its children.
     CLCAccountItem2 ShallowCopy() const;
-    // Empties the subtree one item at a time.
+    // Empties the subtree without recursion.
     void DestroyChildren() noexcept;
+    // Moves the children onto the work list; false (children untouched) without the memory.
+    static bool TryToPend(std::vector<Children>& pending, Children& children) noexcept;
+    // Empties the subtree without recursion and without memory, in time of its size by depth.
+    void DestroyChildrenInPlace() noexcept;
 
     int m_nLayerNo = 0;
+    std::shared_ptr<const char[]> m_pParentText;  // null: the parent shares m_pText
+    CodeListMatch m_codeListMatch;
     Children m_listChildren2;
 };

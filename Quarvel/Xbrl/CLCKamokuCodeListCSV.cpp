@@ -1,5 +1,8 @@
 #include "CLCKamokuCodeListCSV.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -20,11 +23,9 @@ bool Fail(int64_t line, const char* function) {
     return false;
 }
 
-using Rows = CLCKamokuCodeListCSV::Rows;
-
-// The rows of the code lists read in this process, kept by path while the file keeps its
-// identity, size and modification time (a changed file is read again): every statement file of
-// a folder consults the same lists. At most kMaxKeptLists, each from a file of at most
+// The indexed code lists of this process, kept by path while the file keeps its identity, size
+// and modification time (a changed file is read and indexed again): every statement file of a
+// folder consults the same lists. At most kMaxKeptLists, each from a file of at most
 // kMaxKeptFileBytes (a larger one is read for every use); the least recently used first out.
 constexpr size_t kMaxKeptLists = 32;
 constexpr off_t kMaxKeptFileBytes = 4 * 1024 * 1024;
@@ -32,7 +33,7 @@ constexpr off_t kMaxKeptFileBytes = 4 * 1024 * 1024;
 struct KeptList {
     std::string path;
     CLCFileIdentity identity;
-    std::shared_ptr<const Rows> rows;
+    std::shared_ptr<const void> index;
 };
 
 struct KeptLists {
@@ -46,45 +47,44 @@ KeptLists& TheKeptLists() {
     return *kept;
 }
 
-std::shared_ptr<const Rows> FindKeptRows(const std::string& path, const CLCFileIdentity& identity) {
+std::shared_ptr<const void> FindKeptIndex(const std::string& path,
+                                          const CLCFileIdentity& identity) {
     KeptLists& kept = TheKeptLists();
     const std::lock_guard<std::mutex> lock(kept.mutex);
     for (auto it = kept.lists.begin(); it != kept.lists.end(); ++it) {
         if (it->path == path && it->identity == identity) {
             kept.lists.splice(kept.lists.begin(), kept.lists, it);
-            return it->rows;
+            return it->index;
         }
     }
     return nullptr;
 }
 
-void KeepRows(const std::string& path, const CLCFileIdentity& identity,
-              std::shared_ptr<const Rows> rows) {
+void KeepIndex(const std::string& path, const CLCFileIdentity& identity,
+               std::shared_ptr<const void> index) {
     KeptLists& kept = TheKeptLists();
     const std::lock_guard<std::mutex> lock(kept.mutex);
     kept.lists.remove_if([&](const KeptList& list) { return list.path == path; });
-    kept.lists.push_front(KeptList{path, identity, std::move(rows)});
+    kept.lists.push_front(KeptList{path, identity, std::move(index)});
     if (kept.lists.size() > kMaxKeptLists) {
         kept.lists.pop_back();
     }
+}
+
+// Never 0, never repeated: tells the indexes of one process apart.
+uint64_t NextSerial() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
 }
 }  // namespace
 
 CLCKamokuCodeListCSV::CLCKamokuCodeListCSV() {
     InitMembers();
-    init();
-}
-
-void CLCKamokuCodeListCSV::init() {
-    for (const auto& kind : xbrl::kStatementKinds) {
-        m_mapKindFileName[kind.id] = kind.codeListFile;
-    }
 }
 
 void CLCKamokuCodeListCSV::InitMembers() {
     CLCCsvFile::InitMembers();
-    m_mapKindRows.clear();
-    m_mapRowByKey.clear();
+    m_vecIndexByKind.clear();
 }
 
 std::string CLCKamokuCodeListCSV::generateKey(const std::string& kind, const std::string& name) {
@@ -100,18 +100,19 @@ bool CLCKamokuCodeListCSV::ReadCsvFile(const char* folder,
     try {
         for (const auto& book : books) {
             const std::string kind = book.GetBookTypeID();
-            const auto fileName = m_mapKindFileName.find(kind);
-            if (fileName == m_mapKindFileName.end()) {
+            const xbrl::StatementKind* known = xbrl::FindStatementKind(kind);
+            if (known == nullptr) {
                 return Fail(__LINE__, kFunction);
             }
-            if (m_mapKindRows.count(kind) != 0) {
+            if (Find(kind) != nullptr) {
                 continue;  // already loaded for an earlier statement of the same kind
             }
-            const std::string path = CLCMacOSNative::appendFilePath(folder, fileName->second);
-            std::shared_ptr<const Rows> rows = ReadRows(path);
-            if (rows == nullptr || !MakeMap(kind, *rows)) {
+            const std::string path = CLCMacOSNative::appendFilePath(folder, known->codeListFile);
+            std::shared_ptr<const KindIndex> index = LoadIndex(kind, path);
+            if (index == nullptr) {
                 return false;
             }
+            m_vecIndexByKind.push_back(std::move(index));
         }
         return true;
     } catch (...) {
@@ -119,57 +120,79 @@ bool CLCKamokuCodeListCSV::ReadCsvFile(const char* folder,
     }
 }
 
-std::shared_ptr<const CLCKamokuCodeListCSV::Rows> CLCKamokuCodeListCSV::ReadRows(
-    const std::string& path) {
+std::shared_ptr<const CLCKamokuCodeListCSV::KindIndex> CLCKamokuCodeListCSV::LoadIndex(
+    const std::string& kind, const std::string& path) {
     CLCFileIdentity identity;
     const bool known = CLCFileIdentity::Of(path, identity);
     if (known) {
-        if (auto rows = FindKeptRows(path, identity)) {
-            return rows;
+        auto kept = std::static_pointer_cast<const KindIndex>(FindKeptIndex(path, identity));
+        if (kept != nullptr && kept->kind == kind) {
+            return kept;
         }
     }
     CLCCsvFile::InitMembers();
     if (!CLCCsvFile::ReadCsvFile(path.c_str())) {
         return nullptr;
     }
-    auto rows = std::make_shared<Rows>();
-    rows->reserve(GetLineCount());
+    Rows rows;
+    rows.reserve(GetLineCount());
     for (auto row = GetCsvLineItelator(); row != GetCsvLineEndItelator(); ++row) {
-        rows->push_back((*row).ToStrings());
+        rows.push_back((*row).ToStrings());
     }
-    if (known && identity.size <= kMaxKeptFileBytes) {
-        KeepRows(path, identity, rows);
+    CLCCsvFile::InitMembers();
+    auto index = BuildIndex(kind, std::move(rows));
+    if (index != nullptr && known && identity.size <= kMaxKeptFileBytes) {
+        KeepIndex(path, identity, index);
     }
-    return rows;
+    return index;
+}
+
+std::shared_ptr<const CLCKamokuCodeListCSV::KindIndex> CLCKamokuCodeListCSV::BuildIndex(
+    const std::string& kind, Rows rows) {
+    constexpr const char* kFunction = "CLCKamokuCodeListCSV::MakeMap";
+    auto index = std::make_shared<KindIndex>();
+    index->kind = kind;
+    index->rows = std::move(rows);
+    index->serial = NextSerial();
+    for (const Row& row : index->rows) {
+        if (row.empty()) {
+            Fail(__LINE__, kFunction);
+            return nullptr;
+        }
+        if (index->rowByName.try_emplace(row[0], &row).second) {
+            index->longestName = std::max(index->longestName, row[0].size());
+            index->hyphenInNames = index->hyphenInNames || row[0].find('-') != std::string::npos;
+        }
+        if (row.size() < 6) {
+            Fail(__LINE__, kFunction);
+            return nullptr;
+        }
+        if (row[5].empty()) {
+            continue;
+        }
+        if (row.size() < 8) {
+            Fail(__LINE__, kFunction);
+            return nullptr;
+        }
+        index->childLists[row[5]].push_back({generateKey(kind, row[0]), row[0], row[7]});
+    }
+    return index;
 }
 
 bool CLCKamokuCodeListCSV::MakeMap(const std::string& kind, const Rows& rows) {
-    constexpr const char* kFunction = "CLCKamokuCodeListCSV::MakeMap";
     try {
-        const Rows& stored = m_mapKindRows.try_emplace(kind, rows).first->second;
-        auto& rowByName = Get(m_mapRowByKey, kind);
-        auto& childLists = Get(m_mapChildList, kind);
-        for (const Row& row : stored) {
-            if (row.empty()) {
-                return Fail(__LINE__, kFunction);
-            }
-            const std::string key = generateKey(kind, row[0]);
-            rowByName.try_emplace(row[0], &row);
-            if (row.size() < 6) {
-                return Fail(__LINE__, kFunction);
-            }
-            if (row[5].empty()) {
-                continue;
-            }
-            if (row.size() < 8) {
-                return Fail(__LINE__, kFunction);
-            }
-            childLists[row[5]].push_back({key, row[0], row[7]});
+        if (Find(kind) != nullptr) {
+            return true;  // a kind keeps the list it was loaded with
         }
+        std::shared_ptr<const KindIndex> index = BuildIndex(kind, rows);
+        if (index == nullptr) {
+            return false;
+        }
+        m_vecIndexByKind.push_back(std::move(index));
         CLCCsvFile::InitMembers();
         return true;
     } catch (...) {
-        return Fail(__LINE__, kFunction);
+        return Fail(__LINE__, "CLCKamokuCodeListCSV::MakeMap");
     }
 }
 
@@ -186,12 +209,16 @@ bool CLCKamokuCodeListCSV::GetRow(const std::string& kind, const std::string& na
 
 const CLCKamokuCodeListCSV::Row* CLCKamokuCodeListCSV::FindRow(std::string_view kind,
                                                                std::string_view name) const {
-    const auto* rows = Find(m_mapRowByKey, kind);
-    if (rows == nullptr) {
+    const KindIndex* index = Find(kind);
+    if (index == nullptr) {
         return nullptr;
     }
-    const auto found = rows->find(name);
-    return found == rows->end() ? nullptr : found->second;
+    if (name.size() > index->longestName ||
+        (!index->hyphenInNames && name.find('-') != std::string_view::npos)) {
+        return nullptr;
+    }
+    const auto found = index->rowByName.find(name);
+    return found == index->rowByName.end() ? nullptr : found->second;
 }
 
 bool CLCKamokuCodeListCSV::GetChildList(const std::string& kind, const std::string& parentName,
@@ -207,30 +234,36 @@ bool CLCKamokuCodeListCSV::GetChildList(const std::string& kind, const std::stri
 
 const std::vector<CHILD_ITEM>* CLCKamokuCodeListCSV::FindChildList(
     std::string_view kind, std::string_view parentName) const {
-    const auto* lists = Find(m_mapChildList, kind);
-    if (lists == nullptr) {
+    const KindIndex* index = Find(kind);
+    if (index == nullptr) {
         return nullptr;
     }
-    const auto found = lists->find(parentName);
-    return found == lists->end() ? nullptr : &found->second;
+    const auto found = index->childLists.find(parentName);
+    return found == index->childLists.end() ? nullptr : &found->second;
 }
 
-template <typename Index>
-const Index* CLCKamokuCodeListCSV::Find(const ByKind<Index>& byKind, std::string_view kind) {
-    for (const auto& [name, index] : byKind) {
-        if (name == kind) {
-            return &index;
+uint64_t CLCKamokuCodeListCSV::ListSerial(std::string_view kind) const {
+    const KindIndex* index = Find(kind);
+    return index == nullptr ? 0 : index->serial;
+}
+
+const CLCKamokuCodeListCSV::KindIndex* CLCKamokuCodeListCSV::Find(std::string_view kind) const {
+    // Compared by hand: a kind is two letters, and every item looks its kind up.
+    const auto same = [kind](const std::string& name) {
+        if (name.size() != kind.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < kind.size(); ++i) {
+            if (name[i] != kind[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const auto& index : m_vecIndexByKind) {
+        if (same(index->kind)) {
+            return index.get();
         }
     }
     return nullptr;
-}
-
-template <typename Index>
-Index& CLCKamokuCodeListCSV::Get(ByKind<Index>& byKind, const std::string& kind) {
-    for (auto& [name, index] : byKind) {
-        if (name == kind) {
-            return index;
-        }
-    }
-    return byKind.emplace_back(kind, Index()).second;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <list>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,15 +55,13 @@ public:
     // The children of the parent in list order, or null: GetChildList without the copy.
     const std::vector<CHILD_ITEM>* FindChildList(std::string_view kind,
                                                  std::string_view parentName) const;
+    // Names the kind's loaded list among all lists indexed in this process (0: not loaded). A
+    // row found under one serial stays valid for as long as a code list holding it does.
+    uint64_t ListSerial(std::string_view kind) const;
 
     void InitMembers() override;
 
 private:
-    void init();
-    // The rows of the code list file: read by the reader, or as read before while the file is
-    // unchanged. Null when it cannot be read (the generic error is then in the error list).
-    std::shared_ptr<const Rows> ReadRows(const std::string& path);
-
     // Hashed by element name and looked up by a view of it: the checks look up every item.
     struct NameHash {
         using is_transparent = void;
@@ -73,18 +71,31 @@ private:
     };
     template <typename Value>
     using ByName = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+    // One kind's list indexed. Built once from the rows of its file and shared, unchanged, by
+    // every code list that loads the same file while it stays the same.
+    struct KindIndex {
+        std::string kind;
+        Rows rows;
+        // The first row of each element name; points into rows.
+        ByName<const Row*> rowByName;
+        // The children of each parent element name.
+        ByName<std::vector<CHILD_ITEM>> childLists;
+        // The longest element name, and whether some name holds a hyphen: a company subject ID
+        // (which always holds one, and is longer than its element name) is mostly not looked up.
+        size_t longestName = 0;
+        bool hyphenInNames = false;
+        uint64_t serial = 0;
+    };
     // One entry per statement kind (at most seven), found by comparing the short kind names.
-    template <typename Index>
-    using ByKind = std::vector<std::pair<std::string, Index>>;
-    template <typename Index>
-    static const Index* Find(const ByKind<Index>& byKind, std::string_view kind);
-    template <typename Index>
-    static Index& Get(ByKind<Index>& byKind, const std::string& kind);
+    using ByKind = std::vector<std::shared_ptr<const KindIndex>>;
 
-    std::map<std::string, Rows> m_mapKindRows;
-    // Per kind, the first row of each element name; points into m_mapKindRows.
-    ByKind<ByName<const Row*>> m_mapRowByKey;
-    // Per kind, the children of each parent element name.
-    ByKind<ByName<std::vector<CHILD_ITEM>>> m_mapChildList;
-    std::map<std::string, std::string> m_mapKindFileName;
+    // The index of the kind's code list file: built from the reader's rows, or as built before
+    // while the file is unchanged. Null when it cannot be read or indexed (the generic error is
+    // then in the error list).
+    std::shared_ptr<const KindIndex> LoadIndex(const std::string& kind, const std::string& path);
+    // Indexes the rows; null (with the generic error) for a row too short for its use.
+    static std::shared_ptr<const KindIndex> BuildIndex(const std::string& kind, Rows rows);
+    const KindIndex* Find(std::string_view kind) const;
+
+    ByKind m_vecIndexByKind;
 };

@@ -13,9 +13,13 @@ public:
     // and a suffix of ASCII letters, digits and hyphens. On a match, code becomes the element
     // name (empty when the ID begins with the hyphen).
     static bool SplitCompanySubjectId(std::string_view id, std::string& code);
+    // The same, viewing the element name in id.
+    static bool SplitCompanySubjectId(std::string_view id, std::string_view& code);
 
     // "^[\-+]?\d+(\.\d+)?$": the form of an amount.
     static bool IsAmountForm(std::string_view text);
+    // The same, telling on a match how many digits stand before and after the point.
+    static bool IsAmountForm(std::string_view text, size_t& integerDigits, size_t& fractionDigits);
 
     static constexpr const char* kCodePattern = "^([^\\-]+)?-[0-9a-zA-Z\\-]+$";
     static constexpr const char* kNumberPattern = "^[\\-+]?\\d+(\\.\\d+)?$";

@@ -1,7 +1,5 @@
 #include "CLCValidateFile.h"
 
-#include <algorithm>
-
 #include "CLCLog.h"
 #include "CLCMacOSNative.h"
 #include "CLCUtility.h"
@@ -18,11 +16,7 @@ const CLCRegex& FileNameRegex() {
 }
 }  // namespace
 
-CLCValidateFile::CLCValidateFile() : m_pFileNameRegex(&FileNameRegex()) {
-    for (const auto& kind : xbrl::kStatementKinds) {
-        m_vecXbrlTypeId.emplace_back(kind.id);
-    }
-}
+CLCValidateFile::CLCValidateFile() : m_pFileNameRegex(&FileNameRegex()) {}
 
 std::string CLCValidateFile::NameOf(const std::string& path) {
     return CLCMacOSNative::getLastPathComponent(path, true);
@@ -83,7 +77,5 @@ bool CLCValidateFile::getFileXBRLType(const std::string& name, std::string& kind
 }
 
 std::string CLCValidateFile::GetXbrlType(const std::string& text) const {
-    const bool known =
-        std::find(m_vecXbrlTypeId.begin(), m_vecXbrlTypeId.end(), text) != m_vecXbrlTypeId.end();
-    return known ? text : "-";
+    return xbrl::FindStatementKind(text) != nullptr ? text : "-";
 }

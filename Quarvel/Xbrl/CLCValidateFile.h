@@ -29,6 +29,5 @@ protected:
     static std::string NameOf(const std::string& path);
     static void Refuse(const std::string& code, bool log);
 
-    std::vector<std::string> m_vecXbrlTypeId;
     const CLCRegex* m_pFileNameRegex;  // shared by every object, never null
 };

@@ -1,6 +1,8 @@
 #include "CLCValidateMediator2.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -32,7 +34,7 @@ struct SubjectWalkError : std::runtime_error {
 
 // ---- tuple checker ---------------------------------------------------------------------------
 
-bool CLCValidateMediator2::CLCTupleChecker::add(int layer, const std::string& subjectId) {
+bool CLCValidateMediator2::CLCTupleChecker::add(int layer, std::string_view subjectId) {
     if (m_mapTupleState.count(subjectId) != 0) {
         return false;
     }
@@ -44,13 +46,13 @@ bool CLCValidateMediator2::CLCTupleChecker::add(int layer, const std::string& su
     } else {
         m_mapOpenByLayer[layer] = subjectId;
     }
-    m_mapTupleState[subjectId] = kOpen;
+    m_mapTupleState[std::string(subjectId)] = kOpen;
     return true;
 }
 
-void CLCValidateMediator2::CLCTupleChecker::close(int64_t layer) {
-    if (layer > std::numeric_limits<int>::max()) {
-        return;
+void CLCValidateMediator2::CLCTupleChecker::CloseOpen(int64_t layer) {
+    if (layer > std::numeric_limits<int>::max() || m_mapOpenByLayer.rbegin()->first < layer) {
+        return;  // nothing is open that deep
     }
     std::vector<std::string> removed;
     for (auto it = m_mapOpenByLayer.lower_bound(
@@ -69,13 +71,16 @@ void CLCValidateMediator2::CLCTupleChecker::close(int64_t layer) {
     }
 }
 
-void CLCValidateMediator2::CLCTupleChecker::clear(int layer, const std::string& subjectId) {
+void CLCValidateMediator2::CLCTupleChecker::clear(int layer, std::string_view subjectId) {
     m_mapOpenByLayer.erase(layer);
-    m_mapTupleState.erase(subjectId);
+    const auto state = m_mapTupleState.find(subjectId);
+    if (state != m_mapTupleState.end()) {
+        m_mapTupleState.erase(state);
+    }
 }
 
 int CLCValidateMediator2::CLCTupleChecker::getCheckType(int layer,
-                                                        const std::string& subjectId) const {
+                                                        std::string_view subjectId) const {
     const auto state = m_mapTupleState.find(subjectId);
     if (m_mapOpenByLayer.count(layer) != 0) {
         if (state == m_mapTupleState.end()) {
@@ -86,12 +91,12 @@ int CLCValidateMediator2::CLCTupleChecker::getCheckType(int layer,
     return state == m_mapTupleState.end() ? 0 : 3;
 }
 
-bool CLCValidateMediator2::CLCTupleChecker::isOpenType(const std::string& subjectId) const {
+bool CLCValidateMediator2::CLCTupleChecker::isOpenType(std::string_view subjectId) const {
     const auto state = m_mapTupleState.find(subjectId);
     return state != m_mapTupleState.end() && state->second == kOpen;
 }
 
-bool CLCValidateMediator2::CLCTupleChecker::isExistTuple(const std::string& subjectId) const {
+bool CLCValidateMediator2::CLCTupleChecker::isExistTuple(std::string_view subjectId) const {
     return m_mapTupleState.count(subjectId) != 0;
 }
 
@@ -437,7 +442,7 @@ bool CLCValidateMediator2::ExecCheckAfterLayered(const std::list<CLCAccountBook2
     try {
         bool result = true;
         for (const auto& book : books) {
-            m_setSeenSbjId.clear();
+            ClearSeenSbjIds(CountItems(book));
             m_mapSbjIdName.clear();
             const std::string kind = book.GetBookTypeID();
             for (const auto& item : book.GetAccountItems2()) {
@@ -446,24 +451,52 @@ bool CLCValidateMediator2::ExecCheckAfterLayered(const std::list<CLCAccountBook2
                 }
             }
         }
+        ClearSeenSbjIds(0);  // they view the items of these statements
         return result;
     } catch (...) {
+        ClearSeenSbjIds(0);
         return GenericError(__LINE__, "CLCValidateMediator2::ExecCheckAfterLayered");
     }
 }
 
+size_t CLCValidateMediator2::CountItems(const CLCAccountBook2& book) {
+    size_t count = 0;
+    std::vector<const CLCAccountItem2*> pending;
+    for (const auto& item : book.GetAccountItems2()) {
+        pending.push_back(&item);
+    }
+    while (!pending.empty()) {
+        const CLCAccountItem2* item = pending.back();
+        pending.pop_back();
+        ++count;
+        for (auto child = item->GetChildrenBegin2(); child != item->GetChildrenEnd2(); ++child) {
+            pending.push_back(&*child);
+        }
+    }
+    return count;
+}
+
+const CLCAccountItem2::CodeListMatch* CLCValidateMediator2::MatchOf(
+    const CLCKamokuCodeListCSV& codeList, const std::string& kind, const CLCAccountItem2& item) {
+    const CLCAccountItem2::CodeListMatch& match = item.GetCodeListMatch();
+    return match.listSerial != 0 && match.listSerial == codeList.ListSerial(kind) ? &match
+                                                                                  : nullptr;
+}
+
 const CLCKamokuCodeListCSV::Row& CLCValidateMediator2::RowOf(const CLCKamokuCodeListCSV& codeList,
                                                              const std::string& kind,
-                                                             const std::string& subjectId) {
+                                                             const CLCAccountItem2& item) {
     static const CLCKamokuCodeListCSV::Row kNoRow;
-    const CLCKamokuCodeListCSV::Row* row = codeList.FindRow(kind, subjectId);
+    const CLCAccountItem2::CodeListMatch* match = MatchOf(codeList, kind, item);
+    const CLCKamokuCodeListCSV::Row* row =
+        match != nullptr ? match->row : codeList.FindRow(kind, item.GetSubjectId());
     return row != nullptr ? *row : kNoRow;
 }
 
 const CLCKamokuCodeListCSV::Row& CLCValidateMediator2::StandardRow(
-    const CLCKamokuCodeListCSV& codeList, const std::string& kind, const std::string& subjectId,
+    const CLCKamokuCodeListCSV& codeList, const std::string& kind, const CLCAccountItem2& item,
     size_t minColumns) {
-    const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, subjectId);
+    const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, item);
     if (row.size() < minColumns) {
         throw SubjectWalkError("code list row too short");
     }
@@ -476,8 +509,8 @@ bool CLCValidateMediator2::CheckItemItself(const CLCKamokuCodeListCSV& codeList,
     bool overlapPassed = true;
     if (!item.IsTuple() && !item.IsInnerTupleItem()) {
         // Elements with a code list parent are checked by name and parent instead.
-        const bool hasListParent = !item.IsOriginalSubject() &&
-                                   !StandardRow(codeList, kind, item.GetSubjectId(), 6)[5].empty();
+        const bool hasListParent =
+            !item.IsOriginalSubject() && !StandardRow(codeList, kind, item, 6)[5].empty();
         if (!hasListParent) {
             overlapPassed = checkOverlapSBJCode(codeList, kind, item);
         }
@@ -512,7 +545,7 @@ bool CLCValidateMediator2::ExecCheckPerItem(const CLCKamokuCodeListCSV& codeList
         }
         const CLCAccountItem2& child = *frame.next++;
         if (!frame.cleared && !child.IsOriginalSubject()) {
-            const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, child.GetSubjectId());
+            const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, child);
             if (row.size() >= 6 && !row[5].empty() && !row[4].empty()) {
                 // A tuple's repetitions are counted afresh under every parent occurrence.
                 m_TupleChecker.clear(child.GetLayerNo(), child.GetSubjectId());
@@ -530,16 +563,18 @@ bool CLCValidateMediator2::ExecCheckPerItem(const CLCKamokuCodeListCSV& codeList
 bool CLCValidateMediator2::checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeList,
                                                const std::string& kind,
                                                const CLCAccountItem2& item) {
-    const std::string& subjectId = item.GetSubjectId();
+    const std::string_view subjectId = item.GetSubjectId();
     if (subjectId.empty()) {
         return true;
     }
-    if (m_setSeenSbjId.emplace(subjectId).second) {
+    if (InsertSeenSbjId(subjectId)) {
         return true;
     }
-    bool known = codeList.FindRow(kind, subjectId) != nullptr;
-    if (!known) {
-        std::string code;
+    const CLCAccountItem2::CodeListMatch* match = MatchOf(codeList, kind, item);
+    bool known = match != nullptr ? match->row != nullptr || match->knownElement
+                                  : codeList.FindRow(kind, subjectId) != nullptr;
+    if (!known && match == nullptr) {
+        std::string_view code;
         known = CLCSubjectPatterns::SplitCompanySubjectId(subjectId, code) &&
                 codeList.FindRow(kind, code) != nullptr;
     }
@@ -550,24 +585,31 @@ bool CLCValidateMediator2::checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeL
     return false;
 }
 
-bool CLCValidateMediator2::isMoneyRange(const std::string& text) {
+bool CLCValidateMediator2::isMoneyRange(std::string_view text) {
     std::string_view digits = text;
     if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
         digits.remove_prefix(1);
     }
     const auto dot = digits.find('.');
     if (dot == std::string_view::npos) {
-        return digits.size() <= 15;
+        return IsMoneyRange(digits.size(), 0);
     }
-    return dot <= 15 && digits.size() - dot - 1 <= 2;
+    return IsMoneyRange(dot, digits.size() - dot - 1);
 }
 
-bool CLCValidateMediator2::CheckAmount(const std::string& content, int lineNo) {
-    if (!CLCSubjectPatterns::IsAmountForm(content)) {
+bool CLCValidateMediator2::IsMoneyRange(size_t integerDigits, size_t fractionDigits) {
+    return integerDigits <= 15 && fractionDigits <= 2;
+}
+
+bool CLCValidateMediator2::CheckAmount(std::string_view content, int lineNo) {
+    // One pass: the form tells the digits the range is about (isMoneyRange's reading of them).
+    size_t integerDigits = 0;
+    size_t fractionDigits = 0;
+    if (!CLCSubjectPatterns::IsAmountForm(content, integerDigits, fractionDigits)) {
         CLCUtility::AddCsvErrorInfo(lineNo, 2, "HCL9680E");
         return false;
     }
-    if (!isMoneyRange(content)) {
+    if (!IsMoneyRange(integerDigits, fractionDigits)) {
         CLCUtility::AddCsvErrorInfo(lineNo, 2, "HCL9450E");
         return false;
     }
@@ -584,7 +626,7 @@ bool CLCValidateMediator2::checkValidOriginalSubject(const CLCAccountItem2& item
         CLCUtility::AddCsvErrorInfo(lineNo, 3, "HCL9830E");
         result = false;
     }
-    const std::string& content = item.GetContent();
+    const std::string_view content = item.GetContent();
     if ((isString || type.empty()) && heading) {
         if (!content.empty()) {
             CLCUtility::AddCsvErrorInfo(lineNo, 2, "HCL9810E");
@@ -599,7 +641,7 @@ bool CLCValidateMediator2::checkValidOriginalSubject(const CLCAccountItem2& item
 bool CLCValidateMediator2::checkValidStandardSubject(const CLCKamokuCodeListCSV& codeList,
                                                      const std::string& kind,
                                                      const CLCAccountItem2& item, int lineNo) {
-    const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, item.GetSubjectId());
+    const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, item);
     bool result = checkValidStandardSubjectValue(row, item.GetItemType(), item.GetContent(),
                                                  item.IsAbstract(), lineNo);
     if (row.size() < 6) {
@@ -631,8 +673,8 @@ bool CLCValidateMediator2::checkValidStandardSubject(const CLCKamokuCodeListCSV&
 
 bool CLCValidateMediator2::checkValidStandardSubjectValue(const CLCKamokuCodeListCSV::Row& row,
                                                           std::string_view itemType,
-                                                          const std::string& content,
-                                                          bool isAbstract, int lineNo) {
+                                                          std::string_view content, bool isAbstract,
+                                                          int lineNo) {
     if (row.size() < 4) {
         throw SubjectWalkError("code list row too short");
     }
@@ -668,7 +710,7 @@ bool CLCValidateMediator2::CheckGrandchildren(const CLCKamokuCodeListCSV& codeLi
     bool result = true;
     for (auto grandchild = child.GetChildrenBegin2(); grandchild != child.GetChildrenEnd2();
          ++grandchild) {
-        const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, grandchild->GetSubjectId());
+        const CLCKamokuCodeListCSV::Row& row = RowOf(codeList, kind, *grandchild);
         const bool placed = row.size() >= 6 && row[5] == grandchild->GetParentSbjId();
         if (!placed) {
             CLCUtility::AddCsvErrorInfo(grandchild->GetRowNo(), 5, "HCL8260E");
@@ -682,7 +724,7 @@ bool CLCValidateMediator2::CheckGrandchildren(const CLCKamokuCodeListCSV& codeLi
 bool CLCValidateMediator2::checkValidStandardSubjectRequiredItem(
     const CLCKamokuCodeListCSV& codeList, const std::string& kind, const CLCAccountItem2& item,
     int lineNo) {
-    const std::string& subjectId = item.GetSubjectId();
+    const std::string_view subjectId = item.GetSubjectId();
     const int layer = item.GetLayerNo();
     bool result = true;
 
@@ -721,7 +763,8 @@ bool CLCValidateMediator2::checkValidStandardSubjectRequiredItem(
         if (!CheckGrandchildren(codeList, kind, *child)) {
             result = false;
         }
-        const std::string key = CLCKamokuCodeListCSV::generateKey(kind, child->GetSubjectId());
+        const std::string key =
+            CLCKamokuCodeListCSV::generateKey(kind, std::string(child->GetSubjectId()));
         const bool listed =
             std::any_of(expected.begin(), expected.end(),
                         [&](const CHILD_ITEM& entry) { return entry.strKey == key; });
@@ -774,5 +817,75 @@ void CLCValidateMediator2::setErrForChildren(const CLCAccountItem2& item, int co
         pending.pop_back();
         CLCUtility::AddCsvErrorInfo(child->GetRowNo(), column, code);
         pushChildren(*child);
+    }
+}
+
+void CLCValidateMediator2::ClearSeenSbjIds(size_t expected) {
+    m_vecSeenSbjId.clear();
+    m_nSeenSbjIdCount = 0;
+    if (expected != 0) {
+        GrowSeenSbjIds(std::bit_ceil(expected * 2));
+    }
+}
+
+void CLCValidateMediator2::GrowSeenSbjIds(size_t slots) {
+    std::vector<SeenSbjId> grown(slots);
+    for (const SeenSbjId& slot : m_vecSeenSbjId) {
+        if (slot.id.data() != nullptr) {
+            size_t at = slot.hash & (slots - 1);
+            while (grown[at].id.data() != nullptr) {
+                at = (at + 1) & (slots - 1);
+            }
+            grown[at] = slot;
+        }
+    }
+    m_vecSeenSbjId = std::move(grown);
+}
+
+size_t CLCValidateMediator2::IdHash(std::string_view id) {
+    // Eight bytes at a time (the IDs are short, and every item's is hashed), then mixed so that
+    // every byte reaches the low bits the table is indexed by.
+    uint64_t hash = 0x9E3779B97F4A7C15ULL ^ id.size();
+    const auto mix = [&hash](uint64_t word) { hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL; };
+    const auto load = [&id](size_t at) {
+        uint64_t word;
+        std::memcpy(&word, id.data() + at, sizeof word);
+        return word;
+    };
+    if (id.size() < 8) {
+        uint64_t word = 0;
+        for (const char c : id) {
+            word = (word << 8) | static_cast<unsigned char>(c);
+        }
+        mix(word);
+    } else {
+        for (size_t at = 0; at + 8 < id.size(); at += 8) {
+            mix(load(at));
+        }
+        mix(load(id.size() - 8));  // the last eight bytes, overlapping the word before
+    }
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ULL;
+    hash ^= hash >> 33;
+    return static_cast<size_t>(hash);
+}
+
+bool CLCValidateMediator2::InsertSeenSbjId(std::string_view subjectId) {
+    if ((m_nSeenSbjIdCount + 1) * 2 > m_vecSeenSbjId.size()) {
+        // At most half full, so that a probe ends soon at a free slot.
+        GrowSeenSbjIds(std::max<size_t>(64, m_vecSeenSbjId.size() * 2));
+    }
+    const size_t hash = IdHash(subjectId);
+    const size_t mask = m_vecSeenSbjId.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        SeenSbjId& slot = m_vecSeenSbjId[at];
+        if (slot.id.data() == nullptr) {
+            slot = {hash, subjectId};
+            ++m_nSeenSbjIdCount;
+            return true;
+        }
+        if (slot.hash == hash && slot.id == subjectId) {
+            return false;
+        }
     }
 }

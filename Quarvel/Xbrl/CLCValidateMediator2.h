@@ -5,11 +5,10 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "CLCAccountBook2.h"
 #include "CLCKamokuCodeListCSV.h"
@@ -29,20 +28,26 @@ public:
     public:
         enum State { kOpen = 1, kClosed = 2 };
 
-        bool add(int layer, const std::string& subjectId);
+        bool add(int layer, std::string_view subjectId);
         // Closes every tuple open at this layer or deeper (a layer past the int range closes
         // none).
-        void close(int64_t layer);
-        void clear(int layer, const std::string& subjectId);
+        void close(int64_t layer) {
+            if (!m_mapOpenByLayer.empty()) {  // none open: the common case, twice per item
+                CloseOpen(layer);
+            }
+        }
+        void clear(int layer, std::string_view subjectId);
         // With a tuple open at exactly this layer: 0 unknown, 1 open, 2 closed. Otherwise:
         // 0 unknown, 3 known.
-        int getCheckType(int layer, const std::string& subjectId) const;
-        bool isOpenType(const std::string& subjectId) const;
-        bool isExistTuple(const std::string& subjectId) const;
+        int getCheckType(int layer, std::string_view subjectId) const;
+        bool isOpenType(std::string_view subjectId) const;
+        bool isExistTuple(std::string_view subjectId) const;
 
     private:
+        void CloseOpen(int64_t layer);
+
         std::map<int, std::string> m_mapOpenByLayer;
-        std::map<std::string, int> m_mapTupleState;
+        std::map<std::string, int, std::less<>> m_mapTupleState;
     };
 
     explicit CLCValidateMediator2(const std::string& xbrlType);
@@ -69,19 +74,22 @@ public:
     bool ExecCheckPerItem(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                           const CLCAccountItem2& item);
 
+    // The item must stay as it is for the rest of the statement's walk (its ID is viewed).
     bool checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                              const CLCAccountItem2& item);
     bool checkValidOriginalSubject(const CLCAccountItem2& item, int lineNo);
     bool checkValidStandardSubject(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                                    const CLCAccountItem2& item, int lineNo);
     bool checkValidStandardSubjectValue(const CLCKamokuCodeListCSV::Row& row,
-                                        std::string_view itemType, const std::string& content,
+                                        std::string_view itemType, std::string_view content,
                                         bool isAbstract, int lineNo);
     bool checkValidStandardSubjectRequiredItem(const CLCKamokuCodeListCSV& codeList,
                                                const std::string& kind, const CLCAccountItem2& item,
                                                int lineNo);
     // For a text of the amount form: at most 15 integer digits and 2 decimals.
-    static bool isMoneyRange(const std::string& text);
+    static bool isMoneyRange(std::string_view text);
+    // The same on the digits before and after the point of an amount.
+    static bool IsMoneyRange(size_t integerDigits, size_t fractionDigits);
     // One entry (line, column, code) for every descendant of item, depth first.
     void setErrForChildren(const CLCAccountItem2& item, int column, const std::string& code);
 
@@ -102,18 +110,30 @@ private:
     bool CheckItemItself(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                          const CLCAccountItem2& item);
     CLCAccountBookValidator* ValidatorFor(const std::string& lineType);
-    bool CheckAmount(const std::string& content, int lineNo);
+    bool CheckAmount(std::string_view content, int lineNo);
     bool CheckGrandchildren(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                             const CLCAccountItem2& child);
+    // The items of the statement, its subtrees included.
+    static size_t CountItems(const CLCAccountBook2& book);
+    // What completing the item found, when it was completed from this code list; else null.
+    static const CLCAccountItem2::CodeListMatch* MatchOf(const CLCKamokuCodeListCSV& codeList,
+                                                         const std::string& kind,
+                                                         const CLCAccountItem2& item);
     // The code list row of a standard subject, which the checks read up to column 6.
     static const CLCKamokuCodeListCSV::Row& StandardRow(const CLCKamokuCodeListCSV& codeList,
                                                         const std::string& kind,
-                                                        const std::string& subjectId,
+                                                        const CLCAccountItem2& item,
                                                         size_t minColumns);
-    // The code list row of the subject, or an empty row.
+    // The code list row of the item's subject, or an empty row.
     static const CLCKamokuCodeListCSV::Row& RowOf(const CLCKamokuCodeListCSV& codeList,
                                                   const std::string& kind,
-                                                  const std::string& subjectId);
+                                                  const CLCAccountItem2& item);
+    static size_t IdHash(std::string_view id);
+    // Notes the subject ID as met in the statement being walked; false when it was met before.
+    bool InsertSeenSbjId(std::string_view subjectId);
+    // Forgets the IDs met, keeping room for about `expected` of them.
+    void ClearSeenSbjIds(size_t expected);
+    void GrowSeenSbjIds(size_t slots);
 
     // Hashed and looked up by a view: the subject walk consults them for every item.
     struct TextHash {
@@ -125,11 +145,15 @@ private:
 
     std::string m_strXbrlType;
     bool m_bExistTitle = false;
-    // The subject IDs met so far in the statement being walked; their memory is taken from one
-    // growing buffer (a few items' worth at a time) and given back with the mediator.
-    std::pmr::monotonic_buffer_resource m_seenSbjIdMemory;
-    std::pmr::unordered_set<std::pmr::string, TextHash, std::equal_to<>> m_setSeenSbjId{
-        &m_seenSbjIdMemory};
+    // The subject IDs met so far in the statement being walked, by open addressing (every item
+    // is looked up once). A slot views the ID of an item of the statement: the walk forgets
+    // them when it leaves the statement. A null view marks a free slot.
+    struct SeenSbjId {
+        size_t hash = 0;
+        std::string_view id;
+    };
+    std::vector<SeenSbjId> m_vecSeenSbjId;
+    size_t m_nSeenSbjIdCount = 0;
     // The first name met for each standard subject ID with a code list parent.
     std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> m_mapSbjIdName;
     CLCTupleChecker m_TupleChecker;

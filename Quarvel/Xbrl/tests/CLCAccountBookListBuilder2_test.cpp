@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
+#include <memory>
 
 #include "Xbrl/CLCFinancialStatementsCSV.h"
 #include "Xbrl/CLCXbrlDefine.h"
@@ -90,6 +92,67 @@ TEST_F(BuilderTest, ItemsLearnTheirParentsSubjectId) {
     EXPECT_EQ(top.GetParentSbjId(), "");
     EXPECT_EQ(top.GetChildrenBegin2()->GetParentSbjId(), "A1");
     EXPECT_EQ(top.GetChildrenBegin2()->GetRowNo(), 7);
+}
+
+// The items view one text of their statement, which every copy keeps alive.
+TEST(AccountItems, CopiesKeepTheirTextsAfterTheReaderAndTheOriginalsAreGone) {
+    CLCAccountBookListBuilder2::Books books;
+    {
+        const auto csv =
+            Statement(Header("BS", "貸借対照表") +
+                      std::vector<std::string>{"資産の部,,T,2,A1", "現金及び預金,5,1,3,A11",
+                                               "売掛金,7,1,3,A12", "合計,12,1,2,A9"});
+        CLCAccountBookListBuilder2 builder;
+        std::string name, from, to;
+        ASSERT_TRUE(builder.AnalyzeFinancialStatement(csv, name, from, to));
+        books = builder.GetAccountBook2();
+    }
+    auto moved = std::move(books);
+    const auto& items = moved.front().GetAccountItems2();
+    ASSERT_EQ(items.size(), 2u);
+    CLCAccountItem2 copy = items.front();
+    CLCAccountItem2 child = *std::next(copy.GetChildrenBegin2());
+    moved.clear();
+    EXPECT_EQ(copy.GetSubjectName(), "資産の部");
+    EXPECT_EQ(copy.GetChildrenBegin2()->GetSubjectName(), "現金及び預金");
+    EXPECT_EQ(child.GetSubjectId(), "A12");
+    EXPECT_EQ(child.GetParentSbjId(), "A1");
+    EXPECT_EQ(child.GetContent(), "7");
+    EXPECT_EQ(child.GetRowNo(), 8);
+
+    // A parent read on its own: the child keeps the parent's text too.
+    auto parent = std::make_unique<CLCAccountItem2>();
+    const TestRow parentRow{"親", "", "T", "2", "P1"};
+    const CLCCsvFile::Row row = parentRow;
+    ASSERT_TRUE(parent->SetCsvData(&row, 6));
+    child.SetParentSbjId(*parent);
+    parent.reset();
+    EXPECT_EQ(child.GetParentSbjId(), "P1");
+    EXPECT_EQ(child.GetSubjectId(), "A12");
+}
+
+// Texts of every length up to past the word copies land whole and apart from each other.
+TEST(AccountItems, KeepTextsOfEveryLength) {
+    std::vector<std::string> lines = Header("BS", "貸借対照表");
+    for (size_t size = 0; size <= 40; ++size) {
+        const std::string text(size, static_cast<char>('a' + size % 26));
+        lines.push_back(text + "," + text + ",,1,Z" + text);
+    }
+    const auto csv = Statement(lines);
+    CLCAccountBookListBuilder2 builder;
+    std::string name, from, to;
+    builder.AnalyzeFinancialStatement(csv, name, from, to);
+    TakeErrors();
+    const auto books = builder.GetAccountBook2();
+    ASSERT_EQ(books.front().GetAccountItems2().size(), 41u);
+    size_t size = 0;
+    for (const auto& item : books.front().GetAccountItems2()) {
+        const std::string text(size, static_cast<char>('a' + size % 26));
+        EXPECT_EQ(item.GetSubjectName(), text) << size;
+        EXPECT_EQ(item.GetSubjectId(), "Z" + text) << size;
+        EXPECT_EQ(item.GetContent(), text) << size;
+        ++size;
+    }
 }
 
 TEST_F(BuilderTest, TakesHeaderValuesWhereverTheyStand) {

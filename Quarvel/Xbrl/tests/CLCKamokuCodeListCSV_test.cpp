@@ -61,6 +61,39 @@ TEST(KamokuCodeList, FirstRowOfARepeatedNameWinsAndBothAreChildren) {
     EXPECT_EQ(ChildNames(list, "PL", "Q").size(), 1u);
 }
 
+// The indexed lists are kept for the process while their file stays the same.
+TEST(KamokuCodeList, AChangedFileIsIndexedAgainAndTheOldIndexStaysWithItsHolders) {
+    TempFolder folder;
+    folder.WriteSjis("kamokuCodeList_PL.csv", "X,,,,,P,,0\r\nY,,,,,,,\r\n");
+    CLCKamokuCodeListCSV before;
+    ASSERT_TRUE(before.ReadCsvFile(folder.path(), Books({"PL"})));
+    CLCKamokuCodeListCSV unchanged;
+    ASSERT_TRUE(unchanged.ReadCsvFile(folder.path(), Books({"PL"})));
+    EXPECT_NE(before.ListSerial("PL"), 0u);
+    EXPECT_EQ(unchanged.ListSerial("PL"), before.ListSerial("PL"));
+    EXPECT_EQ(unchanged.FindRow("PL", "X"), before.FindRow("PL", "X"));  // one index, shared
+
+    folder.WriteSjis("kamokuCodeList_PL.csv", "X,,,,,QQ,,1\r\nZ-1,,,,,,,\r\n");
+    CLCKamokuCodeListCSV after;
+    ASSERT_TRUE(after.ReadCsvFile(folder.path(), Books({"PL"})));
+    EXPECT_NE(after.ListSerial("PL"), before.ListSerial("PL"));
+    CLCKamokuCodeListCSV::Row row;
+    ASSERT_TRUE(after.GetRow("PL", "X", row));
+    EXPECT_EQ(row[5], "QQ");
+    EXPECT_EQ(ChildNames(after, "PL", "QQ"), (std::vector<std::string>{"PL_X/X/1"}));
+    EXPECT_TRUE(ChildNames(after, "PL", "P").empty());
+    EXPECT_FALSE(after.GetRow("PL", "Y", row));
+    // A listed name with a hyphen is found like any other.
+    EXPECT_TRUE(after.GetRow("PL", "Z-1", row));
+    EXPECT_FALSE(after.GetRow("PL", "Z-2", row));
+    EXPECT_FALSE(after.GetRow("PL", "Z-12", row));  // longer than every listed name
+
+    ASSERT_TRUE(before.GetRow("PL", "X", row));
+    EXPECT_EQ(row[5], "P");
+    EXPECT_TRUE(before.GetRow("PL", "Y", row));
+    EXPECT_EQ(before.ListSerial("BS"), 0u);
+}
+
 TEST(KamokuCodeList, UnusableListsFailWithTheGenericError) {
     struct Case {
         const char* what;

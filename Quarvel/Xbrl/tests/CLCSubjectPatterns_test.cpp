@@ -60,7 +60,25 @@ TEST(SubjectPatterns, AgreeWithTheirRegularExpressions) {
         } else {
             EXPECT_EQ(split, "unchanged") << text;
         }
-        EXPECT_EQ(CLCSubjectPatterns::IsAmountForm(text), amount.rgx(text)) << "[" << text << "]";
+        std::string_view view;
+        EXPECT_EQ(CLCSubjectPatterns::SplitCompanySubjectId(text, view), regexSplits) << text;
+        if (regexSplits) {
+            EXPECT_EQ(view, groups.at(1)) << text;
+        }
+        std::vector<std::string> number;
+        const bool isAmount = amount.rgx(text, number);
+        EXPECT_EQ(CLCSubjectPatterns::IsAmountForm(text), isAmount) << "[" << text << "]";
+        size_t integerDigits = 99;
+        size_t fractionDigits = 99;
+        EXPECT_EQ(CLCSubjectPatterns::IsAmountForm(text, integerDigits, fractionDigits), isAmount)
+            << "[" << text << "]";
+        if (isAmount) {
+            // The digits the range check is about: around the point the pattern's group holds.
+            const size_t sign = text[0] == '-' || text[0] == '+' ? 1 : 0;
+            const size_t point = number.at(1).size();
+            EXPECT_EQ(integerDigits, text.size() - sign - point) << text;
+            EXPECT_EQ(fractionDigits, point == 0 ? 0 : point - 1) << text;
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 
 #include "Xbrl/CLCAccountBookListBuilder2.h"
@@ -262,6 +264,92 @@ TEST(SubjectChecks, SubjectsAgainstTheCodeList) {
     for (const auto& c : cases) {
         EXPECT_EQ(SubjectErrors(c.lines), c.errors) << c.what;
     }
+}
+
+// Items remember the code list rows their completion found; the walk trusts them only for the
+// code list that completed them.
+TEST(SubjectChecks, TheWalkFollowsTheCodeListItIsGiven) {
+    CLCUtility::ClearErrorInfo();
+    TempFolder other;
+    other.WriteSjis("kamokuCodeList_BS.csv",
+                    "A1,instant,,true,,,資産,xbrli:item,2,\r\n"
+                    "A11,instant,debit,,,A9,現金,xbrli:item,3,\r\n"
+                    "A9,instant,debit,,,,資産合計,xbrli:item,2,\r\n");
+    CLCAccountBookListBuilder2::Books books;
+    CLCKamokuCodeListCSV codeList;
+    {
+        const auto csv = Statement(Bs({"資産,,T,2,A1", "現金,1,1,3,A11", "保険,1,1,3,A1-01"}));
+        CLCAccountBookListBuilder2 builder;
+        std::string name, from, to;
+        ASSERT_TRUE(builder.AnalyzeFinancialStatement(csv, name, from, to));
+        ASSERT_TRUE(codeList.ReadCsvFile(TestResourceFolder(), builder.AccountBooks()));
+        ASSERT_TRUE(builder.SetPropertyAfterLayered(codeList));
+        books = builder.TakeAccountBooks();
+    }
+    const auto copies = books;
+    CLCKamokuCodeListCSV otherList;
+    ASSERT_TRUE(otherList.ReadCsvFile(other.path(), books));
+    struct Case {
+        const char* what;
+        const CLCAccountBookListBuilder2::Books* books;
+        const CLCKamokuCodeListCSV* codeList;
+        std::string errors;
+    } cases[] = {
+        {"the completing list", &books, &codeList, ""},
+        {"copies, the completing list", &copies, &codeList, ""},
+        {"another list: A11 belongs under A9", &books, &otherList, "0007-00005-HCL8260E"},
+        {"copies, another list", &copies, &otherList, "0007-00005-HCL8260E"},
+    };
+    for (const auto& c : cases) {
+        CLCValidateMediator2 mediator("-");
+        EXPECT_EQ(mediator.ExecCheckAfterLayered(*c.books, *c.codeList), c.errors.empty())
+            << c.what;
+        EXPECT_EQ(TakeErrors(), c.errors) << c.what;
+    }
+}
+
+TEST(SubjectChecks, RepeatedIdsAmongManyAreEachReported) {
+    std::vector<std::string> items;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        const int id = i % 1000 == 999 ? i - 500 : i;  // every thousandth repeats an earlier one
+        items.push_back("保険,1,1,2,A9-" + std::to_string(id));
+        if (id != i) {
+            char entry[32];
+            std::snprintf(entry, sizeof entry, "%s%04d-00005-HCL8090E", expected.empty() ? "" : ",",
+                          6 + i);
+            expected += entry;
+        }
+    }
+    EXPECT_EQ(SubjectErrors(Bs(items)), expected);
+}
+
+// Straight calls keep the IDs met between them, however many there are.
+TEST(SubjectChecks, OverlapCheckRemembersIdsAcrossCalls) {
+    CLCUtility::ClearErrorInfo();
+    std::vector<std::string> items;
+    for (int i = 0; i < 300; ++i) {
+        items.push_back("保険,1,1,2,A9-" + std::to_string(i));
+    }
+    items.push_back("保険,1,1,2,Z9-1");  // an unknown section: reported elsewhere, not here
+    const auto csv = Statement(Bs(items));
+    CLCAccountBookListBuilder2 builder;
+    std::string name, from, to;
+    ASSERT_TRUE(builder.AnalyzeFinancialStatement(csv, name, from, to));
+    CLCKamokuCodeListCSV codeList;
+    ASSERT_TRUE(codeList.ReadCsvFile(TestResourceFolder(), builder.AccountBooks()));
+    const auto& top = builder.AccountBooks().front().GetAccountItems2();
+    CLCValidateMediator2 mediator("-");
+    for (int pass = 0; pass < 2; ++pass) {
+        size_t passed = 0;
+        for (const auto& item : top) {
+            passed += mediator.checkOverlapSBJCode(codeList, "BS", item) ? 1 : 0;
+        }
+        EXPECT_EQ(passed, pass == 0 ? top.size() : 1u);
+    }
+    const std::string errors = TakeErrors();
+    EXPECT_EQ(errors.substr(0, 19), "0006-00005-HCL8090E");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), ','), 299);
 }
 
 TEST(SubjectChecks, TuplesFollowTheirCodeList) {

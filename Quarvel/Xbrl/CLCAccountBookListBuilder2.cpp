@@ -30,8 +30,11 @@ bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialSta
     try {
         m_listAccountBook2.clear();
         CLCAccountBook2 book;
-        std::vector<PendingItem> pending;
-        pending.reserve(csv.GetLineCount());
+        // The items of every statement view one copy of the reader's text.
+        const std::string& csvText = csv.GetCSVData();
+        const auto text =
+            CLCAccountItem2::SharedText::Copy(csvText.data(), csvText.data() + csvText.size());
+        Layering layering;
         bool result = true;
         int lastARow = 0;
         int lineNo = 0;
@@ -51,11 +54,10 @@ bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialSta
                                                          : fiscalYearTo;
                 target = row[1];
             } else if (lineType == "A") {
-                if (!pending.empty()) {
-                    if (!commitAccountItemList(book, pending)) {
+                if (!layering.pending.empty()) {
+                    if (!commitAccountItemList(book, csv, text, layering)) {
                         result = false;
                     }
-                    pending.clear();
                 }
                 // Even after a statement without items: the name of an earlier kind must not
                 // pass for the title of an unknown one.
@@ -79,11 +81,11 @@ bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialSta
                     item.SetCsvData(&row, lineNo);  // the item's own failure first
                     return Fail(__LINE__, kFunction);
                 }
-                const auto fields = CLCAccountItem2::RowFields::Of(row);
-                pending.push_back({fields, lineNo, CLCPublicFunction::DecimalPrefix(fields.layer)});
+                FindParent(static_cast<uint32_t>(lineNo - 1),
+                           CLCPublicFunction::DecimalPrefix(row[3]), layering);
             }
         }
-        const bool committed = commitAccountItemList(book, pending);
+        const bool committed = commitAccountItemList(book, csv, text, layering);
         return result && committed;
     } catch (...) {
         return Fail(__LINE__, kFunction);
@@ -91,81 +93,70 @@ bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialSta
 }
 
 bool CLCAccountBookListBuilder2::commitAccountItemList(CLCAccountBook2& book,
-                                                       const std::vector<PendingItem>& items) {
+                                                       const CLCFinancialStatementsCSV& csv,
+                                                       const CLCAccountItem2::SharedText& text,
+                                                       Layering& layering) {
+    for (const uint32_t rowIndex : layering.skippedLayerRows) {
+        CLCUtility::AddCsvErrorInfo(static_cast<int>(rowIndex) + 1, 4, "HCL8270E");
+    }
+    const bool layered = layering.skippedLayerRows.empty();
     CLCAccountBook2::Items top;
-    const bool layered = ConstructLayeredAccountItems(items, top);
+    ConstructLayeredAccountItems(csv, text, layering, top);
+    layering.pending.clear();
+    layering.open.clear();
+    layering.topCount = 0;
+    layering.skippedLayerRows.clear();
     if (!IntegrateBookData(book, top)) {
         throw std::runtime_error("statement could not be stored");
     }
     return layered;
 }
 
-bool CLCAccountBookListBuilder2::FindParents(const std::vector<PendingItem>& items,
-                                             std::vector<Placement>& placements, size_t& topCount) {
+void CLCAccountBookListBuilder2::FindParent(uint32_t rowIndex, int layer, Layering& layering) {
     // The top level stands for layer 1: an item of layer 1 or less is a top-level item that
-    // never receives children. `open` holds the items still open for children, innermost last;
-    // the stack, not the call depth, follows the layers.
+    // never receives children.
     constexpr int kTopLayer = 1;
-    struct Open {
-        size_t position;
-        int layer;
-    };
-    std::vector<Open> open;
-    bool result = true;
-    placements.assign(items.size(), Placement{});
-    topCount = 0;
-    for (size_t position = 0; position < items.size(); ++position) {
-        const int layer = items[position].layer;
-        while (!open.empty() && open.back().layer >= layer) {
-            open.pop_back();
-        }
-        const int layerAbove = open.empty() ? kTopLayer : open.back().layer;
-        if (layerAbove < layer && layer >= 2 && layer <= kMaxCheckedLayer &&
-            layer != layerAbove + 1) {
-            CLCUtility::AddCsvErrorInfo(items[position].lineNo, 4, "HCL8270E");
-            result = false;
-        }
-        if (open.empty()) {
-            ++topCount;
-        } else {
-            placements[position].parent = open.back().position;
-            ++placements[open.back().position].childCount;
-        }
-        if (layerAbove < layer) {
-            open.push_back({position, layer});
-        }
+    auto& open = layering.open;
+    while (!open.empty() && open.back().layer >= layer) {
+        open.pop_back();
     }
-    return result;
+    const int layerAbove = open.empty() ? kTopLayer : open.back().layer;
+    if (layerAbove < layer && layer >= 2 && layer <= kMaxCheckedLayer && layer != layerAbove + 1) {
+        layering.skippedLayerRows.push_back(rowIndex);
+    }
+    const auto position = static_cast<uint32_t>(layering.pending.size());
+    uint32_t parent = Layering::kTop;
+    if (open.empty()) {
+        ++layering.topCount;
+    } else {
+        parent = open.back().position;
+        ++layering.pending[parent].childCount;
+    }
+    layering.pending.push_back({rowIndex, layer, parent, 0, nullptr});
+    if (layerAbove < layer) {
+        open.push_back({position, layer});
+    }
 }
 
-bool CLCAccountBookListBuilder2::ConstructLayeredAccountItems(const std::vector<PendingItem>& items,
-                                                              CLCAccountBook2::Items& top) {
-    std::vector<Placement> placements;
-    size_t topCount = 0;
-    const bool result = FindParents(items, placements, topCount);
-    // Room for every child first, so that no item moves once made.
-    top.clear();
-    top.reserve(topCount);
-    // One text for the texts of all items.
-    size_t textSize = 0;
-    for (const PendingItem& pending : items) {
-        textSize += pending.fields.TextSize();
-    }
-    CLCAccountItem2::TextBuffer buffer(textSize);
-    for (size_t position = 0; position < items.size(); ++position) {
-        Placement& placement = placements[position];
-        CLCAccountItem2* parent =
-            placement.parent == kTop ? nullptr : placements[placement.parent].item;
-        CLCAccountItem2& item = parent == nullptr ? top.emplace_back() : parent->NewChild();
-        const PendingItem& pending = items[position];
-        item.SetCsvData(pending.fields, pending.lineNo, pending.layer, buffer);
-        if (parent != nullptr) {
-            item.SetParentSbjId(*parent);
+void CLCAccountBookListBuilder2::ConstructLayeredAccountItems(
+    const CLCFinancialStatementsCSV& csv, const CLCAccountItem2::SharedText& text,
+    Layering& layering, CLCAccountBook2::Items& top) {
+    top.reserve(layering.topCount);
+    for (Layering::Pending& pending : layering.pending) {
+        const CLCAccountItem2::RowFields fields =
+            CLCAccountItem2::RowFields::Of(csv.GetRow(pending.rowIndex));
+        const int lineNo = static_cast<int>(pending.rowIndex) + 1;
+        CLCAccountItem2* item;
+        if (pending.parent == Layering::kTop) {
+            item = &top.emplace_back(fields, lineNo, pending.layer, text);
+        } else {
+            CLCAccountItem2& parent = *layering.pending[pending.parent].item;
+            item = &parent.NewChild(fields, lineNo, pending.layer, text);
+            item->SetParentSbjId(parent);
         }
-        item.ReserveChildren(placement.childCount);
-        placement.item = &item;
+        item->ReserveChildren(pending.childCount);
+        pending.item = item;
     }
-    return result;
 }
 
 bool CLCAccountBookListBuilder2::IntegrateBookData(CLCAccountBook2& book,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <stdexcept>
 #include <string>
@@ -57,31 +58,41 @@ public:
         return true;
     }
 
-    // An item row of the statement being read, before it is layered.
-    struct PendingItem {
-        CLCAccountItem2::RowFields fields;
-        int lineNo = 0;
-        int layer = 0;
+    // The item rows of the statement being read, each with the place it takes in the tree, and
+    // the rows still open for children (innermost last: the stack, not the call depth, follows
+    // the layers). The items are made when the statement is complete, each where it stays.
+    struct Layering {
+        static constexpr uint32_t kTop = UINT32_MAX;
+        struct Pending {
+            uint32_t rowIndex;
+            int layer;
+            uint32_t parent;  // the pending row it is a child of; kTop: a top-level item
+            uint32_t childCount;
+            CLCAccountItem2* item;  // once made
+        };
+        struct Open {
+            uint32_t position;
+            int layer;
+        };
+        std::vector<Pending> pending;
+        std::vector<Open> open;
+        uint32_t topCount = 0;
+        std::vector<uint32_t> skippedLayerRows;  // reported when the statement is complete
     };
 
-    bool commitAccountItemList(CLCAccountBook2& book, const std::vector<PendingItem>& items);
-    // Builds the statement's tree in place: every item is made where it stays (no item is moved)
-    // and each list of children is allocated once. False (HCL8270E) where a layer is skipped.
-    bool ConstructLayeredAccountItems(const std::vector<PendingItem>& items,
-                                      CLCAccountBook2::Items& top);
+    // Makes and stores the statement read so far; false (HCL8270E for each) where a layer is
+    // skipped.
+    bool commitAccountItemList(CLCAccountBook2& book, const CLCFinancialStatementsCSV& csv,
+                               const CLCAccountItem2::SharedText& text, Layering& layering);
+    // Notes where the item row goes: under the nearest open row of a shallower layer.
+    static void FindParent(uint32_t rowIndex, int layer, Layering& layering);
+    // Makes the statement's items in place: every item is made where it stays and each list of
+    // children is allocated once.
+    static void ConstructLayeredAccountItems(const CLCFinancialStatementsCSV& csv,
+                                             const CLCAccountItem2::SharedText& text,
+                                             Layering& layering, CLCAccountBook2::Items& top);
     virtual bool IntegrateBookData(CLCAccountBook2& book, CLCAccountBook2::Items& items);
 
 private:
-    static constexpr size_t kTop = static_cast<size_t>(-1);
-    // Where a pending item goes in the tree.
-    struct Placement {
-        size_t parent = kTop;  // the pending item it is a child of; kTop: a top-level item
-        size_t childCount = 0;
-        CLCAccountItem2* item = nullptr;  // once made
-    };
-    // Each item's parent and the children of each; false (HCL8270E) where a layer is skipped.
-    static bool FindParents(const std::vector<PendingItem>& items,
-                            std::vector<Placement>& placements, size_t& topCount);
-
     Books m_listAccountBook2;
 };

@@ -2,6 +2,29 @@
 
 #include "CLCXbrlDefine.h"
 
+namespace {
+std::string_view ItemTypeOf(std::string_view typeCode) {
+    if (typeCode == xbrl::TYPE_MONETARY) {
+        return xbrl::kMonetaryItemType;
+    }
+    if (typeCode == xbrl::TYPE_STRING || typeCode == xbrl::TYPE_TITLE) {
+        return xbrl::kStringItemType;
+    }
+    return typeCode.empty() ? xbrl::kEmptyItemType : xbrl::kInvalidItemType;
+}
+}  // namespace
+
+CLCAccountItem::CLCAccountItem(int rowNo, const std::shared_ptr<const char[]>& text,
+                               std::string_view subjectId, std::string_view name,
+                               std::string_view content, std::string_view typeCode)
+    : m_nRowNo(rowNo),
+      m_pText(text),
+      m_strSubjectId(subjectId),
+      m_strSubjectName(name),
+      m_strRawContent(content),
+      m_strItemType(ItemTypeOf(typeCode)),
+      m_bAbstract(typeCode == xbrl::TYPE_TITLE) {}
+
 void CLCAccountItem::InitializeMember() {
     m_nRowNo = 0;
     m_pText.reset();

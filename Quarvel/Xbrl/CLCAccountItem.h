@@ -17,6 +17,9 @@ public:
     CLCAccountItem& operator=(const CLCAccountItem&) = default;
     CLCAccountItem(CLCAccountItem&&) noexcept = default;
     CLCAccountItem& operator=(CLCAccountItem&&) noexcept = default;
+    // An item whose texts view `text`; typeCode is column 3 of its row.
+    CLCAccountItem(int rowNo, const std::shared_ptr<const char[]>& text, std::string_view subjectId,
+                   std::string_view name, std::string_view content, std::string_view typeCode);
 
     virtual void InitializeMember();
     // The base class reads nothing.

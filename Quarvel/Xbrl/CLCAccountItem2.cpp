@@ -1,8 +1,10 @@
 #include "CLCAccountItem2.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -24,40 +26,6 @@ bool Fail(int64_t line, const char* function, const char* message) {
     return false;
 }
 
-// Copies a field into the statement's text. The fields are short: up to sixteen bytes are moved
-// as two overlapping words (each within the field), which costs less than a call.
-void CopyField(std::string_view field, char* to) {
-    const char* from = field.data();
-    const size_t size = field.size();
-    const auto move = [&](size_t at, auto word) {
-        std::memcpy(&word, from + at, sizeof word);
-        std::memcpy(to + at, &word, sizeof word);
-    };
-    if (size > 16) {
-        std::memcpy(to, from, size);
-    } else if (size >= 8) {
-        move(0, uint64_t{});
-        move(size - 8, uint64_t{});
-    } else if (size >= 4) {
-        move(0, uint32_t{});
-        move(size - 4, uint32_t{});
-    } else if (size >= 2) {
-        move(0, uint16_t{});
-        move(size - 2, uint16_t{});
-    } else if (size == 1) {
-        to[0] = from[0];
-    }
-}
-
-std::string_view ItemTypeOf(std::string_view typeCode) {
-    if (typeCode == xbrl::TYPE_MONETARY) {
-        return xbrl::kMonetaryItemType;
-    }
-    if (typeCode == xbrl::TYPE_STRING || typeCode == xbrl::TYPE_TITLE) {
-        return xbrl::kStringItemType;
-    }
-    return typeCode.empty() ? xbrl::kEmptyItemType : xbrl::kInvalidItemType;
-}
 }  // namespace
 
 CLCAccountItem2::~CLCAccountItem2() {
@@ -164,42 +132,54 @@ bool CLCAccountItem2::SetCsvData(const CLCCsvFile::Row* row, int lineNo) {
         return Fail(__LINE__, "CLCAccountItem2::SetCsvData", xbrl::kUnexpectedError);
     }
     const RowFields fields = RowFields::Of(*row);
-    TextBuffer buffer(fields.TextSize());
-    SetCsvData(fields, lineNo, CLCPublicFunction::DecimalPrefix(fields.layer), buffer);
+    // A text of its own, spanning the fields it keeps.
+    const char* begin = fields.name.data();
+    const char* end = fields.name.data() + fields.name.size();
+    for (const std::string_view field : {fields.content, fields.subjectId}) {
+        begin = std::min(begin, field.data(), std::less<>());
+        end = std::max(end, field.data() + field.size(), std::less<>());
+    }
+    const CLCAccountItem2 read(fields, lineNo, CLCPublicFunction::DecimalPrefix(fields.layer),
+                               SharedText::Copy(begin, end));
+    // The tuple marks and the children stay as they are.
+    const bool tuple = m_bTuple;
+    const bool innerTuple = m_bInnerTuple;
+    static_cast<CLCAccountItem&>(*this) = static_cast<const CLCAccountItem&>(read);
+    m_bTuple = tuple;
+    m_bInnerTuple = innerTuple;
+    m_nLayerNo = read.m_nLayerNo;
+    m_pParentText.reset();
+    m_codeListMatch = {};
     return true;
 }
 
-CLCAccountItem2::TextBuffer::TextBuffer(size_t bytes)
-    : text(std::make_shared_for_overwrite<char[]>(bytes)), size(bytes) {}
+CLCAccountItem2::SharedText CLCAccountItem2::SharedText::Copy(const char* begin, const char* end) {
+    const auto size = static_cast<size_t>(end - begin);
+    std::shared_ptr<char[]> text = std::make_shared_for_overwrite<char[]>(size);
+    if (size != 0) {
+        std::memcpy(text.get(), begin, size);
+    }
+    return {std::move(text), begin, size};
+}
+
+std::string_view CLCAccountItem2::SharedText::View(std::string_view field) const {
+    const auto from = reinterpret_cast<uintptr_t>(source);
+    const auto at = reinterpret_cast<uintptr_t>(field.data());
+    if (at < from || at - from > size || size - (at - from) < field.size()) {
+        throw std::logic_error("field outside the text");
+    }
+    return {text.get() + (at - from), field.size()};
+}
 
 CLCAccountItem2::RowFields CLCAccountItem2::RowFields::Of(const CLCCsvFile::Row& row) {
     return {row[0], row[1], row[2], row[3], row[4]};
 }
 
-void CLCAccountItem2::SetCsvData(const RowFields& fields, int lineNo, int layer,
-                                 TextBuffer& buffer) {
-    if (buffer.size < buffer.used || buffer.size - buffer.used < fields.TextSize()) {
-        throw std::logic_error("no room for the item's texts");
-    }
-    const auto copy = [&buffer](std::string_view field) {
-        char* at = buffer.text.get() + buffer.used;
-        CopyField(field, at);
-        buffer.used += field.size();
-        return std::string_view(at, field.size());
-    };
-    m_nRowNo = lineNo;
-    m_nLayerNo = layer;
-    m_pText = buffer.text;
-    m_pParentText.reset();
-    m_strSubjectId = copy(fields.subjectId);
-    m_strSubjectName = copy(fields.name);
-    m_strParentSbjId = {};
-    m_strRawContent = copy(fields.content);
-    m_strItemType = ItemTypeOf(fields.typeCode);
-    m_bAbstract = fields.typeCode == xbrl::TYPE_TITLE;
-    m_bOriginalSubject = false;
-    m_codeListMatch = {};
-}
+CLCAccountItem2::CLCAccountItem2(const RowFields& fields, int lineNo, int layer,
+                                 const SharedText& text)
+    : CLCAccountItem(lineNo, text.text, text.View(fields.subjectId), text.View(fields.name),
+                     text.View(fields.content), fields.typeCode),
+      m_nLayerNo(layer) {}
 
 void CLCAccountItem2::SetParentSbjId(const CLCAccountItem2& parent) {
     m_strParentSbjId = parent.m_strSubjectId;

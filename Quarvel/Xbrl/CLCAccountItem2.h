@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CLCAccountItem.h"
@@ -48,22 +49,30 @@ public:
         // The bytes of the texts an item keeps.
         size_t TextSize() const { return name.size() + content.size() + subjectId.size(); }
     };
-    // Room for the texts of items, filled one item after another; the items keep it alive.
-    struct TextBuffer {
-        explicit TextBuffer(size_t bytes);
-        std::shared_ptr<char[]> text;
+    // A copy of a reader's text, which items view at the offsets their fields have there: one
+    // copy serves every item of a file, and the items keep it alive.
+    struct SharedText {
+        std::shared_ptr<const char[]> text;
+        const char* source = nullptr;  // the reader's text that was copied
         size_t size = 0;
-        size_t used = 0;
+        // Copies the bytes from begin to end.
+        static SharedText Copy(const char* begin, const char* end);
+        // The copy of a field of the reader's text (std::logic_error for one outside it).
+        std::string_view View(std::string_view field) const;
     };
-    // The same for fields whose layer number has been read already. Their texts are copied into
-    // the buffer (which must have room for TextSize() more bytes) and viewed there.
-    void SetCsvData(const RowFields& fields, int lineNo, int layer, TextBuffer& buffer);
+    // An item of the fields, whose layer number has been read already; its texts view `text`,
+    // which the fields lie in.
+    CLCAccountItem2(const RowFields& fields, int lineNo, int layer, const SharedText& text);
     // Appends a copy of the child (with its subtree); sets *added.
     bool SetChild(const CLCAccountItem2* child, bool* added);
     // The same, taking the child over instead of copying it.
     bool SetChild(CLCAccountItem2&& child, bool* added);
-    // Appends an empty child and returns it.
-    CLCAccountItem2& NewChild() { return m_listChildren2.emplace_back(); }
+    // Appends a child made of the arguments (see the constructor) and returns it. Moves the
+    // earlier children, not their subtrees.
+    template <typename... Args>
+    CLCAccountItem2& NewChild(Args&&... args) {
+        return m_listChildren2.emplace_back(std::forward<Args>(args)...);
+    }
     void ReserveChildren(size_t count) { m_listChildren2.reserve(count); }
     // Hands the children over, leaving none.
     Children ReleaseChildren2() { return std::move(m_listChildren2); }

@@ -131,7 +131,7 @@ std::string CLCPublicFunction::LoadResoucePath(int resourceId) {
     return CLCMacOSNative::appendFilePath(folder, "CLCAccountBookCheckDefinition2.xml");
 }
 
-int CLCPublicFunction::DecimalPrefix(std::string_view text) {
+int CLCPublicFunction::DecimalPrefixOfAny(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
         ++i;

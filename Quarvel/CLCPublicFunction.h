@@ -40,8 +40,20 @@ public:
     static std::string LoadResoucePath(int resourceId);
 
     // The leading decimal number of a text as atoi reads it (white space, an optional sign,
-    // digits; 0 without digits), held to the int range instead of overflowing.
-    static int DecimalPrefix(std::string_view text);
+    // digits; 0 without digits), held to the int range instead of overflowing. Inline for one
+    // or two plain digits: the layer of every item row is read so.
+    static int DecimalPrefix(std::string_view text) {
+        const auto digit = [&text](size_t at) {
+            return static_cast<unsigned>(static_cast<unsigned char>(text[at]) - '0');
+        };
+        if (text.size() == 1 && digit(0) <= 9) {
+            return static_cast<int>(digit(0));
+        }
+        if (text.size() == 2 && digit(0) <= 9 && digit(1) <= 9) {
+            return static_cast<int>(digit(0) * 10 + digit(1));
+        }
+        return DecimalPrefixOfAny(text);
+    }
     // A numeric attribute of a definition file: an optional sign and decimal digits and nothing
     // else, within [min, max]; the empty text of an absent attribute reads as 0 when 0 is in the
     // range. None for anything else, so a value out of range is refused instead of wrapping.
@@ -57,4 +69,6 @@ private:
     static const TrimmedEnds& TrimmedCharacterEnds();
     // StringTrimView of a text that may begin or end with a trimmed character.
     static std::string_view StringTrimEnds(std::string_view text);
+    // DecimalPrefix of any text.
+    static int DecimalPrefixOfAny(std::string_view text);
 };

@@ -162,15 +162,6 @@ CLCAccountItem2::SharedText CLCAccountItem2::SharedText::Copy(const char* begin,
     return {std::move(text), begin, size};
 }
 
-std::string_view CLCAccountItem2::SharedText::View(std::string_view field) const {
-    const auto from = reinterpret_cast<uintptr_t>(source);
-    const auto at = reinterpret_cast<uintptr_t>(field.data());
-    if (at < from || at - from > size || size - (at - from) < field.size()) {
-        throw std::logic_error("field outside the text");
-    }
-    return {text.get() + (at - from), field.size()};
-}
-
 CLCAccountItem2::RowFields CLCAccountItem2::RowFields::Of(const CLCCsvFile::Row& row) {
     return {row[0], row[1], row[2], row[3], row[4]};
 }

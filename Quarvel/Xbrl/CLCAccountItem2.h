@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,7 +60,14 @@ public:
         // Copies the bytes from begin to end.
         static SharedText Copy(const char* begin, const char* end);
         // The copy of a field of the reader's text (std::logic_error for one outside it).
-        std::string_view View(std::string_view field) const;
+        std::string_view View(std::string_view field) const {
+            const auto offset =
+                reinterpret_cast<uintptr_t>(field.data()) - reinterpret_cast<uintptr_t>(source);
+            if (offset > size || size - offset < field.size()) {
+                throw std::logic_error("field outside the text");
+            }
+            return {text.get() + offset, field.size()};
+        }
     };
     // An item of the fields, whose layer number has been read already; its texts view `text`,
     // which the fields lie in.
@@ -100,7 +109,7 @@ private:
     // The element name last looked up for a company subject and whether it is listed: the
     // company subjects of one section share it.
     struct ElementLookup {
-        std::string name;
+        std::string_view name;  // viewing the text of the item it was met in
         bool known = false;
         bool done = false;
     };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -107,6 +108,53 @@ TEST(Trimming, EveryTrimmedCharacterGoesAtEitherEndAndNoOther) {
             << std::hex << c;
         ASSERT_EQ(CLCPublicFunction::StringTrimView(utf8 + "x"), trimmed ? "x" : utf8 + "x")
             << std::hex << c;
+    }
+}
+
+// Short texts take the inline path, the rest the general one: both read as atoi does, held to
+// the int range.
+TEST(DecimalPrefix, ReadsLikeAtoiWithinTheIntRange) {
+    const struct {
+        std::string text;
+        int value;
+    } cases[] = {
+        {"", 0},
+        {"0", 0},
+        {"7", 7},
+        {"42", 42},
+        {"09", 9},
+        {"4a", 4},
+        {"a4", 0},
+        {"/", 0},
+        {":", 0},
+        {"-", 0},
+        {"-3", -3},
+        {"+3", 3},
+        {" 3", 3},
+        {"3 ", 3},
+        {"\t12", 12},
+        {"123", 123},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-99999999999", INT_MIN},
+        {std::string("1\0", 2), 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CLCPublicFunction::DecimalPrefix(c.text), c.value) << c.text;
+        if (c.text.find('\0') == std::string::npos && c.text != "2147483648" &&
+            c.text != "-99999999999") {
+            EXPECT_EQ(CLCPublicFunction::DecimalPrefix(c.text), std::atoi(c.text.c_str()))
+                << c.text;
+        }
+    }
+    // Every byte alone and after a digit.
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const bool digit = byte >= '0' && byte <= '9';
+        EXPECT_EQ(CLCPublicFunction::DecimalPrefix(std::string(1, c)), digit ? byte - '0' : 0);
+        EXPECT_EQ(CLCPublicFunction::DecimalPrefix(std::string{'5', c}),
+                  digit ? 50 + byte - '0' : 5);
     }
 }
 

@@ -35,6 +35,7 @@ bool CLCAccountBookListBuilder2::AnalyzeFinancialStatement(const CLCFinancialSta
         const auto text =
             CLCAccountItem2::SharedText::Copy(csvText.data(), csvText.data() + csvText.size());
         Layering layering;
+        layering.pending.reserve(csv.GetLineCount());
         bool result = true;
         int lastARow = 0;
         int lineNo = 0;

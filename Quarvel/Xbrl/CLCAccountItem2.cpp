@@ -162,10 +162,6 @@ CLCAccountItem2::SharedText CLCAccountItem2::SharedText::Copy(const char* begin,
     return {std::move(text), begin, size};
 }
 
-CLCAccountItem2::RowFields CLCAccountItem2::RowFields::Of(const CLCCsvFile::Row& row) {
-    return {row[0], row[1], row[2], row[3], row[4]};
-}
-
 CLCAccountItem2::CLCAccountItem2(const RowFields& fields, int lineNo, int layer,
                                  const SharedText& text)
     : CLCAccountItem(lineNo, text.text, text.View(fields.subjectId), text.View(fields.name),
@@ -202,9 +198,8 @@ bool CLCAccountItem2::getKamokuCode(std::string_view id, std::string& code) cons
 }
 
 CLCAccountItem2::Completion CLCAccountItem2::CompleteFromCodeList(
-    const std::string& kind, const CLCKamokuCodeListCSV& codeList, uint64_t listSerial,
-    ElementLookup& lastElement) {
-    const CLCKamokuCodeListCSV::Row* row = codeList.FindRow(kind, m_strSubjectId);
+    const CLCKamokuCodeListCSV::KindIndex* list, uint64_t listSerial, ElementLookup& lastElement) {
+    const CLCKamokuCodeListCSV::Row* row = CLCKamokuCodeListCSV::FindRow(list, m_strSubjectId);
     m_codeListMatch = {listSerial, row, false};
     if (row == nullptr) {
         m_bOriginalSubject = true;
@@ -215,7 +210,7 @@ CLCAccountItem2::Completion CLCAccountItem2::CompleteFromCodeList(
         if (CLCSubjectPatterns::SplitCompanySubjectId(m_strSubjectId, element)) {
             if (!lastElement.done || lastElement.name != element) {
                 lastElement.name = element;
-                lastElement.known = codeList.FindRow(kind, element) != nullptr;
+                lastElement.known = CLCKamokuCodeListCSV::FindRow(list, element) != nullptr;
                 lastElement.done = true;
             }
             m_codeListMatch.knownElement = lastElement.known;
@@ -244,14 +239,14 @@ bool CLCAccountItem2::SetAttrFromKamokuListProperty(const std::string& kind,
     try {
         bool result = true;
         const uint64_t listSerial = codeList.ListSerial(kind);
+        const CLCKamokuCodeListCSV::KindIndex* list = codeList.FindKind(kind);
         ElementLookup lastElement;
         // Depth first in file order, with a work list instead of one call per level.
         std::vector<CLCAccountItem2*> pending{this};
         while (!pending.empty()) {
             CLCAccountItem2* item = pending.back();
             pending.pop_back();
-            const Completion completion =
-                item->CompleteFromCodeList(kind, codeList, listSerial, lastElement);
+            const Completion completion = item->CompleteFromCodeList(list, listSerial, lastElement);
             if (completion != Completion::kDone) {
                 result = false;
             }

@@ -47,7 +47,9 @@ public:
         std::string_view layer;      // column 4
         std::string_view subjectId;  // column 5
         // Of a row of at least five columns.
-        static RowFields Of(const CLCCsvFile::Row& row);
+        static RowFields Of(const CLCCsvFile::Row& row) {
+            return {row[0], row[1], row[2], row[3], row[4]};
+        }
         // The bytes of the texts an item keeps.
         size_t TextSize() const { return name.size() + content.size() + subjectId.size(); }
     };
@@ -114,7 +116,7 @@ private:
         bool done = false;
     };
     // Completes this item alone; kBroken (the generic error) leaves its children as they are.
-    Completion CompleteFromCodeList(const std::string& kind, const CLCKamokuCodeListCSV& codeList,
+    Completion CompleteFromCodeList(const CLCKamokuCodeListCSV::KindIndex* list,
                                     uint64_t listSerial, ElementLookup& lastElement);
     // The item's own fields without its children.
     CLCAccountItem2 ShallowCopy() const;

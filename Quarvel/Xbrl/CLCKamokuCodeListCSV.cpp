@@ -207,9 +207,8 @@ bool CLCKamokuCodeListCSV::GetRow(const std::string& kind, const std::string& na
     return true;
 }
 
-const CLCKamokuCodeListCSV::Row* CLCKamokuCodeListCSV::FindRow(std::string_view kind,
-                                                               std::string_view name) const {
-    const KindIndex* index = Find(kind);
+const CLCKamokuCodeListCSV::Row* CLCKamokuCodeListCSV::FindRow(const KindIndex* index,
+                                                               std::string_view name) {
     if (index == nullptr) {
         return nullptr;
     }

@@ -49,7 +49,15 @@ public:
 
     bool GetRow(const std::string& kind, const std::string& name, Row& row) const;
     // The row itself, or null: GetRow without the copy, for the checks that run per item.
-    const Row* FindRow(std::string_view kind, std::string_view name) const;
+    const Row* FindRow(std::string_view kind, std::string_view name) const {
+        return FindRow(FindKind(kind), name);
+    }
+    // One kind's loaded list, for looking up many names in it without looking up the kind.
+    struct KindIndex;
+    // Null when the kind's list is not loaded.
+    const KindIndex* FindKind(std::string_view kind) const { return Find(kind); }
+    // FindRow in the kind's list (null: not loaded).
+    static const Row* FindRow(const KindIndex* index, std::string_view name);
     bool GetChildList(const std::string& kind, const std::string& parentName,
                       std::vector<CHILD_ITEM>& children) const;
     // The children of the parent in list order, or null: GetChildList without the copy.
@@ -71,21 +79,6 @@ private:
     };
     template <typename Value>
     using ByName = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
-    // One kind's list indexed. Built once from the rows of its file and shared, unchanged, by
-    // every code list that loads the same file while it stays the same.
-    struct KindIndex {
-        std::string kind;
-        Rows rows;
-        // The first row of each element name; points into rows.
-        ByName<const Row*> rowByName;
-        // The children of each parent element name.
-        ByName<std::vector<CHILD_ITEM>> childLists;
-        // The longest element name, and whether some name holds a hyphen: a company subject ID
-        // (which always holds one, and is longer than its element name) is mostly not looked up.
-        size_t longestName = 0;
-        bool hyphenInNames = false;
-        uint64_t serial = 0;
-    };
     // One entry per statement kind (at most seven), found by comparing the short kind names.
     using ByKind = std::vector<std::shared_ptr<const KindIndex>>;
 
@@ -98,4 +91,20 @@ private:
     const KindIndex* Find(std::string_view kind) const;
 
     ByKind m_vecIndexByKind;
+};
+
+// One kind's list indexed. Built once from the rows of its file and shared, unchanged, by
+// every code list that loads the same file while it stays the same.
+struct CLCKamokuCodeListCSV::KindIndex {
+    std::string kind;
+    Rows rows;
+    // The first row of each element name; points into rows.
+    ByName<const Row*> rowByName;
+    // The children of each parent element name.
+    ByName<std::vector<CHILD_ITEM>> childLists;
+    // The longest element name, and whether some name holds a hyphen: a company subject ID
+    // (which always holds one, and is longer than its element name) is mostly not looked up.
+    size_t longestName = 0;
+    bool hyphenInNames = false;
+    uint64_t serial = 0;
 };

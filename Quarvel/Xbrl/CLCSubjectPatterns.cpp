@@ -40,9 +40,13 @@ bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string&
 }
 
 bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string_view& code) {
-    // The element name cannot hold a hyphen, so it ends at the first one.
-    const size_t hyphen = id.find('-');
-    if (hyphen == std::string_view::npos) {
+    // The element name cannot hold a hyphen, so it ends at the first one. Looked for by hand:
+    // the IDs are short, and every item's is split.
+    size_t hyphen = 0;
+    while (hyphen < id.size() && id[hyphen] != '-') {
+        ++hyphen;
+    }
+    if (hyphen == id.size()) {
         return false;
     }
     const std::string_view suffix = id.substr(hyphen + 1);

@@ -13,7 +13,12 @@ public:
     CLCAccountBook2() = default;
     ~CLCAccountBook2() override = default;
 
+    // Takes the items over, counting them with their subtrees.
     bool SetAccountItems(Items items);
+    // The same for items known to be itemCount with their subtrees.
+    bool SetAccountItems(Items items, size_t itemCount);
+    // The items with their subtrees.
+    size_t GetItemCount() const { return m_nItemCount; }
     Items::const_iterator GetAccountItemBegin2() const { return m_listAccountItem2.begin(); }
     Items::const_iterator GetAccountItemEnd2() const { return m_listAccountItem2.end(); }
     const Items& GetAccountItems2() const { return m_listAccountItem2; }
@@ -23,4 +28,5 @@ public:
 
 private:
     Items m_listAccountItem2;
+    size_t m_nItemCount = 0;
 };

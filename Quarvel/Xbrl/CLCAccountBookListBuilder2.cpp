@@ -103,11 +103,12 @@ bool CLCAccountBookListBuilder2::commitAccountItemList(CLCAccountBook2& book,
     const bool layered = layering.skippedLayerRows.empty();
     CLCAccountBook2::Items top;
     ConstructLayeredAccountItems(csv, text, layering, top);
+    const size_t itemCount = layering.pending.size();
     layering.pending.clear();
     layering.open.clear();
     layering.topCount = 0;
     layering.skippedLayerRows.clear();
-    if (!IntegrateBookData(book, top)) {
+    if (!IntegrateBookData(book, top, itemCount)) {
         throw std::runtime_error("statement could not be stored");
     }
     return layered;
@@ -161,11 +162,12 @@ void CLCAccountBookListBuilder2::ConstructLayeredAccountItems(
 }
 
 bool CLCAccountBookListBuilder2::IntegrateBookData(CLCAccountBook2& book,
-                                                   CLCAccountBook2::Items& items) {
+                                                   CLCAccountBook2::Items& items,
+                                                   size_t itemCount) {
     try {
         // The stored statement takes the items over; the working statement keeps its kind.
         m_listAccountBook2.push_back(book);
-        if (!m_listAccountBook2.back().SetAccountItems(std::move(items))) {
+        if (!m_listAccountBook2.back().SetAccountItems(std::move(items), itemCount)) {
             m_listAccountBook2.pop_back();
             return false;
         }

@@ -91,7 +91,9 @@ public:
     static void ConstructLayeredAccountItems(const CLCFinancialStatementsCSV& csv,
                                              const CLCAccountItem2::SharedText& text,
                                              Layering& layering, CLCAccountBook2::Items& top);
-    virtual bool IntegrateBookData(CLCAccountBook2& book, CLCAccountBook2::Items& items);
+    // Stores a copy of the statement with the items (itemCount with their subtrees).
+    virtual bool IntegrateBookData(CLCAccountBook2& book, CLCAccountBook2::Items& items,
+                                   size_t itemCount);
 
 private:
     Books m_listAccountBook2;

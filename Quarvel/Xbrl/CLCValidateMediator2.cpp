@@ -442,7 +442,7 @@ bool CLCValidateMediator2::ExecCheckAfterLayered(const std::list<CLCAccountBook2
     try {
         bool result = true;
         for (const auto& book : books) {
-            ClearSeenSbjIds(CountItems(book));
+            ClearSeenSbjIds(book.GetItemCount());
             m_mapSbjIdName.clear();
             const std::string kind = book.GetBookTypeID();
             for (const auto& item : book.GetAccountItems2()) {
@@ -457,23 +457,6 @@ bool CLCValidateMediator2::ExecCheckAfterLayered(const std::list<CLCAccountBook2
         ClearSeenSbjIds(0);
         return GenericError(__LINE__, "CLCValidateMediator2::ExecCheckAfterLayered");
     }
-}
-
-size_t CLCValidateMediator2::CountItems(const CLCAccountBook2& book) {
-    size_t count = 0;
-    std::vector<const CLCAccountItem2*> pending;
-    for (const auto& item : book.GetAccountItems2()) {
-        pending.push_back(&item);
-    }
-    while (!pending.empty()) {
-        const CLCAccountItem2* item = pending.back();
-        pending.pop_back();
-        ++count;
-        for (auto child = item->GetChildrenBegin2(); child != item->GetChildrenEnd2(); ++child) {
-            pending.push_back(&*child);
-        }
-    }
-    return count;
 }
 
 const CLCAccountItem2::CodeListMatch* CLCValidateMediator2::MatchOf(

@@ -113,8 +113,6 @@ private:
     bool CheckAmount(std::string_view content, int lineNo);
     bool CheckGrandchildren(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                             const CLCAccountItem2& child);
-    // The items of the statement, its subtrees included.
-    static size_t CountItems(const CLCAccountBook2& book);
     // What completing the item found, when it was completed from this code list; else null.
     static const CLCAccountItem2::CodeListMatch* MatchOf(const CLCKamokuCodeListCSV& codeList,
                                                          const std::string& kind,

@@ -81,6 +81,11 @@ TEST_F(BuilderTest, LayersItemsUnderTheNearestShallowerItem) {
         ASSERT_EQ(books.size(), 1u);
         EXPECT_EQ(Shape(books.front()), c.shape);
         EXPECT_EQ(TakeErrors(), c.errors) << c.shape;
+        // Counted with the subtrees, as a statement given its items counts them.
+        EXPECT_EQ(books.front().GetItemCount(), c.layers.size()) << c.shape;
+        CLCAccountBook2 given;
+        given.SetAccountItems(books.front().GetAccountItems2());
+        EXPECT_EQ(given.GetItemCount(), c.layers.size()) << c.shape;
     }
 }
 

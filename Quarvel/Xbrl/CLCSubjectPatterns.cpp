@@ -21,12 +21,12 @@ bool IsSuffixChar(char c) {
     return kSuffixChars[static_cast<unsigned char>(c)];
 }
 
-// At least one digit from position, all digits to the end of its run; returns the end.
-size_t SkipDigits(std::string_view text, size_t position) {
-    while (position < text.size() && IsDigit(text[position])) {
-        ++position;
+// The end of the run of digits from at.
+const char* SkipDigits(const char* at, const char* end) {
+    while (at != end && IsDigit(*at)) {
+        ++at;
     }
-    return position;
+    return at;
 }
 }  // namespace
 
@@ -40,25 +40,23 @@ bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string&
 }
 
 bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string_view& code) {
-    // The element name cannot hold a hyphen, so it ends at the first one. Looked for by hand:
-    // the IDs are short, and every item's is split.
-    size_t hyphen = 0;
-    while (hyphen < id.size() && id[hyphen] != '-') {
+    // The element name cannot hold a hyphen, so it ends at the first one. Walked by hand: the
+    // IDs are short, and every item's is split.
+    const char* const begin = id.data();
+    const char* const end = begin + id.size();
+    const char* hyphen = begin;
+    while (hyphen != end && *hyphen != '-') {
         ++hyphen;
     }
-    if (hyphen == id.size()) {
+    if (hyphen == end || hyphen + 1 == end) {
         return false;
     }
-    const std::string_view suffix = id.substr(hyphen + 1);
-    if (suffix.empty()) {
-        return false;
-    }
-    for (const char c : suffix) {
-        if (!IsSuffixChar(c)) {
+    for (const char* c = hyphen + 1; c != end; ++c) {
+        if (!IsSuffixChar(*c)) {
             return false;
         }
     }
-    code = id.substr(0, hyphen);
+    code = std::string_view(begin, static_cast<size_t>(hyphen - begin));
     return true;
 }
 
@@ -70,23 +68,26 @@ bool CLCSubjectPatterns::IsAmountForm(std::string_view text) {
 
 bool CLCSubjectPatterns::IsAmountForm(std::string_view text, size_t& integerDigits,
                                       size_t& fractionDigits) {
-    size_t position = 0;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        position = 1;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    if (at != end && (*at == '-' || *at == '+')) {
+        ++at;
     }
-    const size_t integerEnd = SkipDigits(text, position);
-    if (integerEnd == position) {
+    const char* const integer = at;
+    at = SkipDigits(at, end);
+    if (at == integer) {
         return false;
     }
-    integerDigits = integerEnd - position;
+    integerDigits = static_cast<size_t>(at - integer);
     fractionDigits = 0;
-    if (integerEnd == text.size()) {
+    if (at == end) {
         return true;
     }
-    if (text[integerEnd] != '.') {
+    if (*at != '.') {
         return false;
     }
-    const size_t fractionEnd = SkipDigits(text, integerEnd + 1);
-    fractionDigits = fractionEnd - integerEnd - 1;
-    return fractionEnd > integerEnd + 1 && fractionEnd == text.size();
+    const char* const fraction = at + 1;
+    at = SkipDigits(fraction, end);
+    fractionDigits = static_cast<size_t>(at - fraction);
+    return at != fraction && at == end;
 }

@@ -26,6 +26,30 @@ bool Fail(int64_t line, const char* function, const char* message) {
     return false;
 }
 
+// Equal texts. Element names are short: up to sixteen bytes are compared as two overlapping
+// words (each within the texts), which costs less than a call.
+bool SameText(std::string_view a, std::string_view b) {
+    const size_t size = a.size();
+    if (size != b.size()) {
+        return false;
+    }
+    const auto same = [&](size_t at, auto word) {
+        auto other = word;
+        std::memcpy(&word, a.data() + at, sizeof word);
+        std::memcpy(&other, b.data() + at, sizeof other);
+        return word == other;
+    };
+    if (size > 16) {
+        return a == b;
+    }
+    if (size >= 8) {
+        return same(0, uint64_t{}) && same(size - 8, uint64_t{});
+    }
+    if (size >= 4) {
+        return same(0, uint32_t{}) && same(size - 4, uint32_t{});
+    }
+    return a == b;
+}
 }  // namespace
 
 CLCAccountItem2::~CLCAccountItem2() {
@@ -208,7 +232,7 @@ CLCAccountItem2::Completion CLCAccountItem2::CompleteFromCodeList(
         }
         std::string_view element;
         if (CLCSubjectPatterns::SplitCompanySubjectId(m_strSubjectId, element)) {
-            if (!lastElement.done || lastElement.name != element) {
+            if (!lastElement.done || !SameText(lastElement.name, element)) {
                 lastElement.name = element;
                 lastElement.known = CLCKamokuCodeListCSV::FindRow(list, element) != nullptr;
                 lastElement.done = true;

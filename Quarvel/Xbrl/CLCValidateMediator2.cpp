@@ -538,7 +538,11 @@ bool CLCValidateMediator2::ExecCheckPerItem(const CLCKamokuCodeListCSV& codeList
         if (!CheckItemItself(codeList, kind, child)) {
             result = false;
         }
-        frames.push_back({&child, child.GetChildrenBegin2(), false});
+        if (child.GetChildrenBegin2() == child.GetChildrenEnd2()) {
+            m_TupleChecker.close(int64_t{child.GetLayerNo()} + 1);  // as its frame would
+        } else {
+            frames.push_back({&child, child.GetChildrenBegin2(), false});
+        }
     }
     return result;
 }

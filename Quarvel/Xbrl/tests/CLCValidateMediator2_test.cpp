@@ -308,6 +308,46 @@ TEST(SubjectChecks, TheWalkFollowsTheCodeListItIsGiven) {
     }
 }
 
+// Company subjects in a row share their section's lookup only while the element name stays
+// the same: names of every length that differ in one byte, at the front or the back, are told
+// apart.
+TEST(SubjectChecks, CompanySubjectsOfNeighbouringSectionsAreToldApart) {
+    CLCUtility::ClearErrorInfo();
+    TempFolder folder;
+    // One heading, under which the lookup is shared.
+    std::string list = "H,instant,,true,,,見出し,xbrli:item,2,\r\n";
+    std::vector<std::string> items{"見出し,,T,2,H"};
+    std::string expected;
+    int line = 7;
+    for (size_t size = 1; size <= 20; ++size) {
+        const std::string known(size, 'K');
+        std::string back = known;
+        back.back() = 'L';
+        std::string front = known;
+        front.front() = 'L';
+        list += known + ",instant,,,,,名,xbrli:item,2,\r\n";
+        for (const std::string& element : {known, back, known, front, known}) {
+            items.push_back("保険,1,1,3," + element + "-" + std::to_string(line));
+            if (element != known) {
+                char entry[32];
+                std::snprintf(entry, sizeof entry, "%s%04d-00005-HCL9700E",
+                              expected.empty() ? "" : ",", line);
+                expected += entry;
+            }
+            ++line;
+        }
+    }
+    folder.WriteSjis("kamokuCodeList_BS.csv", list);
+    const auto csv = Statement(Bs(items));
+    CLCAccountBookListBuilder2 builder;
+    std::string name, from, to;
+    ASSERT_TRUE(builder.AnalyzeFinancialStatement(csv, name, from, to));
+    CLCKamokuCodeListCSV codeList;
+    ASSERT_TRUE(codeList.ReadCsvFile(folder.path(), builder.AccountBooks()));
+    EXPECT_FALSE(builder.SetPropertyAfterLayered(codeList));
+    EXPECT_EQ(TakeErrors(), expected);
+}
+
 TEST(SubjectChecks, RepeatedIdsAmongManyAreEachReported) {
     std::vector<std::string> items;
     std::string expected;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CLCCsvFile.h"
+#include "CLCXbrlDefine.h"
 
 // The common fields of one item row of a statement. The texts view one text that every item of
 // the statement shares and keeps alive: a statement's items are made without a text apiece.
@@ -17,9 +18,17 @@ public:
     CLCAccountItem& operator=(const CLCAccountItem&) = default;
     CLCAccountItem(CLCAccountItem&&) noexcept = default;
     CLCAccountItem& operator=(CLCAccountItem&&) noexcept = default;
-    // An item whose texts view `text`; typeCode is column 3 of its row.
+    // An item whose texts view `text`; typeCode is column 3 of its row. Inline: every item row
+    // makes one, and its texts are better handed over in registers.
     CLCAccountItem(int rowNo, const std::shared_ptr<const char[]>& text, std::string_view subjectId,
-                   std::string_view name, std::string_view content, std::string_view typeCode);
+                   std::string_view name, std::string_view content, std::string_view typeCode)
+        : m_nRowNo(rowNo),
+          m_pText(text),
+          m_strSubjectId(subjectId),
+          m_strSubjectName(name),
+          m_strRawContent(content),
+          m_strItemType(ItemTypeOf(typeCode)),
+          m_bAbstract(typeCode.size() == 1 && typeCode[0] == xbrl::TYPE_TITLE[0]) {}
 
     virtual void InitializeMember();
     // The base class reads nothing.
@@ -39,6 +48,21 @@ public:
     std::string_view GetContent() const;
 
 protected:
+    // The item type of a type code; the codes are one character each.
+    static std::string_view ItemTypeOf(std::string_view typeCode) {
+        static_assert(xbrl::TYPE_MONETARY[1] == 0 && xbrl::TYPE_STRING[1] == 0 &&
+                      xbrl::TYPE_TITLE[1] == 0);
+        if (typeCode.size() == 1) {
+            if (typeCode[0] == xbrl::TYPE_MONETARY[0]) {
+                return xbrl::kMonetaryItemType;
+            }
+            if (typeCode[0] == xbrl::TYPE_STRING[0] || typeCode[0] == xbrl::TYPE_TITLE[0]) {
+                return xbrl::kStringItemType;
+            }
+        }
+        return typeCode.empty() ? xbrl::kEmptyItemType : xbrl::kInvalidItemType;
+    }
+
     int m_nRowNo = 0;
     std::shared_ptr<const char[]> m_pText;  // what the texts below view
     std::string_view m_strSubjectId;

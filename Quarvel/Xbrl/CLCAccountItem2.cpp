@@ -186,12 +186,6 @@ CLCAccountItem2::SharedText CLCAccountItem2::SharedText::Copy(const char* begin,
     return {std::move(text), begin, size};
 }
 
-CLCAccountItem2::CLCAccountItem2(const RowFields& fields, int lineNo, int layer,
-                                 const SharedText& text)
-    : CLCAccountItem(lineNo, text.text, text.View(fields.subjectId), text.View(fields.name),
-                     text.View(fields.content), fields.typeCode),
-      m_nLayerNo(layer) {}
-
 void CLCAccountItem2::SetParentSbjId(const CLCAccountItem2& parent) {
     m_strParentSbjId = parent.m_strSubjectId;
     if (parent.m_pText == m_pText) {

@@ -73,7 +73,11 @@ public:
     };
     // An item of the fields, whose layer number has been read already; its texts view `text`,
     // which the fields lie in.
-    CLCAccountItem2(const RowFields& fields, int lineNo, int layer, const SharedText& text);
+    // Inline: the builder makes one per item row.
+    CLCAccountItem2(const RowFields& fields, int lineNo, int layer, const SharedText& text)
+        : CLCAccountItem(lineNo, text.text, text.View(fields.subjectId), text.View(fields.name),
+                         text.View(fields.content), fields.typeCode),
+          m_nLayerNo(layer) {}
     // Appends a copy of the child (with its subtree); sets *added.
     bool SetChild(const CLCAccountItem2* child, bool* added);
     // The same, taking the child over instead of copying it.

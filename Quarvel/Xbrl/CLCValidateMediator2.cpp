@@ -818,9 +818,9 @@ void CLCValidateMediator2::ClearSeenSbjIds(size_t expected) {
 void CLCValidateMediator2::GrowSeenSbjIds(size_t slots) {
     std::vector<SeenSbjId> grown(slots);
     for (const SeenSbjId& slot : m_vecSeenSbjId) {
-        if (slot.id.data() != nullptr) {
-            size_t at = slot.hash & (slots - 1);
-            while (grown[at].id.data() != nullptr) {
+        if (slot.data != nullptr) {
+            size_t at = IdHash(slot.Id()) & (slots - 1);
+            while (grown[at].data != nullptr) {
                 at = (at + 1) & (slots - 1);
             }
             grown[at] = slot;
@@ -862,16 +862,22 @@ bool CLCValidateMediator2::InsertSeenSbjId(std::string_view subjectId) {
         // At most half full, so that a probe ends soon at a free slot.
         GrowSeenSbjIds(std::max<size_t>(64, m_vecSeenSbjId.size() * 2));
     }
-    const size_t hash = IdHash(subjectId);
+    if (subjectId.size() > UINT32_MAX) {
+        throw std::length_error("subject ID out of the table's range");
+    }
+    const uint64_t hash = IdHash(subjectId);
+    const auto tag = static_cast<uint32_t>(hash >> 32);
+    const auto size = static_cast<uint32_t>(subjectId.size());
     const size_t mask = m_vecSeenSbjId.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
         SeenSbjId& slot = m_vecSeenSbjId[at];
-        if (slot.id.data() == nullptr) {
-            slot = {hash, subjectId};
+        if (slot.data == nullptr) {
+            slot = {tag, size, subjectId.data()};
             ++m_nSeenSbjIdCount;
             return true;
         }
-        if (slot.hash == hash && slot.id == subjectId) {
+        if (slot.hashTag == tag && slot.size == size &&
+            std::memcmp(slot.data, subjectId.data(), size) == 0) {
             return false;
         }
     }

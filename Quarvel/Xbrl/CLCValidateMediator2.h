@@ -145,10 +145,13 @@ private:
     bool m_bExistTitle = false;
     // The subject IDs met so far in the statement being walked, by open addressing (every item
     // is looked up once). A slot views the ID of an item of the statement: the walk forgets
-    // them when it leaves the statement. A null view marks a free slot.
+    // them when it leaves the statement. A null text marks a free slot. Sixteen bytes a slot, so
+    // that the table of a large statement stays in the nearest cache.
     struct SeenSbjId {
-        size_t hash = 0;
-        std::string_view id;
+        uint32_t hashTag = 0;  // the upper half of the ID's hash (the lower half placed it)
+        uint32_t size = 0;
+        const char* data = nullptr;
+        std::string_view Id() const { return {data, size}; }
     };
     std::vector<SeenSbjId> m_vecSeenSbjId;
     size_t m_nSeenSbjIdCount = 0;

@@ -9,7 +9,7 @@
 #include "CLCXbrlDefine.h"
 
 // The common fields of one item row of a statement. The texts view one text that every item of
-// the statement shares and keeps alive: a statement's items are made without a text apiece.
+// the file's statements shares and keeps alive: the items are made without a text apiece.
 class CLCAccountItem {
 public:
     CLCAccountItem() = default;

@@ -1,5 +1,8 @@
 #include "CLCAccountBookValidator.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "CLCDOMParser.h"
 #include "CLCLog.h"
 #include "CLCUtility.h"
@@ -15,36 +18,56 @@
 namespace {
 constexpr const char* kSource = "Xbrl/CLCAccountBookValidator";
 
-template <typename Rule>
-bool FieldPasses(const CLCValidItem& rule, const CLCCsvFile::Row& row) {
-    return static_cast<const Rule&>(rule).Passes(
-        CLCValidItem::FieldAt(row, rule.GetTargetColumnIdx()));
+template <bool kRowHoldsFields>
+std::string_view Field(const CLCCsvFile::Row& row, size_t column) {
+    if constexpr (kRowHoldsFields) {
+        return row[column];
+    } else {
+        return CLCValidItem::FieldAt(row, static_cast<int>(column));
+    }
+}
+
+template <typename Rule, bool kRowHoldsFields>
+bool FieldPasses(const CLCValidItem& rule, const CLCCsvFile::Row& row, size_t column) {
+    return static_cast<const Rule&>(rule).Passes(Field<kRowHoldsFields>(row, column));
 }
 
 // Whether the rule passes the row, told here without a call for the kinds that every row
 // meets; false lets the rule check the row itself (and report). Asks each rule's own test, so
 // both ways answer alike.
-inline bool PassesWithoutCall(const CLCValidItem& rule, const CLCCsvFile::Row& row) {
+template <bool kRowHoldsFields>
+inline bool PassesWithoutCall(CLCValidItem::Kind kind, const CLCValidItem& rule,
+                              const CLCCsvFile::Row& row, size_t column) {
     using Kind = CLCValidItem::Kind;
-    switch (rule.GetKind()) {
+    switch (kind) {
         case Kind::kElementsCount:
             return static_cast<const CLCValidElementsCount&>(rule).Passes(row);
         case Kind::kExist:
-            return FieldPasses<CLCValidExist>(rule, row);
+            return FieldPasses<CLCValidExist, kRowHoldsFields>(rule, row, column);
         case Kind::kNotExist:
-            return FieldPasses<CLCValidNotExist>(rule, row);
+            return FieldPasses<CLCValidNotExist, kRowHoldsFields>(rule, row, column);
         case Kind::kLength:
-            return FieldPasses<CLCValidLength>(rule, row);
+            return FieldPasses<CLCValidLength, kRowHoldsFields>(rule, row, column);
         case Kind::kSelect:
-            return FieldPasses<CLCValidSelect>(rule, row);
+            return FieldPasses<CLCValidSelect, kRowHoldsFields>(rule, row, column);
         case Kind::kCharType:
-            return FieldPasses<CLCValidCherType>(rule, row);
+            return FieldPasses<CLCValidCherType, kRowHoldsFields>(rule, row, column);
         case Kind::kRange:
-            return FieldPasses<CLCValidRange>(rule, row);
+            return FieldPasses<CLCValidRange, kRowHoldsFields>(rule, row, column);
         case Kind::kOther:
             break;
     }
     return false;
+}
+
+// The fields a row needs for the rule's inline test to read its own: 0 for the kinds that read
+// none or are not tested inline.
+size_t FieldsRead(CLCValidItem::Kind kind, size_t column) {
+    using Kind = CLCValidItem::Kind;
+    if (kind == Kind::kOther || kind == Kind::kElementsCount) {
+        return 0;
+    }
+    return column == std::numeric_limits<size_t>::max() ? column : column + 1;
 }
 }  // namespace
 
@@ -65,19 +88,29 @@ bool CLCAccountBookValidator::MakeValidItems(CLCDOMParser* parser, const std::st
             result = false;
             break;
         }
-        m_vecValidItems.push_back(std::move(rule));
+        Append(std::move(rule));
     } while (parser->MoveNextSibling() == 0);
     parser->MoveParent();
     return result;
 }
 
+void CLCAccountBookValidator::Append(std::shared_ptr<CLCValidItem> rule) {
+    // A negative index turns into one past any row, as FieldAt reads it.
+    const auto column = static_cast<size_t>(rule->GetTargetColumnIdx());
+    const Step step{rule.get(), column, rule->GetKind()};
+    m_vecSteps.push_back(step);
+    m_nFieldsRead = std::max(m_nFieldsRead, FieldsRead(step.kind, step.column));
+    m_vecValidItems.push_back(std::move(rule));
+}
+
 void CLCAccountBookValidator::AppendCopiesOf(const CLCAccountBookValidator& other) {
     m_vecValidItems.reserve(m_vecValidItems.size() + other.m_vecValidItems.size());
+    m_vecSteps.reserve(m_vecSteps.size() + other.m_vecSteps.size());
     for (const auto& rule : other.m_vecValidItems) {
         if (rule->HoldsFileState()) {
-            m_vecValidItems.push_back(rule->Clone());
+            Append(rule->Clone());
         } else {
-            m_vecValidItems.push_back(rule);
+            Append(rule);
         }
     }
 }
@@ -85,16 +118,26 @@ void CLCAccountBookValidator::AppendCopiesOf(const CLCAccountBookValidator& othe
 void CLCAccountBookValidator::AppendRulesOf(const CLCAccountBookValidator& other) {
     m_vecValidItems.insert(m_vecValidItems.end(), other.m_vecValidItems.begin(),
                            other.m_vecValidItems.end());
+    m_vecSteps.insert(m_vecSteps.end(), other.m_vecSteps.begin(), other.m_vecSteps.end());
+    m_nFieldsRead = std::max(m_nFieldsRead, other.m_nFieldsRead);
+}
+
+template <bool kRowHoldsFields>
+bool CLCAccountBookValidator::CheckRules(const CLCCsvFile::Row& row, int lineNo) const {
+    for (const Step& step : m_vecSteps) {
+        if (!PassesWithoutCall<kRowHoldsFields>(step.kind, *step.rule, row, step.column) &&
+            !step.rule->DoCheckLine(row, lineNo)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CLCAccountBookValidator::DoCheck(const CLCCsvFile::Row& row, int lineNo) {
     try {
-        for (const auto& rule : m_vecValidItems) {
-            if (!PassesWithoutCall(*rule, row) && !rule->DoCheckLine(row, lineNo)) {
-                return false;
-            }
-        }
-        return true;
+        // Most rows hold every column the rules read: then no test asks for the bound.
+        return row.size() >= m_nFieldsRead ? CheckRules<true>(row, lineNo)
+                                           : CheckRules<false>(row, lineNo);
     } catch (...) {
         CLCUtility::AddOtherExceptionErrorInfo();
         CLCLog::OutputLog(kSource, __LINE__, "CLCAccountBookValidator::DoCheck",

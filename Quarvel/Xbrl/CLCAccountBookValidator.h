@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,5 +31,22 @@ public:
     void AppendRulesOf(const CLCAccountBookValidator& other);
 
 private:
+    // A rule as the loop reads it: its kind and column beside it, so that the common kinds are
+    // told apart and their field found before the rule itself is read.
+    struct Step {
+        CLCValidItem* rule;
+        size_t column;  // a negative column is one past any row
+        CLCValidItem::Kind kind;
+    };
+
+    void Append(std::shared_ptr<CLCValidItem> rule);
+    // The rules over a row; kRowHoldsFields: the row has every field that the inline tests
+    // read, which then need no bound check.
+    template <bool kRowHoldsFields>
+    bool CheckRules(const CLCCsvFile::Row& row, int lineNo) const;
+
     std::vector<std::shared_ptr<CLCValidItem>> m_vecValidItems;
+    std::vector<Step> m_vecSteps;
+    // The fields a row must have for the inline tests to read theirs without a bound check.
+    size_t m_nFieldsRead = 0;
 };

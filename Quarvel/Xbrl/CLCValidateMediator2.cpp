@@ -366,6 +366,19 @@ bool CLCValidateMediator2::ExecRequiredFormCheck(const CLCCsvFile::Row& row, int
         return GenericError(__LINE__, "CLCValidateMediator2::ExecRequiredFormCheck");
     }
     const std::string_view lineType = row[0];
+    if (IsHeaderLineType(lineType)) {
+        return ExecHeaderRowCheck(row, lineNo, titleExpected);
+    }
+    if (CLCAccountBookListBuilder2::isColumnSBJ(row)) {
+        titleExpected = true;
+        m_bExistTitle = true;
+    }
+    return true;
+}
+
+bool CLCValidateMediator2::ExecHeaderRowCheck(const CLCCsvFile::Row& row, int lineNo,
+                                              bool& titleExpected) {
+    const std::string_view lineType = row[0];
     if (lineType == "A") {
         if (!m_pValidA->DoCheck(row, lineNo)) {
             return false;
@@ -394,14 +407,7 @@ bool CLCValidateMediator2::ExecRequiredFormCheck(const CLCCsvFile::Row& row, int
     if (lineType == "C1") {
         return m_pValidC1->DoCheck(row, lineNo) && m_pValidC->DoCheck(row, lineNo);
     }
-    if (lineType == "C2") {
-        return m_pValidC2->DoCheck(row, lineNo) && m_pValidC->DoCheck(row, lineNo);
-    }
-    if (CLCAccountBookListBuilder2::isColumnSBJ(row)) {
-        titleExpected = true;
-        m_bExistTitle = true;
-    }
-    return true;
+    return m_pValidC2->DoCheck(row, lineNo) && m_pValidC->DoCheck(row, lineNo);
 }
 
 bool CLCValidateMediator2::ExecSpecificCheck(RowIterator first, RowIterator end) {
@@ -419,10 +425,10 @@ bool CLCValidateMediator2::ExecSpecificCheck(RowIterator first, RowIterator end)
             return GenericError(__LINE__, "CLCValidateMediator2::ExecSpecificCheck");
         }
         const std::string_view lineType = row[0];
-        if (lineType == "A") {
-            lastARow = lineNo;
-        } else if (lineType == "B" || lineType == "C1" || lineType == "C2") {
-            continue;
+        if (IsHeaderLineType(lineType)) {
+            if (lineType == "A") {
+                lastARow = lineNo;
+            }
         } else if (CLCAccountBookListBuilder2::isColumnSBJ(row)) {
             if ((lineNo == 5 || lineNo == lastARow + 1) &&
                 !m_pValidOriginalRoot->DoCheck(row, lineNo)) {

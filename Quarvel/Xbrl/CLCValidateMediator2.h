@@ -94,6 +94,14 @@ public:
     void setErrForChildren(const CLCAccountItem2& item, int column, const std::string& code);
 
 private:
+    // Whether the line type is one of the header rows' A, B, C1 and C2. Inline: both structure
+    // passes ask it of every row, whose type is seldom one or two bytes long.
+    static bool IsHeaderLineType(std::string_view lineType) {
+        return lineType.size() <= 2 &&
+               (lineType == "A" || lineType == "B" || lineType == "C1" || lineType == "C2");
+    }
+    // ExecRequiredFormCheck of a header row.
+    bool ExecHeaderRowCheck(const CLCCsvFile::Row& row, int lineNo, bool& titleExpected);
     // The rule sets of every RecordCheck group at the parser's root element.
     bool BuildRuleSets(CLCDOMParser& parser);
     // Every rule set, in one fixed order.

@@ -132,7 +132,9 @@ int CLCParamCheck::CheckFile(const std::string& path) {
         Log(__LINE__, kFunction, xbrl::kUnexpectedException);
         return kUnexpected;
     }
-    if (!CLCMacOSNative::pathFileExists(path)) {
+    // One look at the file tells whether it is there (and no folder) and how large it is.
+    const uint64_t size = CLCMacOSNative::getSizeOfFile(path);
+    if (size == CLCMacOSNative::kNoFileSize) {
         Log(__LINE__, kFunction, "CSVファイルが存在しません。");
         return kNoFile;
     }
@@ -140,8 +142,7 @@ int CLCParamCheck::CheckFile(const std::string& path) {
         Log(__LINE__, kFunction, "CSVファイルリードエラーが発生しました。");
         return kUnreadable;
     }
-    const uint64_t size = CLCMacOSNative::getFileSize(path);
-    if (size == 0 || size == CLCMacOSNative::kNoFileSize) {
+    if (size == 0) {
         Log(__LINE__, kFunction, "CSVファイルにデータがありません。");
         return kEmptyFile;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -58,6 +59,19 @@ TEST(IniReader, LineRulesForNamesValuesAndComments) {
     // The "=" is looked for from the key's length on, so a line "x" cannot answer key "x".
     EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "rules.ini", "T", "x"), "2");
     EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "rules.ini", "T", "a"), "");
+}
+
+TEST(IniReader, AFileChangedOnDiskIsReadAnew) {
+    TestTempDir dir;
+    dir.write("v.ini", "[Report]\nversion=3.0\n");
+    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "v.ini", "Report", "version"), "3.0");
+    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "v.ini", "report", "VERSION"), "3.0");
+    dir.write("v.ini", "[Report]\nversion=3.10\n");
+    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "v.ini", "Report", "version"), "3.10");
+    dir.write("v.ini", "[Other]\nversion=3.0\n");
+    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "v.ini", "Report", "version"), "");
+    std::remove((dir.str() + "/v.ini").c_str());
+    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "v.ini", "Report", "version"), "");
 }
 
 TEST(ResourcePaths, FollowTheBundleLayout) {

@@ -18,8 +18,9 @@
 namespace {
 constexpr const char* kSource = "Xbrl/CLCAccountBookValidator";
 
+// The tests below run for every rule of every row: they are kept inline.
 template <bool kRowHoldsFields>
-std::string_view Field(const CLCCsvFile::Row& row, size_t column) {
+[[gnu::always_inline]] inline std::string_view Field(const CLCCsvFile::Row& row, size_t column) {
     if constexpr (kRowHoldsFields) {
         return row[column];
     } else {
@@ -28,7 +29,8 @@ std::string_view Field(const CLCCsvFile::Row& row, size_t column) {
 }
 
 template <typename Rule, bool kRowHoldsFields>
-bool FieldPasses(const CLCValidItem& rule, const CLCCsvFile::Row& row, size_t column) {
+[[gnu::always_inline]] inline bool FieldPasses(const CLCValidItem& rule, const CLCCsvFile::Row& row,
+                                               size_t column) {
     return static_cast<const Rule&>(rule).Passes(Field<kRowHoldsFields>(row, column));
 }
 
@@ -36,8 +38,9 @@ bool FieldPasses(const CLCValidItem& rule, const CLCCsvFile::Row& row, size_t co
 // meets; false lets the rule check the row itself (and report). Asks each rule's own test, so
 // both ways answer alike.
 template <bool kRowHoldsFields>
-inline bool PassesWithoutCall(CLCValidItem::Kind kind, const CLCValidItem& rule,
-                              const CLCCsvFile::Row& row, size_t column) {
+[[gnu::always_inline]] inline bool PassesWithoutCall(CLCValidItem::Kind kind,
+                                                     const CLCValidItem& rule,
+                                                     const CLCCsvFile::Row& row, size_t column) {
     using Kind = CLCValidItem::Kind;
     switch (kind) {
         case Kind::kElementsCount:
@@ -127,6 +130,19 @@ bool CLCAccountBookValidator::CheckRules(const CLCCsvFile::Row& row, int lineNo)
     for (const Step& step : m_vecSteps) {
         if (!PassesWithoutCall<kRowHoldsFields>(step.kind, *step.rule, row, step.column) &&
             !step.rule->DoCheckLine(row, lineNo)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CLCAccountBookValidator::PassesSilently(const CLCCsvFile::Row& row) const {
+    if (row.size() < m_nFieldsRead) {
+        return false;
+    }
+    for (const Step& step : m_vecSteps) {
+        if (step.kind == CLCValidItem::Kind::kOther ||
+            !PassesWithoutCall<true>(step.kind, *step.rule, row, step.column)) {
             return false;
         }
     }

@@ -21,6 +21,10 @@ public:
     // Runs the rules in order; false at the first rule that fails without going on. A row that
     // lacks a rule's column is the generic error.
     bool DoCheck(const CLCCsvFile::Row& row, int lineNo);
+    // Whether DoCheck would pass the row without reporting or changing anything: every rule is
+    // of a kind tested inline, the row holds their columns and each passes. False leaves it to
+    // DoCheck to tell.
+    bool PassesSilently(const CLCCsvFile::Row& row) const;
 
     size_t GetRuleCount() const { return m_vecValidItems.size(); }
     // Appends the other's rules, in order: a copy of each rule that holds file state, the rule

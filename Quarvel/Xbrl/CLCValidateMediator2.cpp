@@ -279,6 +279,9 @@ bool CLCValidateMediator2::ExecFormatCheck(RowIterator first, RowIterator end) {
     CLCAccountBookValidator allLineRules;
     allLineRules.AppendRulesOf(*m_pValidAllLineBasic);
     allLineRules.AppendRulesOf(*m_pValidAllLineId);
+    const CLCAccountBookValidator itemRowRules = ItemRowRules();
+    m_noted = NotedRows{};
+    std::vector<uint32_t> noted;
     bool titleExpected = false;
     int lineNo = 0;
     for (auto it = first; it != end; ++it) {
@@ -290,11 +293,19 @@ bool CLCValidateMediator2::ExecFormatCheck(RowIterator first, RowIterator end) {
                                        : m_pValidAllLineBasic->DoCheck(row, lineNo) &&
                                              ExecLayerTypeCheck(row, titleExpected, lineNo) &&
                                              m_pValidAllLineId->DoCheck(row, lineNo);
-        if (!allLinePassed || !ExecRequiredFormCheck(row, lineNo, titleExpected)) {
+        RowKind kind = RowKind::kOtherHeader;
+        if (!allLinePassed || !ExecRowFormCheck(row, lineNo, titleExpected, kind)) {
             return false;
+        }
+        // The specific pass has nothing to do for the other header rows and for item rows
+        // that its rules pass without a word.
+        if (kind == RowKind::kA || kind == RowKind::kTitle ||
+            (kind == RowKind::kItem && !itemRowRules.PassesSilently(row))) {
+            noted.push_back(static_cast<uint32_t>(lineNo - 1));
         }
     }
     if (m_bExistB && m_bExistC1 && m_bExistC2 && m_bExistTitle) {
+        m_noted = NotedRows{first, end, std::move(noted), true};
         return true;
     }
     const char* code = !m_bExistB    ? "HCL9770E"
@@ -362,14 +373,20 @@ bool CLCValidateMediator2::ExecLayerTypeCheck(const CLCCsvFile::Row& row, bool& 
 
 bool CLCValidateMediator2::ExecRequiredFormCheck(const CLCCsvFile::Row& row, int lineNo,
                                                  bool& titleExpected) {
+    RowKind kind = RowKind::kOtherHeader;
+    return ExecRowFormCheck(row, lineNo, titleExpected, kind);
+}
+
+bool CLCValidateMediator2::ExecRowFormCheck(const CLCCsvFile::Row& row, int lineNo,
+                                            bool& titleExpected, RowKind& kind) {
     if (row.empty()) {
         return GenericError(__LINE__, "CLCValidateMediator2::ExecRequiredFormCheck");
     }
-    const std::string_view lineType = row[0];
-    if (IsHeaderLineType(lineType)) {
+    kind = KindOf(row);
+    if (kind == RowKind::kA || kind == RowKind::kOtherHeader) {
         return ExecHeaderRowCheck(row, lineNo, titleExpected);
     }
-    if (CLCAccountBookListBuilder2::isColumnSBJ(row)) {
+    if (kind == RowKind::kTitle) {
         titleExpected = true;
         m_bExistTitle = true;
     }
@@ -410,35 +427,63 @@ bool CLCValidateMediator2::ExecHeaderRowCheck(const CLCCsvFile::Row& row, int li
     return m_pValidC2->DoCheck(row, lineNo) && m_pValidC->DoCheck(row, lineNo);
 }
 
-bool CLCValidateMediator2::ExecSpecificCheck(RowIterator first, RowIterator end) {
+CLCAccountBookValidator CLCValidateMediator2::ItemRowRules() const {
     // The three sets of an item row run one after another and stop alike: one loop does.
     CLCAccountBookValidator itemRowRules;
     itemRowRules.AppendRulesOf(*m_pValidAccountItem);
     itemRowRules.AppendRulesOf(*m_pValidOriginalChildren);
     itemRowRules.AppendRulesOf(*m_pValidOriginalAccount);
-    int lineNo = 0;
+    return itemRowRules;
+}
+
+bool CLCValidateMediator2::ExecSpecificCheck(RowIterator first, RowIterator end) {
+    CLCAccountBookValidator itemRowRules = ItemRowRules();
+    NotedRows noted = std::move(m_noted);
+    m_noted = NotedRows{};
     int lastARow = 0;
-    for (auto it = first; it != end; ++it) {
-        ++lineNo;
-        const CLCCsvFile::Row& row = *it;
-        if (row.empty()) {
-            return GenericError(__LINE__, "CLCValidateMediator2::ExecSpecificCheck");
-        }
-        const std::string_view lineType = row[0];
-        if (IsHeaderLineType(lineType)) {
-            if (lineType == "A") {
-                lastARow = lineNo;
+    if (noted.valid && noted.first == first && noted.end == end) {
+        // Right after the format pass over these rows: only the rows it noted.
+        auto it = first;
+        uint32_t index = 0;
+        for (const uint32_t row : noted.rows) {
+            for (; index < row; ++index) {
+                ++it;
             }
-        } else if (CLCAccountBookListBuilder2::isColumnSBJ(row)) {
-            if ((lineNo == 5 || lineNo == lastARow + 1) &&
-                !m_pValidOriginalRoot->DoCheck(row, lineNo)) {
+            if (!ExecSpecificRowCheck(*it, static_cast<int>(row) + 1, lastARow, itemRowRules)) {
                 return false;
             }
-        } else if (!itemRowRules.DoCheck(row, lineNo)) {
+        }
+        return true;
+    }
+    int lineNo = 0;
+    for (auto it = first; it != end; ++it) {
+        ++lineNo;
+        if (!ExecSpecificRowCheck(*it, lineNo, lastARow, itemRowRules)) {
             return false;
         }
     }
     return true;
+}
+
+bool CLCValidateMediator2::ExecSpecificRowCheck(const CLCCsvFile::Row& row, int lineNo,
+                                                int& lastARow,
+                                                CLCAccountBookValidator& itemRowRules) {
+    if (row.empty()) {
+        return GenericError(__LINE__, "CLCValidateMediator2::ExecSpecificCheck");
+    }
+    switch (KindOf(row)) {
+        case RowKind::kA:
+            lastARow = lineNo;
+            return true;
+        case RowKind::kOtherHeader:
+            return true;
+        case RowKind::kTitle:
+            return (lineNo != 5 && lineNo != lastARow + 1) ||
+                   m_pValidOriginalRoot->DoCheck(row, lineNo);
+        case RowKind::kItem:
+            break;
+    }
+    return itemRowRules.DoCheck(row, lineNo);
 }
 
 // ---- subject checks ----------------------------------------------------------------------------

@@ -185,14 +185,25 @@ std::string CLCPublicFunction::GetInifileString(const std::string& folder,
 std::string CLCPublicFunction::GetBundlePath(const std::string& subFolder) {
     // Without a bundle there is no resource path; a bare relative "Xbrl" would name a folder
     // under whatever the current directory happens to be.
-    if (CLCMacOSNative::getBundlePath().empty()) {
+    const std::string bundle = CLCMacOSNative::getBundlePath();
+    if (bundle.empty()) {
         return {};
     }
-    std::string path = CLCMacOSNative::appendFilePath(CLCMacOSNative::getBundlePath(), "Xbrl");
-    if (!subFolder.empty()) {
-        path = CLCMacOSNative::appendFilePath(path, subFolder);
+    // Every check asks several times: the path is built again only for another bundle or
+    // sub folder.
+    thread_local std::string t_bundle;
+    thread_local std::string t_subFolder;
+    thread_local std::string t_path;
+    if (t_path.empty() || t_bundle != bundle || t_subFolder != subFolder) {
+        std::string path = CLCMacOSNative::appendFilePath(bundle, "Xbrl");
+        if (!subFolder.empty()) {
+            path = CLCMacOSNative::appendFilePath(path, subFolder);
+        }
+        t_bundle = bundle;
+        t_subFolder = subFolder;
+        t_path = std::move(path);
     }
-    return path;
+    return t_path;
 }
 
 std::string CLCPublicFunction::GetBundlePath(int resourceId) {
@@ -207,10 +218,16 @@ std::string CLCPublicFunction::LoadResoucePath(int resourceId) {
     if (folder.empty()) {
         return {};
     }
-    return CLCMacOSNative::appendFilePath(folder, "CLCAccountBookCheckDefinition2.xml");
+    thread_local std::string t_folder;
+    thread_local std::string t_path;
+    if (t_path.empty() || t_folder != folder) {
+        t_path = CLCMacOSNative::appendFilePath(folder, "CLCAccountBookCheckDefinition2.xml");
+        t_folder = folder;
+    }
+    return t_path;
 }
 
-int CLCPublicFunction::DecimalPrefix(std::string_view text) {
+int CLCPublicFunction::DecimalPrefixOf(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
         ++i;

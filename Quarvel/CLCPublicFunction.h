@@ -42,13 +42,25 @@ public:
 
     // The leading decimal number of a text as atoi reads it (white space, an optional sign,
     // digits; 0 without digits), held to the int range instead of overflowing.
-    static int DecimalPrefix(std::string_view text);
+    static int DecimalPrefix(std::string_view text) {
+        // Most texts read so are a layer number of one or two digits: read here, without a call.
+        const auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
+        if (text.size() == 1 && digit(text[0]) <= 9) {
+            return static_cast<int>(digit(text[0]));
+        }
+        if (text.size() == 2 && digit(text[0]) <= 9 && digit(text[1]) <= 9) {
+            return static_cast<int>(digit(text[0]) * 10 + digit(text[1]));
+        }
+        return DecimalPrefixOf(text);
+    }
     // A numeric attribute of a definition file: an optional sign and decimal digits and nothing
     // else, within [min, max]; the empty text of an absent attribute reads as 0 when 0 is in the
     // range. None for anything else, so a value out of range is refused instead of wrapping.
     static std::optional<int64_t> ParseDecimal(std::string_view text, int64_t min, int64_t max);
 
 private:
+    // DecimalPrefix of any text.
+    static int DecimalPrefixOf(std::string_view text);
     // The bytes that begin, and those that end, a trimmed character in UTF-8.
     struct TrimmedEnds {
         std::array<bool, 256> begin{};

@@ -74,6 +74,49 @@ TEST(IniReader, AFileChangedOnDiskIsReadAnew) {
     EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "v.ini", "Report", "version"), "");
 }
 
+TEST(DecimalPrefix, ReadsAsAtoiHeldToTheIntRange) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"", 0},
+        {"0", 0},
+        {"7", 7},
+        {"42", 42},
+        {"99", 99},
+        {"100", 100},
+        {"4a", 4},
+        {"a4", 0},
+        {"-", 0},
+        {"-3", -3},
+        {"+5", 5},
+        {" \t12", 12},
+        {"1 ", 1},
+        {"\xEF\xBC\x99", 0},  // a full-width digit is no digit
+        {"/", 0},
+        {":", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-99999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CLCPublicFunction::DecimalPrefix(c.text), c.value) << "[" << c.text << "]";
+    }
+    // Every text of one or two bytes reads as the general reading does.
+    for (int first = 0; first < 256; ++first) {
+        for (int second = -1; second < 256; ++second) {
+            std::string text(1, static_cast<char>(first));
+            if (second >= 0) {
+                text += static_cast<char>(second);
+            }
+            EXPECT_EQ(CLCPublicFunction::DecimalPrefix(text),
+                      static_cast<int>(std::strtol(text.c_str(), nullptr, 10)))
+                << "[" << text << "]";
+        }
+    }
+}
+
 TEST(ResourcePaths, FollowTheBundleLayout) {
     TestTempDir bundle;
     const char* previous = std::getenv("QUARVEL_BUNDLE_PATH");

@@ -106,6 +106,11 @@ void CLCAccountBookValidator::Append(std::shared_ptr<CLCValidItem> rule) {
     m_vecValidItems.push_back(std::move(rule));
 }
 
+bool CLCAccountBookValidator::HoldsFileState() const {
+    return std::any_of(m_vecValidItems.begin(), m_vecValidItems.end(),
+                       [](const auto& rule) { return rule->HoldsFileState(); });
+}
+
 void CLCAccountBookValidator::AppendCopiesOf(const CLCAccountBookValidator& other) {
     m_vecValidItems.reserve(m_vecValidItems.size() + other.m_vecValidItems.size());
     m_vecSteps.reserve(m_vecSteps.size() + other.m_vecSteps.size());

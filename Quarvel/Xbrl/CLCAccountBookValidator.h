@@ -27,6 +27,8 @@ public:
     bool PassesSilently(const CLCCsvFile::Row& row) const;
 
     size_t GetRuleCount() const { return m_vecValidItems.size(); }
+    // Whether a rule of the set remembers earlier lines of the file.
+    bool HoldsFileState() const;
     // Appends the other's rules, in order: a copy of each rule that holds file state, the rule
     // itself (shared) otherwise.
     void AppendCopiesOf(const CLCAccountBookValidator& other);

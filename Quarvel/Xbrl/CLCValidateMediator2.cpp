@@ -103,9 +103,7 @@ bool CLCValidateMediator2::CLCTupleChecker::isExistTuple(std::string_view subjec
 // ---- construction and definition ---------------------------------------------------------------
 
 CLCValidateMediator2::CLCValidateMediator2(const std::string& xbrlType)
-    : m_strXbrlType(xbrlType),
-      m_pValidC1(std::make_unique<CLCAccountBookValidator>()),
-      m_pValidC2(std::make_unique<CLCAccountBookValidator>()) {}
+    : m_strXbrlType(xbrlType), m_pValidC1(EmptyRuleSet()), m_pValidC2(EmptyRuleSet()) {}
 
 bool CLCValidateMediator2::CheckLinesWithinLimits(const CLCFinancialStatementsCSV& csv) {
     if (csv.GetLineCount() <= xbrl::kMaxLines) {
@@ -156,27 +154,49 @@ bool CLCValidateMediator2::BuildRuleSets(CLCDOMParser& parser) {
     return true;
 }
 
-std::array<CLCAccountBookValidator*, 13> CLCValidateMediator2::RuleSets() const {
-    return {m_pValidAllLineBasic.get(),
-            m_pValidAllLineId.get(),
-            m_pValidA.get(),
-            m_pValidB.get(),
-            m_pValidC.get(),
-            m_pValidC1.get(),
-            m_pValidC2.get(),
-            m_pValidAccountItem.get(),
-            m_pValidOriginalRoot.get(),
-            m_pValidOriginalChildren.get(),
-            m_pValidOriginalAccount.get(),
-            m_pValidStandardRoot.get(),
-            m_pValidStandardChildren.get()};
+std::array<CLCValidateMediator2::RuleSet*, 13> CLCValidateMediator2::RuleSets() {
+    return {&m_pValidAllLineBasic,
+            &m_pValidAllLineId,
+            &m_pValidA,
+            &m_pValidB,
+            &m_pValidC,
+            &m_pValidC1,
+            &m_pValidC2,
+            &m_pValidAccountItem,
+            &m_pValidOriginalRoot,
+            &m_pValidOriginalChildren,
+            &m_pValidOriginalAccount,
+            &m_pValidStandardRoot,
+            &m_pValidStandardChildren};
+}
+
+std::array<const CLCValidateMediator2::RuleSet*, 13> CLCValidateMediator2::RuleSets() const {
+    return {&m_pValidAllLineBasic,
+            &m_pValidAllLineId,
+            &m_pValidA,
+            &m_pValidB,
+            &m_pValidC,
+            &m_pValidC1,
+            &m_pValidC2,
+            &m_pValidAccountItem,
+            &m_pValidOriginalRoot,
+            &m_pValidOriginalChildren,
+            &m_pValidOriginalAccount,
+            &m_pValidStandardRoot,
+            &m_pValidStandardChildren};
 }
 
 void CLCValidateMediator2::AppendCopiesOf(const CLCValidateMediator2& other) {
     const auto mine = RuleSets();
     const auto theirs = other.RuleSets();
     for (size_t i = 0; i < mine.size(); ++i) {
-        mine[i]->AppendCopiesOf(*theirs[i]);
+        RuleSet& my = *mine[i];
+        const RuleSet& their = *theirs[i];
+        if (my->GetRuleCount() == 0 && !their->HoldsFileState()) {
+            my = their;
+        } else {
+            Own(my).AppendCopiesOf(*their);
+        }
     }
 }
 
@@ -221,33 +241,33 @@ void CLCValidateMediator2::KeepRuleSets(const std::shared_ptr<const CLCDOMParser
     kept.ruleSets = std::move(copy);
 }
 
-CLCAccountBookValidator* CLCValidateMediator2::ValidatorFor(const std::string& lineType) {
+CLCValidateMediator2::RuleSet* CLCValidateMediator2::ValidatorFor(const std::string& lineType) {
     if (lineType == "ALLLINE_BASIC")
-        return m_pValidAllLineBasic.get();
+        return &m_pValidAllLineBasic;
     if (lineType == "ALLLINE_ID")
-        return m_pValidAllLineId.get();
+        return &m_pValidAllLineId;
     if (lineType == "A")
-        return m_pValidA.get();
+        return &m_pValidA;
     if (lineType == "B")
-        return m_pValidB.get();
+        return &m_pValidB;
     if (lineType == "C")
-        return m_pValidC.get();
+        return &m_pValidC;
     if (lineType == "C1")
-        return m_pValidC1.get();
+        return &m_pValidC1;
     if (lineType == "C2")
-        return m_pValidC2.get();
+        return &m_pValidC2;
     if (lineType == "ACOUNTITEM")
-        return m_pValidAccountItem.get();
+        return &m_pValidAccountItem;
     if (lineType == "ORIGINAL_ACOUNT_ROOT")
-        return m_pValidOriginalRoot.get();
+        return &m_pValidOriginalRoot;
     if (lineType == "ORIGINAL_ACOUNT_CHILDREN")
-        return m_pValidOriginalChildren.get();
+        return &m_pValidOriginalChildren;
     if (lineType == "ORIGINAL_ACCOUNT")
-        return m_pValidOriginalAccount.get();
+        return &m_pValidOriginalAccount;
     if (lineType == "STANDARD_ACOUNT_ROOT")
-        return m_pValidStandardRoot.get();
+        return &m_pValidStandardRoot;
     if (lineType == "STANDARD_ACCOUNT_CHILDREN")
-        return m_pValidStandardChildren.get();
+        return &m_pValidStandardChildren;
     return nullptr;
 }
 
@@ -260,9 +280,9 @@ bool CLCValidateMediator2::BuildValidItem(CLCDOMParser* parser) {
         if (parser->GetNodeName() != "item") {
             continue;
         }
-        CLCAccountBookValidator* validator = ValidatorFor(parser->GetAttribute("lineType"));
+        RuleSet* validator = ValidatorFor(parser->GetAttribute("lineType"));
         if (validator != nullptr &&
-            !validator->MakeValidItems(parser, parser->GetAttribute("id"))) {
+            !Own(*validator).MakeValidItems(parser, parser->GetAttribute("id"))) {
             result = false;
             break;
         }

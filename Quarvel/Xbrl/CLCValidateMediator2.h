@@ -135,9 +135,11 @@ private:
                               CLCAccountBookValidator& itemRowRules);
     // The rule sets of every RecordCheck group at the parser's root element.
     bool BuildRuleSets(CLCDOMParser& parser);
-    // Every rule set, in one fixed order.
-    std::array<CLCAccountBookValidator*, 13> RuleSets() const;
-    // Appends copies of the other's rules to each rule set.
+    // Every rule set's slot, in one fixed order.
+    std::array<RuleSet*, 13> RuleSets();
+    std::array<const RuleSet*, 13> RuleSets() const;
+    // Appends copies of the other's rules to each rule set (a set without rules takes the
+    // other's set itself while none of its rules holds file state).
     void AppendCopiesOf(const CLCValidateMediator2& other);
     // Appends copies of the rule sets kept for this document; false when none are kept for it.
     bool CopyKeptRuleSets(const std::shared_ptr<const CLCDOMParser>& document);
@@ -148,7 +150,8 @@ private:
     // The checks of one item before its children are walked.
     bool CheckItemItself(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                          const CLCAccountItem2& item);
-    CLCAccountBookValidator* ValidatorFor(const std::string& lineType);
+    // The slot of the line type's rule set, or null.
+    RuleSet* ValidatorFor(const std::string& lineType);
     bool CheckAmount(std::string_view content, int lineNo);
     bool CheckGrandchildren(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                             const CLCAccountItem2& child);
@@ -198,6 +201,6 @@ private:
     CLCTupleChecker m_TupleChecker;
     // Left by a format pass that ran through, for the specific pass over the same rows.
     NotedRows m_noted;
-    std::unique_ptr<CLCAccountBookValidator> m_pValidC1;
-    std::unique_ptr<CLCAccountBookValidator> m_pValidC2;
+    RuleSet m_pValidC1;
+    RuleSet m_pValidC2;
 };

@@ -123,6 +123,28 @@ TEST_F(StructureTest, SpecificPassAloneReportsAsAfterTheFormatPass) {
     EXPECT_EQ(TakeErrors(), afterFormatPass);
 }
 
+// Rule sets without file state are shared between mediators: a mediator that reads its
+// definition twice holds every rule twice (each reports its entry, the list shows one), and no
+// other mediator sees that.
+TEST_F(StructureTest, AMediatorAddingRulesLeavesSharedSetsAlone) {
+    const auto csv = Statement(Header("BS", "貸借対照表") + std::vector<std::string>{"a,1,X,2,A1"});
+    CLCValidateMediator2 before("BS");
+    ASSERT_TRUE(before.ConstructValidators(TestDefinition()));
+    CLCValidateMediator2 twice("BS");
+    ASSERT_TRUE(twice.ConstructValidators(TestDefinition()));
+    ASSERT_TRUE(twice.ConstructValidators(TestDefinition()));
+    CLCValidateMediator2 after("BS");
+    ASSERT_TRUE(after.ConstructValidators(TestDefinition()));
+    EXPECT_FALSE(twice.ExecCheck(csv));
+    EXPECT_EQ(g_mlErrors.size(), 2u);
+    EXPECT_EQ(TakeErrors(), "0006-00003-HCL9160E");
+    for (CLCValidateMediator2* mediator : {&before, &after}) {
+        EXPECT_FALSE(mediator->ExecCheck(csv));
+        EXPECT_EQ(g_mlErrors.size(), 1u);
+        EXPECT_EQ(TakeErrors(), "0006-00003-HCL9160E");
+    }
+}
+
 TEST_F(StructureTest, EmptyRuleSetsPassEveryRow) {
     TempFolder folder;
     folder.WriteBytes("d.xml", "<d><RecordCheck><item id=\"x\" lineType=\"B\"/></RecordCheck></d>");

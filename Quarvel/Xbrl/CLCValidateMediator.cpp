@@ -1,5 +1,7 @@
 #include "CLCValidateMediator.h"
 
+#include <atomic>
+
 #include "CLCFinancialStatementsCSV.h"
 #include "CLCLog.h"
 #include "CLCUtility.h"
@@ -31,6 +33,8 @@ CLCAccountBookValidator& CLCValidateMediator::Own(RuleSet& slot) {
         own->AppendCopiesOf(*slot);
         slot = std::move(own);
     }
+    // Whoever held the set before let it go before it changes here.
+    std::atomic_thread_fence(std::memory_order_acquire);
     return *slot;
 }
 

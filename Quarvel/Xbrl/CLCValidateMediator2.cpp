@@ -300,6 +300,11 @@ bool CLCValidateMediator2::ExecFormatCheck(RowIterator first, RowIterator end) {
     allLineRules.AppendRulesOf(*m_pValidAllLineBasic);
     allLineRules.AppendRulesOf(*m_pValidAllLineId);
     const CLCAccountBookValidator itemRowRules = ItemRowRules();
+    // Most rows are item rows that all these rules pass without a word: nothing is left to do
+    // or to note for them.
+    CLCAccountBookValidator quietItemRules;
+    quietItemRules.AppendRulesOf(allLineRules);
+    quietItemRules.AppendRulesOf(itemRowRules);
     m_noted = NotedRows{};
     std::vector<uint32_t> noted;
     bool titleExpected = false;
@@ -308,6 +313,10 @@ bool CLCValidateMediator2::ExecFormatCheck(RowIterator first, RowIterator end) {
         ++lineNo;
         const CLCCsvFile::Row row = *it;
         const bool layerCheckIdle = lineNo > 5 && !titleExpected;
+        if (layerCheckIdle && quietItemRules.PassesSilently(row) && !row.empty() &&
+            KindOf(row) == RowKind::kItem) {
+            continue;
+        }
         const bool allLinePassed = layerCheckIdle
                                        ? allLineRules.DoCheck(row, lineNo)
                                        : m_pValidAllLineBasic->DoCheck(row, lineNo) &&

@@ -18,12 +18,17 @@ void Log(int64_t line, const char* function, const char* message) {
 }
 }  // namespace
 
-CLCParamCheck::CLCParamCheck()
-    : m_mapOutcomeCodes{{kEmptyPath, "HCL9000E"},
-                        {kBadExtension, "HCL9370E"},
-                        {kNoFile, "HCL9230E"},
-                        {kUnreadable, "HCL9230E"},
-                        {kEmptyFile, "HCL9230E"}} {}
+CLCParamCheck::CLCParamCheck() : m_mapOutcomeCodes(OutcomeCodes()) {}
+
+const std::map<int, std::string>& CLCParamCheck::OutcomeCodes() {
+    // Never destroyed: a check may still run while the process exits.
+    static const auto* codes = new std::map<int, std::string>{{kEmptyPath, "HCL9000E"},
+                                                              {kBadExtension, "HCL9370E"},
+                                                              {kNoFile, "HCL9230E"},
+                                                              {kUnreadable, "HCL9230E"},
+                                                              {kEmptyFile, "HCL9230E"}};
+    return *codes;
+}
 
 bool CLCParamCheck::ParamCheckOfCheckMethod2(const std::string& file, const std::string& folder,
                                              const std::string& styleVersion) {

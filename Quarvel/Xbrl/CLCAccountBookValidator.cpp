@@ -28,35 +28,34 @@ template <bool kRowHoldsFields>
     }
 }
 
-template <typename Rule, bool kRowHoldsFields>
-[[gnu::always_inline]] inline bool FieldPasses(const CLCValidItem& rule, const CLCCsvFile::Row& row,
-                                               size_t column) {
-    return static_cast<const Rule&>(rule).Passes(Field<kRowHoldsFields>(row, column));
+// Whether the kind's inline test reads the field at the rule's column.
+bool ReadsField(CLCValidItem::Kind kind) {
+    return kind != CLCValidItem::Kind::kOther && kind != CLCValidItem::Kind::kElementsCount;
 }
 
-// Whether the rule passes the row, told here without a call for the kinds that every row
-// meets; false lets the rule check the row itself (and report). Asks each rule's own test, so
-// both ways answer alike.
-template <bool kRowHoldsFields>
+// Whether the rule passes the row (its field at the rule's column, when the kind reads one),
+// told here without a call for the kinds that every row meets; false lets the rule check the
+// row itself (and report). Asks each rule's own test, so both ways answer alike.
 [[gnu::always_inline]] inline bool PassesWithoutCall(CLCValidItem::Kind kind,
                                                      const CLCValidItem& rule,
-                                                     const CLCCsvFile::Row& row, size_t column) {
+                                                     const CLCCsvFile::Row& row,
+                                                     std::string_view field) {
     using Kind = CLCValidItem::Kind;
     switch (kind) {
         case Kind::kElementsCount:
             return static_cast<const CLCValidElementsCount&>(rule).Passes(row);
         case Kind::kExist:
-            return FieldPasses<CLCValidExist, kRowHoldsFields>(rule, row, column);
+            return static_cast<const CLCValidExist&>(rule).Passes(field);
         case Kind::kNotExist:
-            return FieldPasses<CLCValidNotExist, kRowHoldsFields>(rule, row, column);
+            return CLCValidNotExist::Passes(field);
         case Kind::kLength:
-            return FieldPasses<CLCValidLength, kRowHoldsFields>(rule, row, column);
+            return static_cast<const CLCValidLength&>(rule).Passes(field);
         case Kind::kSelect:
-            return FieldPasses<CLCValidSelect, kRowHoldsFields>(rule, row, column);
+            return static_cast<const CLCValidSelect&>(rule).Passes(field);
         case Kind::kCharType:
-            return FieldPasses<CLCValidCherType, kRowHoldsFields>(rule, row, column);
+            return static_cast<const CLCValidCherType&>(rule).Passes(field);
         case Kind::kRange:
-            return FieldPasses<CLCValidRange, kRowHoldsFields>(rule, row, column);
+            return static_cast<const CLCValidRange&>(rule).Passes(field);
         case Kind::kOther:
             break;
     }
@@ -99,11 +98,16 @@ bool CLCAccountBookValidator::MakeValidItems(CLCDOMParser* parser, const std::st
 
 void CLCAccountBookValidator::Append(std::shared_ptr<CLCValidItem> rule) {
     // A negative index turns into one past any row, as FieldAt reads it.
-    const auto column = static_cast<size_t>(rule->GetTargetColumnIdx());
-    const Step step{rule.get(), column, rule->GetKind()};
-    m_vecSteps.push_back(step);
-    m_nFieldsRead = std::max(m_nFieldsRead, FieldsRead(step.kind, step.column));
+    AppendStep(rule.get(), static_cast<size_t>(rule->GetTargetColumnIdx()), rule->GetKind());
     m_vecValidItems.push_back(std::move(rule));
+}
+
+void CLCAccountBookValidator::AppendStep(CLCValidItem* rule, size_t column,
+                                         CLCValidItem::Kind kind) {
+    const bool sharesField = !m_vecSteps.empty() && ReadsField(m_vecSteps.back().kind) &&
+                             m_vecSteps.back().column == column;
+    m_vecSteps.push_back(Step{rule, column, kind, ReadsField(kind) && !sharesField});
+    m_nFieldsRead = std::max(m_nFieldsRead, FieldsRead(kind, column));
 }
 
 bool CLCAccountBookValidator::HoldsFileState() const {
@@ -126,14 +130,20 @@ void CLCAccountBookValidator::AppendCopiesOf(const CLCAccountBookValidator& othe
 void CLCAccountBookValidator::AppendRulesOf(const CLCAccountBookValidator& other) {
     m_vecValidItems.insert(m_vecValidItems.end(), other.m_vecValidItems.begin(),
                            other.m_vecValidItems.end());
-    m_vecSteps.insert(m_vecSteps.end(), other.m_vecSteps.begin(), other.m_vecSteps.end());
-    m_nFieldsRead = std::max(m_nFieldsRead, other.m_nFieldsRead);
+    m_vecSteps.reserve(m_vecSteps.size() + other.m_vecSteps.size());
+    for (const Step& step : other.m_vecSteps) {
+        AppendStep(step.rule, step.column, step.kind);
+    }
 }
 
 template <bool kRowHoldsFields>
 bool CLCAccountBookValidator::CheckRules(const CLCCsvFile::Row& row, int lineNo) const {
+    std::string_view field;
     for (const Step& step : m_vecSteps) {
-        if (!PassesWithoutCall<kRowHoldsFields>(step.kind, *step.rule, row, step.column) &&
+        if (step.fetchesField) {
+            field = Field<kRowHoldsFields>(row, step.column);
+        }
+        if (!PassesWithoutCall(step.kind, *step.rule, row, field) &&
             !step.rule->DoCheckLine(row, lineNo)) {
             return false;
         }
@@ -145,9 +155,13 @@ bool CLCAccountBookValidator::PassesSilently(const CLCCsvFile::Row& row) const {
     if (row.size() < m_nFieldsRead) {
         return false;
     }
+    std::string_view field;
     for (const Step& step : m_vecSteps) {
+        if (step.fetchesField) {
+            field = row[step.column];
+        }
         if (step.kind == CLCValidItem::Kind::kOther ||
-            !PassesWithoutCall<true>(step.kind, *step.rule, row, step.column)) {
+            !PassesWithoutCall(step.kind, *step.rule, row, field)) {
             return false;
         }
     }

@@ -43,9 +43,14 @@ private:
         CLCValidItem* rule;
         size_t column;  // a negative column is one past any row
         CLCValidItem::Kind kind;
+        // Whether the inline test reads a field that the step before did not read already
+        // (rules on one column often follow each other).
+        bool fetchesField;
     };
 
     void Append(std::shared_ptr<CLCValidItem> rule);
+    // Appends the step of a rule, telling whether it reads a field of its own.
+    void AppendStep(CLCValidItem* rule, size_t column, CLCValidItem::Kind kind);
     // The rules over a row; kRowHoldsFields: the row has every field that the inline tests
     // read, which then need no bound check.
     template <bool kRowHoldsFields>

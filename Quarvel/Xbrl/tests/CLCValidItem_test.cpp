@@ -336,4 +336,39 @@ TEST(AccountBookValidator, StopsAtTheFirstRuleThatDoesNotGoOn) {
     EXPECT_TRUE(CLCAccountBookValidator().DoCheck(TestRow{}, 1));
 }
 
+// Rules on one column that follow each other read the field once; a rule of another column or
+// kind between them reads its own.
+TEST(AccountBookValidator, RulesSharingAColumnEachSeeTheirField) {
+    const auto rule = [](const char* kind, int column, int code, const char* contents) {
+        return "<valid id=\"" + std::string(kind) + "\" column=\"" + std::to_string(column) +
+               "\" errorMsg=\"HCL000" + std::to_string(code) + "E\" continue=\"TRUE\">" + contents +
+               "</valid>";
+    };
+    RuleParser parser(rule("LENGTH", 2, 1, "<content length=\"2\" type=\"MAX\"/>") +
+                      rule("SELECT", 2, 2, "<content value=\"ab\"/>") +
+                      rule("CHARTYPE", 3, 3, "<content charType=\"NUMBER\"/>") +
+                      rule("DATETYPE", 2, 4, "") + rule("NOTEXIST", 2, 5, "") +
+                      rule("EXIST", 3, 6, "<content value=\"ANYVALUE\"/>") +
+                      rule("NOTEXIST", 3, 7, ""));
+    CLCAccountBookValidator validator;
+    ASSERT_TRUE(validator.MakeValidItems(parser.parser(), "t"));
+    const struct {
+        TestRow row;
+        const char* errors;
+    } cases[] = {
+        {TestRow{"x", "ab", "12"}, "0007-00002-HCL0004E,0007-00002-HCL0005E,0007-00003-HCL0007E"},
+        {TestRow{"x", "abc", ""},
+         "0007-00002-HCL0001E,0007-00002-HCL0002E,0007-00002-HCL0004E,0007-00002-HCL0005E,"
+         "0007-00003-HCL0006E"},
+        {TestRow{"x", "", "1a"},
+         "0007-00002-HCL0002E,0007-00002-HCL0004E,0007-00003-HCL0003E,0007-00003-HCL0007E"},
+        {TestRow{"x", "ab"}, "0000-00000-HCL9560E"},
+    };
+    for (const auto& c : cases) {
+        CLCUtility::ClearErrorInfo();
+        validator.DoCheck(c.row, 7);
+        EXPECT_EQ(TakeErrors(), c.errors);
+    }
+}
+
 }  // namespace

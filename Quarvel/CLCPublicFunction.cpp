@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <list>
+#include <mutex>
 #include <vector>
 
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "CLCFileIdentity.h"
 #include "CLCMacOSNative.h"
 
 namespace {
@@ -34,6 +37,101 @@ std::vector<std::string> SplitIntoTrimmedLines(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+// The trimmed, non-empty lines of the Windows-31J file (none when it cannot be read).
+std::vector<std::string> ReadIniLines(const std::string& path) {
+    const std::string contents =
+        CLCMacOSNative::stringByTrimming(CLCMacOSNative::readSJISFile(path));
+    if (contents.empty()) {
+        return {};
+    }
+    return SplitIntoTrimmedLines(contents);
+}
+
+// The trimmed value of key in [section] of the lines; empty when not found.
+std::string FindIniValue(const std::vector<std::string>& lines, const std::string& section,
+                         const std::string& key) {
+    const std::string header = "[" + section + "]";
+    auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& candidate) {
+        return EqualsIgnoringASCIICase(candidate, header);
+    });
+    if (line == lines.end()) {
+        return {};
+    }
+    const int32_t keyLength = icu::UnicodeString::fromUTF8(key).length();
+    for (++line; line != lines.end(); ++line) {
+        if (line->front() == '[') {
+            break;  // the next section begins
+        }
+        if (line->front() == ';' || line->front() == '=') {
+            continue;
+        }
+        // The name cannot be shorter than the key, so the "=" is looked for from there on.
+        const icu::UnicodeString text = icu::UnicodeString::fromUTF8(*line);
+        const int32_t equals = text.indexOf(u'=', keyLength);
+        if (equals < 0) {
+            continue;
+        }
+        std::string name;
+        text.tempSubString(0, equals).toUTF8String(name);
+        if (EqualsIgnoringASCIICase(CLCMacOSNative::stringByTrimming(name), key)) {
+            std::string value;
+            text.tempSubString(equals + 1).toUTF8String(value);
+            return CLCMacOSNative::stringByTrimming(value);
+        }
+    }
+    return {};
+}
+
+struct IniAnswer {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+// An INI file as last read, with the answers given from it so far.
+struct IniFile {
+    static constexpr size_t kMaxAnswers = 16;
+
+    std::string path;
+    CLCFileIdentity identity;
+    std::vector<std::string> lines;
+    std::vector<IniAnswer> answers;
+};
+
+// The INI files read in this process. Every check asks for the form version: a file is read
+// again only when it no longer has the identity it was read with (a changed file is read anew).
+// At most kMaxFiles are kept, the least recently used goes first.
+struct IniFiles {
+    static constexpr size_t kMaxFiles = 8;
+
+    std::mutex mutex;
+    std::list<IniFile> files;  // most recently used first
+
+    // The file's entry, read anew unless kept with this identity; the mutex is held.
+    IniFile& Find(const std::string& path, const CLCFileIdentity& identity) {
+        auto found = std::find_if(files.begin(), files.end(),
+                                  [&](const IniFile& file) { return file.path == path; });
+        if (found != files.end() && found->identity == identity) {
+            files.splice(files.begin(), files, found);
+            return files.front();
+        }
+        if (found != files.end()) {
+            files.erase(found);
+        }
+        files.push_front(IniFile{path, identity, ReadIniLines(path), {}});
+        if (files.size() > kMaxFiles) {
+            files.pop_back();
+        }
+        return files.front();
+    }
+};
+
+IniFiles& TheIniFiles() {
+    // Never destroyed: a check may still run while the process exits.
+    static IniFiles* files = new IniFiles;
+    return *files;
 }
 
 }  // namespace
@@ -65,55 +163,47 @@ std::string CLCPublicFunction::GetInifileString(const std::string& folder,
     if (!CLCMacOSNative::pathFileIsRead(path)) {
         return {};
     }
-    const std::string contents = StringTrim(CLCMacOSNative::readSJISFile(path));
-    if (contents.empty()) {
-        return {};
+    CLCFileIdentity identity;
+    if (!CLCFileIdentity::Of(path, identity)) {
+        return FindIniValue(ReadIniLines(path), section, key);
     }
-    const std::vector<std::string> lines = SplitIntoTrimmedLines(contents);
-
-    const std::string header = "[" + section + "]";
-    auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& candidate) {
-        return EqualsIgnoringASCIICase(candidate, header);
-    });
-    if (line == lines.end()) {
-        return {};
-    }
-    const int32_t keyLength = icu::UnicodeString::fromUTF8(key).length();
-    for (++line; line != lines.end(); ++line) {
-        if (line->front() == '[') {
-            break;  // the next section begins
-        }
-        if (line->front() == ';' || line->front() == '=') {
-            continue;
-        }
-        // The name cannot be shorter than the key, so the "=" is looked for from there on.
-        const icu::UnicodeString text = icu::UnicodeString::fromUTF8(*line);
-        const int32_t equals = text.indexOf(u'=', keyLength);
-        if (equals < 0) {
-            continue;
-        }
-        std::string name;
-        text.tempSubString(0, equals).toUTF8String(name);
-        if (EqualsIgnoringASCIICase(StringTrim(name), key)) {
-            std::string value;
-            text.tempSubString(equals + 1).toUTF8String(value);
-            return StringTrim(value);
+    IniFiles& files = TheIniFiles();
+    const std::lock_guard<std::mutex> lock(files.mutex);
+    IniFile& file = files.Find(path, identity);
+    for (const IniAnswer& answer : file.answers) {
+        if (answer.section == section && answer.key == key) {
+            return answer.value;
         }
     }
-    return {};
+    std::string value = FindIniValue(file.lines, section, key);
+    if (file.answers.size() < IniFile::kMaxAnswers) {
+        file.answers.push_back(IniAnswer{section, key, value});
+    }
+    return value;
 }
 
 std::string CLCPublicFunction::GetBundlePath(const std::string& subFolder) {
     // Without a bundle there is no resource path; a bare relative "Xbrl" would name a folder
     // under whatever the current directory happens to be.
-    if (CLCMacOSNative::getBundlePath().empty()) {
+    const std::string bundle = CLCMacOSNative::getBundlePath();
+    if (bundle.empty()) {
         return {};
     }
-    std::string path = CLCMacOSNative::appendFilePath(CLCMacOSNative::getBundlePath(), "Xbrl");
-    if (!subFolder.empty()) {
-        path = CLCMacOSNative::appendFilePath(path, subFolder);
+    // Every check asks several times: the path is built again only for another bundle or
+    // sub folder.
+    thread_local std::string t_bundle;
+    thread_local std::string t_subFolder;
+    thread_local std::string t_path;
+    if (t_path.empty() || t_bundle != bundle || t_subFolder != subFolder) {
+        std::string path = CLCMacOSNative::appendFilePath(bundle, "Xbrl");
+        if (!subFolder.empty()) {
+            path = CLCMacOSNative::appendFilePath(path, subFolder);
+        }
+        t_bundle = bundle;
+        t_subFolder = subFolder;
+        t_path = std::move(path);
     }
-    return path;
+    return t_path;
 }
 
 std::string CLCPublicFunction::GetBundlePath(int resourceId) {
@@ -128,7 +218,13 @@ std::string CLCPublicFunction::LoadResoucePath(int resourceId) {
     if (folder.empty()) {
         return {};
     }
-    return CLCMacOSNative::appendFilePath(folder, "CLCAccountBookCheckDefinition2.xml");
+    thread_local std::string t_folder;
+    thread_local std::string t_path;
+    if (t_path.empty() || t_folder != folder) {
+        t_path = CLCMacOSNative::appendFilePath(folder, "CLCAccountBookCheckDefinition2.xml");
+        t_folder = folder;
+    }
+    return t_path;
 }
 
 int CLCPublicFunction::DecimalPrefixOfAny(std::string_view text) {

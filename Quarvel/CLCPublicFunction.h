@@ -28,7 +28,8 @@ public:
     static std::string CharacterTrim(const std::string& text, bool isUtf8);
 
     // The trimmed value of key in [section] of the Windows-31J INI file folder/fileName;
-    // section and key match without regard to ASCII case; empty when not found.
+    // section and key match without regard to ASCII case; empty when not found. A file is read
+    // again only once it has changed (its identity, size or modification time).
     static std::string GetInifileString(const std::string& folder, const std::string& fileName,
                                         const std::string& section, const std::string& key);
 

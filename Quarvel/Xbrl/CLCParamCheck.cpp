@@ -18,12 +18,17 @@ void Log(int64_t line, const char* function, const char* message) {
 }
 }  // namespace
 
-CLCParamCheck::CLCParamCheck()
-    : m_mapOutcomeCodes{{kEmptyPath, "HCL9000E"},
-                        {kBadExtension, "HCL9370E"},
-                        {kNoFile, "HCL9230E"},
-                        {kUnreadable, "HCL9230E"},
-                        {kEmptyFile, "HCL9230E"}} {}
+CLCParamCheck::CLCParamCheck() : m_mapOutcomeCodes(OutcomeCodes()) {}
+
+const std::map<int, std::string>& CLCParamCheck::OutcomeCodes() {
+    // Never destroyed: a check may still run while the process exits.
+    static const auto* codes = new std::map<int, std::string>{{kEmptyPath, "HCL9000E"},
+                                                              {kBadExtension, "HCL9370E"},
+                                                              {kNoFile, "HCL9230E"},
+                                                              {kUnreadable, "HCL9230E"},
+                                                              {kEmptyFile, "HCL9230E"}};
+    return *codes;
+}
 
 bool CLCParamCheck::ParamCheckOfCheckMethod2(const std::string& file, const std::string& folder,
                                              const std::string& styleVersion) {
@@ -132,7 +137,9 @@ int CLCParamCheck::CheckFile(const std::string& path) {
         Log(__LINE__, kFunction, xbrl::kUnexpectedException);
         return kUnexpected;
     }
-    if (!CLCMacOSNative::pathFileExists(path)) {
+    // One look at the file tells whether it is there (and no folder) and how large it is.
+    const uint64_t size = CLCMacOSNative::getSizeOfFile(path);
+    if (size == CLCMacOSNative::kNoFileSize) {
         Log(__LINE__, kFunction, "CSVファイルが存在しません。");
         return kNoFile;
     }
@@ -140,8 +147,7 @@ int CLCParamCheck::CheckFile(const std::string& path) {
         Log(__LINE__, kFunction, "CSVファイルリードエラーが発生しました。");
         return kUnreadable;
     }
-    const uint64_t size = CLCMacOSNative::getFileSize(path);
-    if (size == 0 || size == CLCMacOSNative::kNoFileSize) {
+    if (size == 0) {
         Log(__LINE__, kFunction, "CSVファイルにデータがありません。");
         return kEmptyFile;
     }

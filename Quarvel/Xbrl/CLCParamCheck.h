@@ -38,5 +38,8 @@ public:
     static bool GetFileNameList(const std::string& folder, std::vector<std::string>& files);
 
 private:
-    std::map<int, std::string> m_mapOutcomeCodes;
+    // The codes reported for the outcomes, the same for every check.
+    static const std::map<int, std::string>& OutcomeCodes();
+
+    const std::map<int, std::string>& m_mapOutcomeCodes;
 };

@@ -1,7 +1,5 @@
 #include "CLCValidDateType.h"
 
-#include "CLCRegex.h"
-
 std::unique_ptr<CLCValidItem> CLCValidDateType::Clone() const {
     return std::make_unique<CLCValidDateType>(*this);
 }
@@ -16,10 +14,24 @@ bool CLCValidDateType::SetDefinition(CLCDOMParser* parser, const std::string& it
     return true;
 }
 
+bool CLCValidDateType::HasDateForm(std::string_view value) {
+    constexpr std::string_view kForm = "dddd-dd-dd";  // d: a digit; anything else stands as is
+    if (value.size() != kForm.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < kForm.size(); ++i) {
+        const bool matches =
+            kForm[i] == 'd' ? value[i] >= '0' && value[i] <= '9' : value[i] == kForm[i];
+        if (!matches) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CLCValidDateType::DoCheckLine(const Row& row, int lineNo) {
     const std::string_view value = FieldAt(row, m_nColumnIdx);
-    static const CLCRegex kDatePattern("^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$");
-    if (!kDatePattern.rgx(std::string(value))) {
+    if (!HasDateForm(value)) {
         return ReportFailure(lineNo, "Xbrl/CLCValidDateType", __LINE__, "CLCValidDateType::DoCheck",
                              "日付の値がデータ型(Date)のパターンと一致しません");
     }

@@ -10,6 +10,9 @@ bool CLCValidSelect::SetDefinition(CLCDOMParser* parser, const std::string& item
     }
     ForEachContent(parser, false, [this](CLCDOMParser* content) {
         m_vecValues.push_back(content->GetAttribute("value"));
+        if (m_vecValues.back().size() == 1) {
+            m_bListedByte[static_cast<unsigned char>(m_vecValues.back()[0])] = true;
+        }
     });
     return true;
 }

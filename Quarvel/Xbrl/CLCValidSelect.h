@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,9 @@ public:
     std::unique_ptr<CLCValidItem> Clone() const override;
 
     bool Passes(std::string_view value) const {
+        if (value.size() == 1) {  // the common codes are one byte long
+            return m_bListedByte[static_cast<unsigned char>(value[0])];
+        }
         for (const std::string& listed : m_vecValues) {
             // Most listed values differ in length or in the first byte.
             if (listed.size() == value.size() &&
@@ -27,4 +31,6 @@ public:
 
 private:
     std::vector<std::string> m_vecValues;
+    // Whether each one-byte value is listed.
+    std::array<bool, 256> m_bListedByte{};
 };

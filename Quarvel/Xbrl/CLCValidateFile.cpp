@@ -6,17 +6,8 @@
 #include "CLCXbrlDefine.h"
 
 namespace {
-constexpr const char* kFileNamePattern = "^HOT010_3\\.0(_(.+?)(_.+)?)?\\.[cC][sS][vV]$";
 constexpr int64_t kMaxNameLength = 125;
-
-// Compiled once per process: every statement file is checked against it several times.
-const CLCRegex& FileNameRegex() {
-    static const CLCRegex regex(kFileNamePattern);
-    return regex;
-}
 }  // namespace
-
-CLCValidateFile::CLCValidateFile() : m_pFileNameRegex(&FileNameRegex()) {}
 
 std::string CLCValidateFile::NameOf(const std::string& path) {
     return CLCMacOSNative::getLastPathComponent(path, true);
@@ -44,7 +35,45 @@ bool CLCValidateFile::DoCheck(const std::string& path) {
 }
 
 bool CLCValidateFile::isValidateCSVFileNameFormat(const std::string& name) const {
-    return m_pFileNameRegex->rgx(name);
+    std::array<std::string_view, 3> groups;
+    return MatchFileName(name, groups);
+}
+
+bool CLCValidateFile::MatchFileName(std::string_view name,
+                                    std::array<std::string_view, 3>& groups) {
+    constexpr std::string_view kPrefix = "HOT010_3.0";
+    constexpr size_t kSuffixLength = 4;  // ".csv" in any case
+    groups = {};
+    if (name.size() < kPrefix.size() + kSuffixLength || name.substr(0, kPrefix.size()) != kPrefix) {
+        return false;
+    }
+    const std::string_view suffix = name.substr(name.size() - kSuffixLength);
+    const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+    if (suffix[0] != '.' || lower(suffix[1]) != 'c' || lower(suffix[2]) != 's' ||
+        lower(suffix[3]) != 'v') {
+        return false;
+    }
+    const std::string_view middle =
+        name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffixLength);
+    if (middle.empty()) {
+        return true;  // the optional group takes no part
+    }
+    // "_" and at least one more byte, none of them a line end.
+    if (middle[0] != '_' || middle.size() < 2 || middle.find_first_of("\r\n") != middle.npos) {
+        return false;
+    }
+    const std::string_view rest = middle.substr(1);
+    // Group 2 is as short as it can be: it ends at the first "_" after its first byte that
+    // leaves group 3 ("_" and at least one byte) something to match, else at the end.
+    size_t end = rest.size();
+    for (size_t i = 1; i + 1 < rest.size(); ++i) {
+        if (rest[i] == '_') {
+            end = i;
+            break;
+        }
+    }
+    groups = {middle, rest.substr(0, end), rest.substr(end)};
+    return true;
 }
 
 bool CLCValidateFile::isValidateFileNameUsableChar(const std::string& name) {
@@ -59,20 +88,20 @@ bool CLCValidateFile::isValidateFileNameLen(const std::string& name) {
 }
 
 bool CLCValidateFile::getFileXBRLType(const std::string& name, std::string& kind) const {
-    std::vector<std::string> groups;
-    if (!m_pFileNameRegex->rgx(name, groups)) {
+    std::array<std::string_view, 3> groups;
+    if (!MatchFileName(name, groups)) {
         return false;
     }
     // Groups: 1 "_kind[_rest]", 2 kind, 3 "_rest". The kind is the first that is empty or
     // holds no "_".
-    std::string found;
-    for (size_t i = 1; i < groups.size(); ++i) {
-        if (groups[i].empty() || groups[i].find('_') == std::string::npos) {
-            found = groups[i];
+    std::string_view found;
+    for (const std::string_view group : groups) {
+        if (group.empty() || group.find('_') == std::string_view::npos) {
+            found = group;
             break;
         }
     }
-    kind = GetXbrlType(found);
+    kind = GetXbrlType(std::string(found));
     return true;
 }
 

@@ -39,17 +39,25 @@ public:
     bool ExecCheck(const CLCFinancialStatementsCSV& csv);
 
 protected:
-    std::unique_ptr<CLCAccountBookValidator> m_pValidAllLineBasic;
-    std::unique_ptr<CLCAccountBookValidator> m_pValidAllLineId;
-    std::unique_ptr<CLCAccountBookValidator> m_pValidA;
-    std::unique_ptr<CLCAccountBookValidator> m_pValidB;
-    std::unique_ptr<CLCAccountBookValidator> m_pValidC;
-    std::unique_ptr<CLCAccountBookValidator> m_pValidAccountItem;
-    std::unique_ptr<CLCAccountBookValidator> m_pValidOriginalRoot;
-    std::unique_ptr<CLCAccountBookValidator> m_pValidOriginalChildren;
-    std::unique_ptr<CLCAccountBookValidator> m_pValidOriginalAccount;
-    std::unique_ptr<CLCAccountBookValidator> m_pValidStandardRoot;
-    std::unique_ptr<CLCAccountBookValidator> m_pValidStandardChildren;
+    // A rule set is shared between files while none of its rules holds file state (nothing in
+    // it changes while checking); a set that is to change is made a mediator's own first.
+    using RuleSet = std::shared_ptr<CLCAccountBookValidator>;
+    // The rule set without rules that every set starts as.
+    static const RuleSet& EmptyRuleSet();
+    // The set of the slot, made this mediator's own when another holds it too.
+    static CLCAccountBookValidator& Own(RuleSet& slot);
+
+    std::shared_ptr<CLCAccountBookValidator> m_pValidAllLineBasic;
+    std::shared_ptr<CLCAccountBookValidator> m_pValidAllLineId;
+    std::shared_ptr<CLCAccountBookValidator> m_pValidA;
+    std::shared_ptr<CLCAccountBookValidator> m_pValidB;
+    std::shared_ptr<CLCAccountBookValidator> m_pValidC;
+    std::shared_ptr<CLCAccountBookValidator> m_pValidAccountItem;
+    std::shared_ptr<CLCAccountBookValidator> m_pValidOriginalRoot;
+    std::shared_ptr<CLCAccountBookValidator> m_pValidOriginalChildren;
+    std::shared_ptr<CLCAccountBookValidator> m_pValidOriginalAccount;
+    std::shared_ptr<CLCAccountBookValidator> m_pValidStandardRoot;
+    std::shared_ptr<CLCAccountBookValidator> m_pValidStandardChildren;
     bool m_bExistB = false;
     bool m_bExistC1 = false;
     bool m_bExistC2 = false;

@@ -103,9 +103,7 @@ bool CLCValidateMediator2::CLCTupleChecker::isExistTuple(std::string_view subjec
 // ---- construction and definition ---------------------------------------------------------------
 
 CLCValidateMediator2::CLCValidateMediator2(const std::string& xbrlType)
-    : m_strXbrlType(xbrlType),
-      m_pValidC1(std::make_unique<CLCAccountBookValidator>()),
-      m_pValidC2(std::make_unique<CLCAccountBookValidator>()) {}
+    : m_strXbrlType(xbrlType), m_pValidC1(EmptyRuleSet()), m_pValidC2(EmptyRuleSet()) {}
 
 bool CLCValidateMediator2::CheckLinesWithinLimits(const CLCFinancialStatementsCSV& csv) {
     if (csv.GetLineCount() <= xbrl::kMaxLines) {
@@ -156,27 +154,49 @@ bool CLCValidateMediator2::BuildRuleSets(CLCDOMParser& parser) {
     return true;
 }
 
-std::array<CLCAccountBookValidator*, 13> CLCValidateMediator2::RuleSets() const {
-    return {m_pValidAllLineBasic.get(),
-            m_pValidAllLineId.get(),
-            m_pValidA.get(),
-            m_pValidB.get(),
-            m_pValidC.get(),
-            m_pValidC1.get(),
-            m_pValidC2.get(),
-            m_pValidAccountItem.get(),
-            m_pValidOriginalRoot.get(),
-            m_pValidOriginalChildren.get(),
-            m_pValidOriginalAccount.get(),
-            m_pValidStandardRoot.get(),
-            m_pValidStandardChildren.get()};
+std::array<CLCValidateMediator2::RuleSet*, 13> CLCValidateMediator2::RuleSets() {
+    return {&m_pValidAllLineBasic,
+            &m_pValidAllLineId,
+            &m_pValidA,
+            &m_pValidB,
+            &m_pValidC,
+            &m_pValidC1,
+            &m_pValidC2,
+            &m_pValidAccountItem,
+            &m_pValidOriginalRoot,
+            &m_pValidOriginalChildren,
+            &m_pValidOriginalAccount,
+            &m_pValidStandardRoot,
+            &m_pValidStandardChildren};
+}
+
+std::array<const CLCValidateMediator2::RuleSet*, 13> CLCValidateMediator2::RuleSets() const {
+    return {&m_pValidAllLineBasic,
+            &m_pValidAllLineId,
+            &m_pValidA,
+            &m_pValidB,
+            &m_pValidC,
+            &m_pValidC1,
+            &m_pValidC2,
+            &m_pValidAccountItem,
+            &m_pValidOriginalRoot,
+            &m_pValidOriginalChildren,
+            &m_pValidOriginalAccount,
+            &m_pValidStandardRoot,
+            &m_pValidStandardChildren};
 }
 
 void CLCValidateMediator2::AppendCopiesOf(const CLCValidateMediator2& other) {
     const auto mine = RuleSets();
     const auto theirs = other.RuleSets();
     for (size_t i = 0; i < mine.size(); ++i) {
-        mine[i]->AppendCopiesOf(*theirs[i]);
+        RuleSet& my = *mine[i];
+        const RuleSet& their = *theirs[i];
+        if (my->GetRuleCount() == 0 && !their->HoldsFileState()) {
+            my = their;
+        } else {
+            Own(my).AppendCopiesOf(*their);
+        }
     }
 }
 
@@ -221,33 +241,33 @@ void CLCValidateMediator2::KeepRuleSets(const std::shared_ptr<const CLCDOMParser
     kept.ruleSets = std::move(copy);
 }
 
-CLCAccountBookValidator* CLCValidateMediator2::ValidatorFor(const std::string& lineType) {
+CLCValidateMediator2::RuleSet* CLCValidateMediator2::ValidatorFor(const std::string& lineType) {
     if (lineType == "ALLLINE_BASIC")
-        return m_pValidAllLineBasic.get();
+        return &m_pValidAllLineBasic;
     if (lineType == "ALLLINE_ID")
-        return m_pValidAllLineId.get();
+        return &m_pValidAllLineId;
     if (lineType == "A")
-        return m_pValidA.get();
+        return &m_pValidA;
     if (lineType == "B")
-        return m_pValidB.get();
+        return &m_pValidB;
     if (lineType == "C")
-        return m_pValidC.get();
+        return &m_pValidC;
     if (lineType == "C1")
-        return m_pValidC1.get();
+        return &m_pValidC1;
     if (lineType == "C2")
-        return m_pValidC2.get();
+        return &m_pValidC2;
     if (lineType == "ACOUNTITEM")
-        return m_pValidAccountItem.get();
+        return &m_pValidAccountItem;
     if (lineType == "ORIGINAL_ACOUNT_ROOT")
-        return m_pValidOriginalRoot.get();
+        return &m_pValidOriginalRoot;
     if (lineType == "ORIGINAL_ACOUNT_CHILDREN")
-        return m_pValidOriginalChildren.get();
+        return &m_pValidOriginalChildren;
     if (lineType == "ORIGINAL_ACCOUNT")
-        return m_pValidOriginalAccount.get();
+        return &m_pValidOriginalAccount;
     if (lineType == "STANDARD_ACOUNT_ROOT")
-        return m_pValidStandardRoot.get();
+        return &m_pValidStandardRoot;
     if (lineType == "STANDARD_ACCOUNT_CHILDREN")
-        return m_pValidStandardChildren.get();
+        return &m_pValidStandardChildren;
     return nullptr;
 }
 
@@ -260,9 +280,9 @@ bool CLCValidateMediator2::BuildValidItem(CLCDOMParser* parser) {
         if (parser->GetNodeName() != "item") {
             continue;
         }
-        CLCAccountBookValidator* validator = ValidatorFor(parser->GetAttribute("lineType"));
+        RuleSet* validator = ValidatorFor(parser->GetAttribute("lineType"));
         if (validator != nullptr &&
-            !validator->MakeValidItems(parser, parser->GetAttribute("id"))) {
+            !Own(*validator).MakeValidItems(parser, parser->GetAttribute("id"))) {
             result = false;
             break;
         }
@@ -279,22 +299,42 @@ bool CLCValidateMediator2::ExecFormatCheck(RowIterator first, RowIterator end) {
     CLCAccountBookValidator allLineRules;
     allLineRules.AppendRulesOf(*m_pValidAllLineBasic);
     allLineRules.AppendRulesOf(*m_pValidAllLineId);
+    const CLCAccountBookValidator itemRowRules = ItemRowRules();
+    // Most rows are item rows that all these rules pass without a word: nothing is left to do
+    // or to note for them.
+    CLCAccountBookValidator quietItemRules;
+    quietItemRules.AppendRulesOf(allLineRules);
+    quietItemRules.AppendRulesOf(itemRowRules);
+    m_noted = NotedRows{};
+    std::vector<uint32_t> noted;
     bool titleExpected = false;
     int lineNo = 0;
     for (auto it = first; it != end; ++it) {
         ++lineNo;
         const CLCCsvFile::Row row = *it;
         const bool layerCheckIdle = lineNo > 5 && !titleExpected;
+        if (layerCheckIdle && quietItemRules.PassesSilently(row) && !row.empty() &&
+            KindOf(row) == RowKind::kItem) {
+            continue;
+        }
         const bool allLinePassed = layerCheckIdle
                                        ? allLineRules.DoCheck(row, lineNo)
                                        : m_pValidAllLineBasic->DoCheck(row, lineNo) &&
                                              ExecLayerTypeCheck(row, titleExpected, lineNo) &&
                                              m_pValidAllLineId->DoCheck(row, lineNo);
-        if (!allLinePassed || !ExecRequiredFormCheck(row, lineNo, titleExpected)) {
+        RowKind kind = RowKind::kOtherHeader;
+        if (!allLinePassed || !ExecRowFormCheck(row, lineNo, titleExpected, kind)) {
             return false;
+        }
+        // The specific pass has nothing to do for the other header rows and for item rows
+        // that its rules pass without a word.
+        if (kind == RowKind::kA || kind == RowKind::kTitle ||
+            (kind == RowKind::kItem && !itemRowRules.PassesSilently(row))) {
+            noted.push_back(static_cast<uint32_t>(lineNo - 1));
         }
     }
     if (m_bExistB && m_bExistC1 && m_bExistC2 && m_bExistTitle) {
+        m_noted = NotedRows{first, end, std::move(noted), true};
         return true;
     }
     const char* code = !m_bExistB    ? "HCL9770E"
@@ -362,9 +402,28 @@ bool CLCValidateMediator2::ExecLayerTypeCheck(const CLCCsvFile::Row& row, bool& 
 
 bool CLCValidateMediator2::ExecRequiredFormCheck(const CLCCsvFile::Row& row, int lineNo,
                                                  bool& titleExpected) {
+    RowKind kind = RowKind::kOtherHeader;
+    return ExecRowFormCheck(row, lineNo, titleExpected, kind);
+}
+
+bool CLCValidateMediator2::ExecRowFormCheck(const CLCCsvFile::Row& row, int lineNo,
+                                            bool& titleExpected, RowKind& kind) {
     if (row.empty()) {
         return GenericError(__LINE__, "CLCValidateMediator2::ExecRequiredFormCheck");
     }
+    kind = KindOf(row);
+    if (kind == RowKind::kA || kind == RowKind::kOtherHeader) {
+        return ExecHeaderRowCheck(row, lineNo, titleExpected);
+    }
+    if (kind == RowKind::kTitle) {
+        titleExpected = true;
+        m_bExistTitle = true;
+    }
+    return true;
+}
+
+bool CLCValidateMediator2::ExecHeaderRowCheck(const CLCCsvFile::Row& row, int lineNo,
+                                              bool& titleExpected) {
     const std::string_view lineType = row[0];
     if (lineType == "A") {
         if (!m_pValidA->DoCheck(row, lineNo)) {
@@ -394,45 +453,66 @@ bool CLCValidateMediator2::ExecRequiredFormCheck(const CLCCsvFile::Row& row, int
     if (lineType == "C1") {
         return m_pValidC1->DoCheck(row, lineNo) && m_pValidC->DoCheck(row, lineNo);
     }
-    if (lineType == "C2") {
-        return m_pValidC2->DoCheck(row, lineNo) && m_pValidC->DoCheck(row, lineNo);
-    }
-    if (CLCAccountBookListBuilder2::isColumnSBJ(row)) {
-        titleExpected = true;
-        m_bExistTitle = true;
-    }
-    return true;
+    return m_pValidC2->DoCheck(row, lineNo) && m_pValidC->DoCheck(row, lineNo);
 }
 
-bool CLCValidateMediator2::ExecSpecificCheck(RowIterator first, RowIterator end) {
+CLCAccountBookValidator CLCValidateMediator2::ItemRowRules() const {
     // The three sets of an item row run one after another and stop alike: one loop does.
     CLCAccountBookValidator itemRowRules;
     itemRowRules.AppendRulesOf(*m_pValidAccountItem);
     itemRowRules.AppendRulesOf(*m_pValidOriginalChildren);
     itemRowRules.AppendRulesOf(*m_pValidOriginalAccount);
-    int lineNo = 0;
+    return itemRowRules;
+}
+
+bool CLCValidateMediator2::ExecSpecificCheck(RowIterator first, RowIterator end) {
+    CLCAccountBookValidator itemRowRules = ItemRowRules();
+    NotedRows noted = std::move(m_noted);
+    m_noted = NotedRows{};
     int lastARow = 0;
-    for (auto it = first; it != end; ++it) {
-        ++lineNo;
-        const CLCCsvFile::Row& row = *it;
-        if (row.empty()) {
-            return GenericError(__LINE__, "CLCValidateMediator2::ExecSpecificCheck");
-        }
-        const std::string_view lineType = row[0];
-        if (lineType == "A") {
-            lastARow = lineNo;
-        } else if (lineType == "B" || lineType == "C1" || lineType == "C2") {
-            continue;
-        } else if (CLCAccountBookListBuilder2::isColumnSBJ(row)) {
-            if ((lineNo == 5 || lineNo == lastARow + 1) &&
-                !m_pValidOriginalRoot->DoCheck(row, lineNo)) {
+    if (noted.valid && noted.first == first && noted.end == end) {
+        // Right after the format pass over these rows: only the rows it noted.
+        auto it = first;
+        uint32_t index = 0;
+        for (const uint32_t row : noted.rows) {
+            for (; index < row; ++index) {
+                ++it;
+            }
+            if (!ExecSpecificRowCheck(*it, static_cast<int>(row) + 1, lastARow, itemRowRules)) {
                 return false;
             }
-        } else if (!itemRowRules.DoCheck(row, lineNo)) {
+        }
+        return true;
+    }
+    int lineNo = 0;
+    for (auto it = first; it != end; ++it) {
+        ++lineNo;
+        if (!ExecSpecificRowCheck(*it, lineNo, lastARow, itemRowRules)) {
             return false;
         }
     }
     return true;
+}
+
+bool CLCValidateMediator2::ExecSpecificRowCheck(const CLCCsvFile::Row& row, int lineNo,
+                                                int& lastARow,
+                                                CLCAccountBookValidator& itemRowRules) {
+    if (row.empty()) {
+        return GenericError(__LINE__, "CLCValidateMediator2::ExecSpecificCheck");
+    }
+    switch (KindOf(row)) {
+        case RowKind::kA:
+            lastARow = lineNo;
+            return true;
+        case RowKind::kOtherHeader:
+            return true;
+        case RowKind::kTitle:
+            return (lineNo != 5 && lineNo != lastARow + 1) ||
+                   m_pValidOriginalRoot->DoCheck(row, lineNo);
+        case RowKind::kItem:
+            break;
+    }
+    return itemRowRules.DoCheck(row, lineNo);
 }
 
 // ---- subject checks ----------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CLCAccountBook2.h"
+#include "CLCAccountBookListBuilder2.h"
 #include "CLCKamokuCodeListCSV.h"
 #include "CLCValidateMediator.h"
 
@@ -64,6 +65,8 @@ public:
     bool ExecFormatCheck(RowIterator first, RowIterator end) final;
     bool ExecLayerTypeCheck(const CLCCsvFile::Row& row, bool& titleExpected, int lineNo) final;
     bool ExecRequiredFormCheck(const CLCCsvFile::Row& row, int lineNo, bool& titleExpected) final;
+    // Right after ExecFormatCheck ran through over the same rows, only the rows it noted are
+    // checked (the others pass without a word).
     bool ExecSpecificCheck(RowIterator first, RowIterator end) final;
 
     // The subject checks over every statement's tree; true when no check failed.
@@ -94,11 +97,49 @@ public:
     void setErrForChildren(const CLCAccountItem2& item, int column, const std::string& code);
 
 private:
+    // What the structure passes tell rows apart by.
+    enum class RowKind : uint8_t { kA, kOtherHeader, kTitle, kItem };
+    // The rows the specific pass must see, as the format pass over first..end noted them (0
+    // based, in order): A rows, title rows and the item rows that the rules do not pass
+    // without a word.
+    struct NotedRows {
+        RowIterator first;
+        RowIterator end;
+        std::vector<uint32_t> rows;
+        bool valid = false;
+    };
+
+    // Whether the line type is one of the header rows' A, B, C1 and C2. Inline: both structure
+    // passes ask it of every row, whose type is seldom one or two bytes long.
+    static bool IsHeaderLineType(std::string_view lineType) {
+        return lineType.size() <= 2 &&
+               (lineType == "A" || lineType == "B" || lineType == "C1" || lineType == "C2");
+    }
+    // The kind of a row that is not empty; throws std::out_of_range where the title test does.
+    [[gnu::always_inline]] static RowKind KindOf(const CLCCsvFile::Row& row) {
+        const std::string_view lineType = row[0];
+        if (IsHeaderLineType(lineType)) {
+            return lineType == "A" ? RowKind::kA : RowKind::kOtherHeader;
+        }
+        return CLCAccountBookListBuilder2::isColumnSBJ(row) ? RowKind::kTitle : RowKind::kItem;
+    }
+    // ExecRequiredFormCheck, telling the row's kind (when it is not empty).
+    bool ExecRowFormCheck(const CLCCsvFile::Row& row, int lineNo, bool& titleExpected,
+                          RowKind& kind);
+    // ExecRequiredFormCheck of a header row.
+    bool ExecHeaderRowCheck(const CLCCsvFile::Row& row, int lineNo, bool& titleExpected);
+    // The rule sets of an item row as one.
+    CLCAccountBookValidator ItemRowRules() const;
+    // The specific pass over one row; lastARow: the line of the last A row so far.
+    bool ExecSpecificRowCheck(const CLCCsvFile::Row& row, int lineNo, int& lastARow,
+                              CLCAccountBookValidator& itemRowRules);
     // The rule sets of every RecordCheck group at the parser's root element.
     bool BuildRuleSets(CLCDOMParser& parser);
-    // Every rule set, in one fixed order.
-    std::array<CLCAccountBookValidator*, 13> RuleSets() const;
-    // Appends copies of the other's rules to each rule set.
+    // Every rule set's slot, in one fixed order.
+    std::array<RuleSet*, 13> RuleSets();
+    std::array<const RuleSet*, 13> RuleSets() const;
+    // Appends copies of the other's rules to each rule set (a set without rules takes the
+    // other's set itself while none of its rules holds file state).
     void AppendCopiesOf(const CLCValidateMediator2& other);
     // Appends copies of the rule sets kept for this document; false when none are kept for it.
     bool CopyKeptRuleSets(const std::shared_ptr<const CLCDOMParser>& document);
@@ -109,7 +150,8 @@ private:
     // The checks of one item before its children are walked.
     bool CheckItemItself(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                          const CLCAccountItem2& item);
-    CLCAccountBookValidator* ValidatorFor(const std::string& lineType);
+    // The slot of the line type's rule set, or null.
+    RuleSet* ValidatorFor(const std::string& lineType);
     bool CheckAmount(std::string_view content, int lineNo);
     bool CheckGrandchildren(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
                             const CLCAccountItem2& child);
@@ -158,6 +200,8 @@ private:
     // The first name met for each standard subject ID with a code list parent.
     std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> m_mapSbjIdName;
     CLCTupleChecker m_TupleChecker;
-    std::unique_ptr<CLCAccountBookValidator> m_pValidC1;
-    std::unique_ptr<CLCAccountBookValidator> m_pValidC2;
+    // Left by a format pass that ran through, for the specific pass over the same rows.
+    NotedRows m_noted;
+    RuleSet m_pValidC1;
+    RuleSet m_pValidC2;
 };

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -61,6 +61,65 @@ TEST(IniReader, LineRulesForNamesValuesAndComments) {
     EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "rules.ini", "T", "a"), "");
 }
 
+TEST(IniReader, AFileChangedOnDiskIsReadAnew) {
+    TestTempDir dir;
+    dir.write("v.ini", "[Report]\nversion=3.0\n");
+    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "v.ini", "Report", "version"), "3.0");
+    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "v.ini", "report", "VERSION"), "3.0");
+    dir.write("v.ini", "[Report]\nversion=3.10\n");
+    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "v.ini", "Report", "version"), "3.10");
+    dir.write("v.ini", "[Other]\nversion=3.0\n");
+    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "v.ini", "Report", "version"), "");
+    std::remove((dir.str() + "/v.ini").c_str());
+    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "v.ini", "Report", "version"), "");
+}
+
+TEST(DecimalPrefix, ReadsAsAtoiHeldToTheIntRange) {
+    const struct {
+        std::string text;
+        int value;
+    } cases[] = {
+        {"", 0},
+        {"0", 0},
+        {"7", 7},
+        {"42", 42},
+        {"09", 9},
+        {"99", 99},
+        {"123", 123},
+        {std::string("1\0", 2), 1},
+        {"100", 100},
+        {"4a", 4},
+        {"a4", 0},
+        {"-", 0},
+        {"-3", -3},
+        {"+5", 5},
+        {" \t12", 12},
+        {"1 ", 1},
+        {"\xEF\xBC\x99", 0},  // a full-width digit is no digit
+        {"/", 0},
+        {":", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-99999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CLCPublicFunction::DecimalPrefix(c.text), c.value) << "[" << c.text << "]";
+    }
+    // Every text of one or two bytes reads as the general reading does.
+    for (int first = 0; first < 256; ++first) {
+        for (int second = -1; second < 256; ++second) {
+            std::string text(1, static_cast<char>(first));
+            if (second >= 0) {
+                text += static_cast<char>(second);
+            }
+            EXPECT_EQ(CLCPublicFunction::DecimalPrefix(text),
+                      static_cast<int>(std::strtol(text.c_str(), nullptr, 10)))
+                << "[" << text << "]";
+        }
+    }
+}
+
 TEST(ResourcePaths, FollowTheBundleLayout) {
     TestTempDir bundle;
     const char* previous = std::getenv("QUARVEL_BUNDLE_PATH");
@@ -108,53 +167,6 @@ TEST(Trimming, EveryTrimmedCharacterGoesAtEitherEndAndNoOther) {
             << std::hex << c;
         ASSERT_EQ(CLCPublicFunction::StringTrimView(utf8 + "x"), trimmed ? "x" : utf8 + "x")
             << std::hex << c;
-    }
-}
-
-// Short texts take the inline path, the rest the general one: both read as atoi does, held to
-// the int range.
-TEST(DecimalPrefix, ReadsLikeAtoiWithinTheIntRange) {
-    const struct {
-        std::string text;
-        int value;
-    } cases[] = {
-        {"", 0},
-        {"0", 0},
-        {"7", 7},
-        {"42", 42},
-        {"09", 9},
-        {"4a", 4},
-        {"a4", 0},
-        {"/", 0},
-        {":", 0},
-        {"-", 0},
-        {"-3", -3},
-        {"+3", 3},
-        {" 3", 3},
-        {"3 ", 3},
-        {"\t12", 12},
-        {"123", 123},
-        {"2147483647", INT_MAX},
-        {"2147483648", INT_MAX},
-        {"-2147483648", INT_MIN},
-        {"-99999999999", INT_MIN},
-        {std::string("1\0", 2), 1},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CLCPublicFunction::DecimalPrefix(c.text), c.value) << c.text;
-        if (c.text.find('\0') == std::string::npos && c.text != "2147483648" &&
-            c.text != "-99999999999") {
-            EXPECT_EQ(CLCPublicFunction::DecimalPrefix(c.text), std::atoi(c.text.c_str()))
-                << c.text;
-        }
-    }
-    // Every byte alone and after a digit.
-    for (int byte = 0; byte < 256; ++byte) {
-        const char c = static_cast<char>(byte);
-        const bool digit = byte >= '0' && byte <= '9';
-        EXPECT_EQ(CLCPublicFunction::DecimalPrefix(std::string(1, c)), digit ? byte - '0' : 0);
-        EXPECT_EQ(CLCPublicFunction::DecimalPrefix(std::string{'5', c}),
-                  digit ? 50 + byte - '0' : 5);
     }
 }
 

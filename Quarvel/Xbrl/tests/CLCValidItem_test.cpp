@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CLCRegex.h"
 #include "Xbrl/CLCAccountBookValidator.h"
+#include "Xbrl/CLCValidDateType.h"
 #include "XbrlTestSupport.h"
 
 using namespace xbrltest;
@@ -125,6 +132,38 @@ TEST(ValidItem, EachKindPassesAndRefusesItsValues) {
     for (const auto& c : cases) {
         EXPECT_EQ(Verdict(c.rule, c.value), c.passes ? "" : "0007-00002-HCL1234E")
             << c.rule << " with [" << c.value << "]";
+    }
+}
+
+// The date form is matched by hand; it must answer as the pattern it stands for, on dates with
+// every byte in every place, bytes added and left out, and random texts of the bytes that matter.
+TEST(ValidItem, DateFormMatchesItsPattern) {
+    const CLCRegex pattern("^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$");
+    const std::string date = "2024-04-01";
+    std::vector<std::string> texts = {"", "-", date, date + "\n", "\n" + date, date + date};
+    for (size_t place = 0; place <= date.size(); ++place) {
+        texts.push_back(date.substr(0, place) + date.substr(std::min(place + 1, date.size())));
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = static_cast<char>(byte);
+            texts.push_back(date.substr(0, place) + c + date.substr(place));
+            if (place < date.size()) {
+                std::string changed = date;
+                changed[place] = c;
+                texts.push_back(changed);
+            }
+        }
+    }
+    const std::string bytes("0189-/ a\n\r\x80\xff\0", 13);
+    std::mt19937 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(8 + random() % 5, ' ');
+        for (char& c : text) {
+            c = bytes[random() % bytes.size()];
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        ASSERT_EQ(CLCValidDateType::HasDateForm(text), pattern.rgx(text)) << "[" << text << "]";
     }
 }
 
@@ -295,6 +334,41 @@ TEST(AccountBookValidator, StopsAtTheFirstRuleThatDoesNotGoOn) {
     EXPECT_FALSE(validator.DoCheck(TestRow{"x"}, 7));
     EXPECT_EQ(TakeErrors(), "0000-00000-HCL9560E");
     EXPECT_TRUE(CLCAccountBookValidator().DoCheck(TestRow{}, 1));
+}
+
+// Rules on one column that follow each other read the field once; a rule of another column or
+// kind between them reads its own.
+TEST(AccountBookValidator, RulesSharingAColumnEachSeeTheirField) {
+    const auto rule = [](const char* kind, int column, int code, const char* contents) {
+        return "<valid id=\"" + std::string(kind) + "\" column=\"" + std::to_string(column) +
+               "\" errorMsg=\"HCL000" + std::to_string(code) + "E\" continue=\"TRUE\">" + contents +
+               "</valid>";
+    };
+    RuleParser parser(rule("LENGTH", 2, 1, "<content length=\"2\" type=\"MAX\"/>") +
+                      rule("SELECT", 2, 2, "<content value=\"ab\"/>") +
+                      rule("CHARTYPE", 3, 3, "<content charType=\"NUMBER\"/>") +
+                      rule("DATETYPE", 2, 4, "") + rule("NOTEXIST", 2, 5, "") +
+                      rule("EXIST", 3, 6, "<content value=\"ANYVALUE\"/>") +
+                      rule("NOTEXIST", 3, 7, ""));
+    CLCAccountBookValidator validator;
+    ASSERT_TRUE(validator.MakeValidItems(parser.parser(), "t"));
+    const struct {
+        TestRow row;
+        const char* errors;
+    } cases[] = {
+        {TestRow{"x", "ab", "12"}, "0007-00002-HCL0004E,0007-00002-HCL0005E,0007-00003-HCL0007E"},
+        {TestRow{"x", "abc", ""},
+         "0007-00002-HCL0001E,0007-00002-HCL0002E,0007-00002-HCL0004E,0007-00002-HCL0005E,"
+         "0007-00003-HCL0006E"},
+        {TestRow{"x", "", "1a"},
+         "0007-00002-HCL0002E,0007-00002-HCL0004E,0007-00003-HCL0003E,0007-00003-HCL0007E"},
+        {TestRow{"x", "ab"}, "0000-00000-HCL9560E"},
+    };
+    for (const auto& c : cases) {
+        CLCUtility::ClearErrorInfo();
+        validator.DoCheck(c.row, 7);
+        EXPECT_EQ(TakeErrors(), c.errors);
+    }
 }
 
 }  // namespace

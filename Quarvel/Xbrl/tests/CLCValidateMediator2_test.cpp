@@ -105,6 +105,46 @@ TEST_F(StructureTest, HeaderTitleAndRuleChecksReportTheFirstFault) {
     }
 }
 
+// The specific pass after a format pass visits only the rows that the format pass noted; alone
+// it walks every row. Both must report alike, also for statements after a later A row.
+TEST_F(StructureTest, SpecificPassAloneReportsAsAfterTheFormatPass) {
+    const auto csv = Statement(Header("BS", "貸借対照表") +
+                               std::vector<std::string>{"a,1,X,2,A1", "b,1,1,2,B1", "A,PL,,,",
+                                                        "損益計算書,,,,", "c,1,1,2,A_1",
+                                                        "d,1,T,2,D1", "e,1,Y,2,E-1", "f,1,2,2,F1"});
+    CLCValidateMediator2 both("-");
+    ASSERT_TRUE(both.ConstructValidators(TestDefinition()));
+    EXPECT_FALSE(both.ExecCheck(csv));
+    const std::string afterFormatPass = TakeErrors();
+    EXPECT_EQ(afterFormatPass, "0006-00003-HCL9160E,0010-00005-HCL9700E,0012-00003-HCL9160E");
+    CLCValidateMediator2 alone("-");
+    ASSERT_TRUE(alone.ConstructValidators(TestDefinition()));
+    EXPECT_TRUE(alone.ExecSpecificCheck(csv.GetCsvLineItelator(), csv.GetCsvLineEndItelator()));
+    EXPECT_EQ(TakeErrors(), afterFormatPass);
+}
+
+// Rule sets without file state are shared between mediators: a mediator that reads its
+// definition twice holds every rule twice (each reports its entry, the list shows one), and no
+// other mediator sees that.
+TEST_F(StructureTest, AMediatorAddingRulesLeavesSharedSetsAlone) {
+    const auto csv = Statement(Header("BS", "貸借対照表") + std::vector<std::string>{"a,1,X,2,A1"});
+    CLCValidateMediator2 before("BS");
+    ASSERT_TRUE(before.ConstructValidators(TestDefinition()));
+    CLCValidateMediator2 twice("BS");
+    ASSERT_TRUE(twice.ConstructValidators(TestDefinition()));
+    ASSERT_TRUE(twice.ConstructValidators(TestDefinition()));
+    CLCValidateMediator2 after("BS");
+    ASSERT_TRUE(after.ConstructValidators(TestDefinition()));
+    EXPECT_FALSE(twice.ExecCheck(csv));
+    EXPECT_EQ(g_mlErrors.size(), 2u);
+    EXPECT_EQ(TakeErrors(), "0006-00003-HCL9160E");
+    for (CLCValidateMediator2* mediator : {&before, &after}) {
+        EXPECT_FALSE(mediator->ExecCheck(csv));
+        EXPECT_EQ(g_mlErrors.size(), 1u);
+        EXPECT_EQ(TakeErrors(), "0006-00003-HCL9160E");
+    }
+}
+
 TEST_F(StructureTest, EmptyRuleSetsPassEveryRow) {
     TempFolder folder;
     folder.WriteBytes("d.xml", "<d><RecordCheck><item id=\"x\" lineType=\"B\"/></RecordCheck></d>");

@@ -75,14 +75,15 @@ bool CLCCsvFile::ReadCsvFile(const char* path, size_t maxLines, uint64_t maxByte
         if (path == nullptr || *path == '\0') {
             return Fail(__LINE__, kFunction, "ファイル名が設定されていません。");
         }
-        if (!CLCMacOSNative::pathFileExists(path)) {
+        // Whether the file is there (and not a folder) and its size, by one look.
+        const uint64_t fileSize = CLCMacOSNative::getSizeOfFile(path);
+        if (fileSize == CLCMacOSNative::kNoFileSize) {
             return Fail(__LINE__, kFunction, "CSVファイルが存在しません。");
         }
         if (!CLCMacOSNative::pathFileIsRead(path)) {
             return Fail(__LINE__, kFunction, "CSVファイルリードエラーが発生しました。");
         }
-        // The all-ones size of unreadable attributes counts as negative.
-        const auto size = static_cast<int64_t>(CLCMacOSNative::getFileSize(path));
+        const auto size = static_cast<int64_t>(fileSize);
         if (size <= 0) {
             return Fail(__LINE__, kFunction, "CSVファイルにデータがありません。");
         }

@@ -63,6 +63,15 @@ public:
     // current record has more fields than the policy allows, or NeedMore (not final) when the
     // next field may go on past the view: Position() is then where it begins.
     [[gnu::always_inline]] Step Next(Field& field);
+    // Reads on, as Next would, over the fields of the current record that begin here without a
+    // quote, and stores the end of each in `ends` (at most `room`): the first begins at
+    // Position(), each other one byte (its separator) after the end of the one before it. The
+    // number read, and in `recordEnded` whether the last one ended the record. It stops early
+    // (0 when nothing was read) where Next must look closer: at a field that begins with a
+    // quote, one that the end of the text ends, one whose end is not yet certain, or one past
+    // the policy's field limit.
+    [[gnu::always_inline]] std::size_t UnquotedFields(std::size_t* ends, std::size_t room,
+                                                      bool& recordEnded);
     // Where the text not yet tokenized begins, and the physical line (from 1) it is on.
     std::size_t Position() const { return m_nPos; }
     std::size_t Line() const { return m_nLine; }
@@ -214,4 +223,48 @@ inline CLCCsvTokenizer::Step CLCCsvTokenizer::Next(Field& field) {
     m_nColumn = 0;
     ++m_nRecords;
     return Step::Field;
+}
+
+inline std::size_t CLCCsvTokenizer::UnquotedFields(std::size_t* ends, std::size_t room,
+                                                   bool& recordEnded) {
+    recordEnded = false;
+    if (m_nColumn >= m_policy.nMaxFields) {
+        return 0;
+    }
+    room = std::min(room, m_policy.nMaxFields - m_nColumn);
+    const char* const data = m_text.data();
+    // A field that the end of the text ends, or a later piece may lengthen, is left to Next.
+    const std::size_t bound = std::min(m_text.size(), m_nUnsettled);
+    const std::size_t begin = m_nPos;
+    std::size_t pos = begin;
+    std::size_t count = 0;
+    while (count < room && pos < bound && data[pos] != '"') {
+        const std::size_t end = FieldEnd(pos);
+        if (end >= bound) {
+            break;
+        }
+        ends[count++] = end;
+        if (data[end] != ',') {
+            pos = end + LineEndLength(end);
+            recordEnded = true;
+            break;
+        }
+        pos = end + 1;
+    }
+    if (count == 0) {
+        return 0;
+    }
+    if (m_nColumn == 0) {
+        m_nRecordLine = m_nLine;
+        m_nRecordOffset = begin;
+    }
+    m_nPos = pos;
+    m_nColumn += count;
+    m_bAfterSeparator = !recordEnded;
+    if (recordEnded) {
+        m_nColumn = 0;
+        ++m_nLine;
+        ++m_nRecords;
+    }
+    return count;
 }

@@ -393,6 +393,19 @@ public:
         }
     }
 
+    // For a reader that takes the text piece by piece (takeDecoded after every append of at
+    // most `pieceSize` bytes): the text is written to room for one piece, which is never
+    // zero-filled and never holds more than one piece.
+    struct Pieces {
+        std::size_t pieceSize;
+    };
+    explicit SJISDecoder(Pieces pieces)
+        : m_table(SJISCodeTable::instance()),
+          m_nPieceRoom(roomFor(pieces.pieceSize + 1)),
+          m_piece(std::make_unique_for_overwrite<char[]>(m_nPieceRoom)) {
+        m_failed = !m_table.built();
+    }
+
     // False once the bytes so far are not text.
     bool append(std::string_view bytes) {
         while (!m_failed && !bytes.empty()) {
@@ -403,8 +416,7 @@ public:
             }
             const std::string_view piece = bytes.substr(0, kPiece);
             makeRoom(piece.size());
-            const SJISCodeTable::Progress progress =
-                m_table.decode(piece, m_text.data() + m_written);
+            const SJISCodeTable::Progress progress = m_table.decode(piece, out() + m_written);
             m_written += progress.written;
             bytes.remove_prefix(progress.consumed);
             if (progress.stop == SJISCodeTable::Stop::NotText) {
@@ -418,7 +430,9 @@ public:
     }
 
     // The text decoded since the last takeDecoded, for a reader that consumes it piece by piece.
-    std::string_view decoded() const { return std::string_view(m_text.data(), m_written); }
+    std::string_view decoded() const {
+        return std::string_view(m_piece ? m_piece.get() : m_text.data(), m_written);
+    }
     void takeDecoded() { m_written = 0; }
     // False when some bytes were not text or the last one is a lead byte.
     bool complete() const { return !m_failed && m_lead < 0; }
@@ -441,10 +455,21 @@ private:
     // not sized before), so that the decoder can store without checking for room.
     void makeRoom(std::size_t inputBytes) {
         const std::size_t needed = m_written + roomFor(inputBytes);
+        if (m_piece) {
+            if (m_nPieceRoom < needed) {
+                // More than a piece between two takes: the room grows, keeping what it holds.
+                auto larger = std::make_unique_for_overwrite<char[]>(needed);
+                std::memcpy(larger.get(), m_piece.get(), m_written);
+                m_piece = std::move(larger);
+                m_nPieceRoom = needed;
+            }
+            return;
+        }
         if (m_text.size() < needed) {
             m_text.resize(needed);
         }
     }
+    char* out() { return m_piece ? m_piece.get() : m_text.data(); }
 
     void decodeCarriedPair(uint8_t trail) {
         const SJISCodeTable::Entry& entry = m_table.pair(static_cast<uint8_t>(m_lead), trail);
@@ -454,12 +479,15 @@ private:
             return;
         }
         makeRoom(2);
-        std::memcpy(m_text.data() + m_written, entry.utf8, 4);
+        std::memcpy(out() + m_written, entry.utf8, 4);
         m_written += entry.length;
     }
 
     const SJISCodeTable& m_table;
     std::string m_text;
+    // The room of a decoder for pieces, used instead of m_text.
+    std::size_t m_nPieceRoom = 0;
+    std::unique_ptr<char[]> m_piece;
     std::size_t m_written = 0;
     int m_lead = -1;  // a lead byte that ended the last piece
     bool m_failed = false;
@@ -977,41 +1005,49 @@ CLCMacOSNative::PieceReading CLCMacOSNative::readSJISFileInPieces(const std::str
     if (!IsAccessible(path) || path.empty()) {
         return PieceReading::Unreadable;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
         return PieceReading::Unreadable;
     }
-    SJISDecoder decoder(SJISDecoder::kPiece);
-    const auto buffer = std::make_unique_for_overwrite<char[]>(SJISDecoder::kPiece);
-    PieceReading result = PieceReading::Complete;
+    // A regular file is read in pieces of its size and one byte more, so that the first read
+    // gives it all and tells its end (less than asked); anything else in pieces of kPiece.
+    struct stat info {};
+    const bool regular = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
+    const uint64_t fileSize = regular && info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    const std::size_t pieceSize =
+        regular ? static_cast<std::size_t>(std::min<uint64_t>(fileSize + 1, SJISDecoder::kPiece))
+                : SJISDecoder::kPiece;
+    SJISDecoder decoder(SJISDecoder::Pieces{pieceSize});
+    const auto buffer = std::make_unique_for_overwrite<char[]>(pieceSize);
+    uint64_t total = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.get(), SJISDecoder::kPiece);
+        const ssize_t n = ::read(fd.get(), buffer.get(), pieceSize);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
-            result = PieceReading::Unreadable;
-            break;
+            return PieceReading::Unreadable;
         }
         if (n == 0) {
-            result = decoder.complete() ? PieceReading::Complete : PieceReading::NotSJIS;
-            break;
+            return decoder.complete() ? PieceReading::Complete : PieceReading::NotSJIS;
         }
+        total += static_cast<uint64_t>(n);
         const bool decodable =
             decoder.append(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
         const bool goOn = decoder.decoded().empty() || consume(decoder.decoded());
         decoder.takeDecoded();
         if (!decodable) {
-            result = PieceReading::NotSJIS;
-            break;
+            return PieceReading::NotSJIS;
         }
         if (!goOn) {
-            result = PieceReading::Stopped;
-            break;
+            return PieceReading::Stopped;
+        }
+        // A regular file gives less than asked only at its end: once every byte it had when it
+        // was opened has come, there is no need to ask again.
+        if (regular && total >= fileSize && static_cast<std::size_t>(n) < pieceSize) {
+            return decoder.complete() ? PieceReading::Complete : PieceReading::NotSJIS;
         }
     }
-    ::close(fd);
-    return result;
 }
 
 bool CLCMacOSNative::getFilesUnderFolder(const std::string& folder,

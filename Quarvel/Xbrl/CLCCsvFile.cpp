@@ -75,14 +75,15 @@ bool CLCCsvFile::ReadCsvFile(const char* path, size_t maxLines, uint64_t maxByte
         if (path == nullptr || *path == '\0') {
             return Fail(__LINE__, kFunction, "ファイル名が設定されていません。");
         }
-        if (!CLCMacOSNative::pathFileExists(path)) {
+        // Whether the file is there (and not a folder) and its size, by one look.
+        const uint64_t fileSize = CLCMacOSNative::getSizeOfFile(path);
+        if (fileSize == CLCMacOSNative::kNoFileSize) {
             return Fail(__LINE__, kFunction, "CSVファイルが存在しません。");
         }
         if (!CLCMacOSNative::pathFileIsRead(path)) {
             return Fail(__LINE__, kFunction, "CSVファイルリードエラーが発生しました。");
         }
-        // The all-ones size of unreadable attributes counts as negative.
-        const auto size = static_cast<int64_t>(CLCMacOSNative::getFileSize(path));
+        const auto size = static_cast<int64_t>(fileSize);
         if (size <= 0) {
             return Fail(__LINE__, kFunction, "CSVファイルにデータがありません。");
         }
@@ -242,6 +243,38 @@ inline bool CLCCsvFile::StoreDataWithinBuffers(ParseState& s, std::string_view v
     return true;
 }
 
+// Called only by ParseAvailable, once per run of fields.
+inline bool CLCCsvFile::StoreUnquotedFields(ParseState& s, CLCCsvTokenizer& tokenizer,
+                                            size_t start) {
+    size_t ends[16];
+    bool rowEnded = false;
+    const size_t first = tokenizer.Position();
+    const size_t count = tokenizer.UnquotedFields(ends, std::size(ends), rowEnded);
+    char* const text = m_strCsvData.data();
+    const char* const from = text + start;
+    const char* field = from + first;
+    char* out = text + s.write;
+    for (size_t i = 0; i < count; ++i) {
+        const char* const fieldEnd = from + ends[i];
+        const std::string_view trimmed =
+            CLCCsvTokenizer::Trim(std::string_view(field, fieldEnd - field));
+        MoveDown(out, trimmed.data(), trimmed.size());
+        out += trimmed.size();
+        m_vecFieldEnds.push_back(static_cast<uint32_t>(out - text));
+        field = fieldEnd + 1;
+    }
+    const size_t write = out - text;
+    s.write = write;
+    s.fieldWrite = write;
+    s.rowFields += count;
+    if (rowEnded) {
+        m_vecRowFirstField.push_back(static_cast<uint32_t>(m_vecFieldEnds.size()));
+        s.rowFields = 0;
+        return !RowLimitPassed();
+    }
+    return false;
+}
+
 void CLCCsvFile::ParseAvailable(bool final) {
     if (RowLimitPassed()) {
         return;
@@ -254,7 +287,13 @@ void CLCCsvFile::ParseAvailable(bool final) {
     // The tokenizer reads on from where the last piece stopped, in the middle of a row too.
     CLCCsvTokenizer tokenizer(rest, {.bTrimValues = true}, final, s.rowFields);
     CLCCsvTokenizer::Field field;
-    while (tokenizer.Next(field) == CLCCsvTokenizer::Step::Field) {
+    for (;;) {
+        if (StoreUnquotedFields(s, tokenizer, start)) {
+            continue;
+        }
+        if (RowLimitPassed() || tokenizer.Next(field) != CLCCsvTokenizer::Step::Field) {
+            break;
+        }
         std::string_view value = field.value;
         if (!field.rest.empty()) {
             // What follows a closing quote joins the value behind the kept text.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+class CLCCsvTokenizer;
+
 // Reads a Windows-31J CSV file into rows of trimmed UTF-8 field texts.
 //
 // The file is split by the library's CSV tokenizer (CLCCsvTokenizer: the filing service's own
@@ -172,6 +174,11 @@ protected:
     // Trims the field's value (in the text at or after the kept text's end, where `s` says),
     // moves it down behind the kept text and, on endOfRow, ends the row.
     bool StoreDataWithinBuffers(ParseState& s, std::string_view value, bool endOfRow);
+    // Stores the fields up to the end of the row that the tokenizer reads without a quote, the
+    // same way (`start`: where the tokenizer's text begins); true when the row ended within the
+    // row limit, so that more may follow the same way.
+    [[gnu::always_inline]] bool StoreUnquotedFields(ParseState& s, CLCCsvTokenizer& tokenizer,
+                                                    size_t start);
     // Moves the unparsed rest down behind the kept text, so that the text never holds more than
     // the kept fields and the piece being parsed.
     void DropParsedText();

@@ -19,13 +19,31 @@ struct Tokenized {
     bool refused = false;
 };
 
-Tokenized Tokenize(std::string_view text, CLCCsvTokenizer::Policy policy) {
+// Runs of unquoted fields are read with UnquotedFields (`room` at a time, 0 for none), the
+// rest with Next, as the statement reader does.
+Tokenized Tokenize(std::string_view text, CLCCsvTokenizer::Policy policy, std::size_t room = 0) {
     Tokenized result;
     CLCCsvTokenizer tokenizer(text, policy);
     CLCCsvTokenizer::Field field;
     std::string scratch;
     std::vector<std::string> record;
+    std::size_t ends[4];
     for (;;) {
+        bool recordEnded = false;
+        const std::size_t first = tokenizer.Position();
+        const std::size_t count = tokenizer.UnquotedFields(ends, room, recordEnded);
+        for (std::size_t i = 0, begin = first; i < count; begin = ends[i++] + 1) {
+            const std::string_view value = text.substr(begin, ends[i] - begin);
+            record.emplace_back(policy.bTrimValues ? CLCCsvTokenizer::Trim(value) : value);
+        }
+        if (recordEnded) {
+            result.records.push_back(std::move(record));
+            result.lines.push_back(tokenizer.RecordLine());
+            record.clear();
+        }
+        if (count != 0) {
+            continue;
+        }
         const CLCCsvTokenizer::Step step = tokenizer.Next(field);
         if (step != CLCCsvTokenizer::Step::Field) {
             result.refused = step == CLCCsvTokenizer::Step::TooManyFields;
@@ -44,6 +62,12 @@ class SharedCases : public testing::TestWithParam<csvcases::TokenCase> {};
 
 TEST_P(SharedCases, SplitsRecordsAndFields) {
     EXPECT_EQ(Tokenize(GetParam().text, {}).records, GetParam().records);
+}
+
+TEST_P(SharedCases, SplitsRecordsAndFieldsInRunsOfUnquotedFields) {
+    for (const std::size_t room : {1, 2, 4}) {
+        EXPECT_EQ(Tokenize(GetParam().text, {}, room).records, GetParam().records) << room;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Csv, SharedCases, testing::ValuesIn(csvcases::Cases()),
@@ -68,19 +92,23 @@ TEST(CsvTokenizer, RawFieldsKeepQuotesAndUntrimmedValuesKeepSpaces) {
 }
 
 TEST(CsvTokenizer, RecordsKnowTheLineTheyBeginOnAfterLineEndsInsideQuotes) {
-    const Tokenized result = Tokenize("\n\"a\nb\r\nc\rd\",e\r\nf\n", {});
-    EXPECT_EQ(result.records, (Records{{""}, {"a\nb\r\nc\rd", "e"}, {"f"}}));
-    EXPECT_EQ(result.lines, (std::vector<std::size_t>{1, 2, 6}));
+    for (const std::size_t room : {0, 1, 4}) {
+        const Tokenized result = Tokenize("\n\"a\nb\r\nc\rd\",e\r\nf\n", {}, room);
+        EXPECT_EQ(result.records, (Records{{""}, {"a\nb\r\nc\rd", "e"}, {"f"}}));
+        EXPECT_EQ(result.lines, (std::vector<std::size_t>{1, 2, 6}));
+    }
 }
 
 TEST(CsvTokenizer, ARecordWithMoreFieldsThanAllowedIsRefusedWithoutReadingOn) {
     const std::string commas(1000000, ',');
-    const Tokenized wide = Tokenize("a,b\n" + commas + "\nc\n", {.nMaxFields = 3});
-    EXPECT_TRUE(wide.refused);
-    EXPECT_EQ(wide.records, (Records{{"a", "b"}}));
-    const Tokenized fits = Tokenize("a,b,c\n", {.nMaxFields = 3});
-    EXPECT_FALSE(fits.refused);
-    EXPECT_EQ(fits.records, (Records{{"a", "b", "c"}}));
+    for (const std::size_t room : {0, 2, 4}) {
+        const Tokenized wide = Tokenize("a,b\n" + commas + "\nc\n", {.nMaxFields = 3}, room);
+        EXPECT_TRUE(wide.refused);
+        EXPECT_EQ(wide.records, (Records{{"a", "b"}}));
+        const Tokenized fits = Tokenize("a,b,c\n", {.nMaxFields = 3}, room);
+        EXPECT_FALSE(fits.refused);
+        EXPECT_EQ(fits.records, (Records{{"a", "b", "c"}}));
+    }
 }
 
 // The end of a field is looked for eight bytes at a time: wherever in a word the separator or
@@ -108,6 +136,97 @@ TEST(CsvTokenizer, AFieldEndsAtItsSeparatorWhereverItStandsInAWord) {
                 ASSERT_EQ(result.records, expected)
                     << "filler " << testing::PrintToString(filler) << ", length " << length
                     << ", end " << testing::PrintToString(std::string(end));
+            }
+        }
+    }
+}
+
+// What a reader sees of a text cut into two pieces at `cut`: each field's value, whether it
+// ended its record, and the tokenizer's position, line and record after it (offsets in the
+// whole text). Runs of unquoted fields (`room` at a time, 0 for none) show the tokenizer only
+// after their last field.
+std::vector<std::string> ReadInTwoPieces(std::string_view text, std::size_t cut, std::size_t room) {
+    std::vector<std::string> seen;
+    std::size_t offset = 0;
+    std::size_t fieldsRead = 0;
+    std::string scratch;
+    const auto state = [&](const CLCCsvTokenizer& tokenizer) {
+        return " @" + std::to_string(offset + tokenizer.Position()) + " line " +
+               std::to_string(tokenizer.Line()) + " record " +
+               std::to_string(tokenizer.RecordLine()) + "/" +
+               std::to_string(offset + tokenizer.RecordOffset()) + "/" +
+               std::to_string(tokenizer.RecordCount());
+    };
+    for (const bool final : {false, true}) {
+        const std::string_view piece = final ? text.substr(offset) : text.substr(0, cut);
+        CLCCsvTokenizer tokenizer(piece, {}, final, fieldsRead);
+        CLCCsvTokenizer::Field field;
+        std::size_t ends[4];
+        for (;;) {
+            bool recordEnded = false;
+            const std::size_t first = tokenizer.Position();
+            const std::size_t count = tokenizer.UnquotedFields(ends, room, recordEnded);
+            for (std::size_t i = 0, begin = first; i < count; begin = ends[i++] + 1) {
+                const bool last = recordEnded && i + 1 == count;
+                seen.push_back(
+                    std::string(CLCCsvTokenizer::Trim(piece.substr(begin, ends[i] - begin))) +
+                    (last ? " |" : " ,"));
+                fieldsRead = last ? 0 : fieldsRead + 1;
+            }
+            if (count != 0) {
+                seen.back() += state(tokenizer);
+                continue;
+            }
+            const CLCCsvTokenizer::Step step = tokenizer.Next(field);
+            if (step != CLCCsvTokenizer::Step::Field) {
+                seen.push_back("step " + std::to_string(static_cast<int>(step)) + state(tokenizer));
+                break;
+            }
+            seen.push_back(std::string(tokenizer.Value(field, scratch)) +
+                           (field.bLastOfRecord ? " |" : " ,") + state(tokenizer));
+            fieldsRead = field.bLastOfRecord ? 0 : fieldsRead + 1;
+        }
+        offset += tokenizer.Position();
+    }
+    return seen;
+}
+
+// Drops what a run does not show: the tokenizer after a field that is not the last of its run.
+void KeepStatesOf(const std::vector<std::string>& runs, std::vector<std::string>& fields) {
+    ASSERT_EQ(runs.size(), fields.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].find(" @") == std::string::npos) {
+            fields[i].erase(std::min(fields[i].find(" @"), fields[i].size()));
+        }
+    }
+}
+
+// Runs of unquoted fields are read as Next reads them, field by field, whatever the text and
+// wherever a piece ends: quotes at and after a field's first byte, every line end, NUL, blanks
+// that are trimmed, characters of several bytes, and a cut anywhere, in a character too.
+TEST(CsvTokenizer, RunsOfUnquotedFieldsReadAsNextDoesWhereverThePieceEnds) {
+    using namespace std::string_literals;
+    const std::string alphabet[] = {",",   "\"",           "\r",           "\n", " ", "a",
+                                    "\0"s, "\xE3\x80\x80", "\xE7\xA7\x91", ",",  "a"};
+    unsigned seed = 12345;
+    const auto random = [&seed](unsigned below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        const unsigned length = random(24);
+        for (unsigned i = 0; i < length; ++i) {
+            text += alphabet[random(std::size(alphabet))];
+        }
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            std::vector<std::string> fields = ReadInTwoPieces(text, cut, 0);
+            for (const std::size_t room : {1, 3}) {
+                const std::vector<std::string> runs = ReadInTwoPieces(text, cut, room);
+                std::vector<std::string> expected = fields;
+                KeepStatesOf(runs, expected);
+                ASSERT_EQ(runs, expected)
+                    << testing::PrintToString(text) << " cut at " << cut << ", room " << room;
             }
         }
     }

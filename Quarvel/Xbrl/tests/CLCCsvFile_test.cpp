@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "CLCMacOSNative.h"
+
 #include "XbrlTestSupport.h"
 #include "tests/CsvTokenCases.h"
 
@@ -113,6 +117,25 @@ TEST(CsvFileRead, DecodesWindows31J) {
     ASSERT_TRUE(csv.ReadCsvFile(path));
     EXPECT_EQ(RowsOf(csv), (Rows{{"A", "BS"}, {"株式会社①", "ｶﾅ"}}));
     EXPECT_EQ(csv.GetLineCount(), 2u);
+}
+
+// A file larger than the piece the reader takes at a time (256 KiB) reads as the same text
+// parsed whole, also where a two-byte character has its lead byte as a piece's last byte.
+TEST(CsvFileRead, FileOfSeveralPiecesReadsAsOneText) {
+    constexpr size_t kPiece = 256 * 1024;
+    TempFolder folder;
+    for (const size_t pad : {kPiece - 2, kPiece - 1, kPiece}) {
+        const std::string text =
+            std::string(pad, 'a') + "株式,b\r\n" + std::string(kPiece, 'c') + ",ｶﾅ\r\nd\r\n";
+        const std::optional<std::string> bytes = CLCMacOSNative::encodeSJIS(text);
+        ASSERT_TRUE(bytes);
+        CLCCsvFile read;
+        ASSERT_TRUE(read.ReadCsvFile(folder.WriteBytes("big.csv", *bytes))) << pad;
+        CLCCsvFile parsed;
+        ASSERT_TRUE(parsed.ParseCsvData(text));
+        EXPECT_EQ(RowsOf(read), RowsOf(parsed)) << pad;
+        EXPECT_EQ(read.GetLineCount(), 3u) << pad;
+    }
 }
 
 TEST(CsvFileRead, UnusableFilesAreTheGenericErrorAndUndecodableOnesHaveNoRows) {

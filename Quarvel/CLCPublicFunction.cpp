@@ -102,9 +102,11 @@ struct IniFile {
 
 // The INI files read in this process. Every check asks for the form version: a file is read
 // again only when it no longer has the identity it was read with (a changed file is read anew).
-// At most kMaxFiles are kept, the least recently used goes first.
+// At most kMaxFiles are kept, each from a file of at most kMaxKeptFileBytes (a larger one is read
+// for every use); the least recently used goes first.
 struct IniFiles {
     static constexpr size_t kMaxFiles = 8;
+    static constexpr off_t kMaxKeptFileBytes = 64 * 1024;
 
     std::mutex mutex;
     std::list<IniFile> files;  // most recently used first
@@ -164,7 +166,7 @@ std::string CLCPublicFunction::GetInifileString(const std::string& folder,
         return {};
     }
     CLCFileIdentity identity;
-    if (!CLCFileIdentity::Of(path, identity)) {
+    if (!CLCFileIdentity::Of(path, identity) || identity.size > IniFiles::kMaxKeptFileBytes) {
         return FindIniValue(ReadIniLines(path), section, key);
     }
     IniFiles& files = TheIniFiles();

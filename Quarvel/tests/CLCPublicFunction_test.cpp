@@ -75,9 +75,11 @@ TEST(IniReader, AFileChangedOnDiskIsReadAnew) {
     // A file too large to keep is read for every answer.
     const std::string padding(70 * 1024, ';');
     dir.write("big.ini", padding + "\n[Report]\nversion=3.0\n");
-    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "big.ini", "Report", "version"), "3.0");
+    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "big.ini", "Report", "version"),
+              "3.0");
     dir.write("big.ini", padding + "\n[Report]\nversion=3.1\n");
-    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "big.ini", "Report", "version"), "3.1");
+    EXPECT_EQ(CLCPublicFunction::GetInifileString(dir.str(), "big.ini", "Report", "version"),
+              "3.1");
 }
 
 TEST(DecimalPrefix, ReadsAsAtoiHeldToTheIntRange) {

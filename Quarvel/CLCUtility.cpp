@@ -108,14 +108,11 @@ BlockClasses ClassifyBlock(const uint8_t* block) {
     const BlockClasses c = ClassifyBlock(block);
     const uint64_t expected = (c.lead << 1) | (c.lead << 2);
     const uint64_t off = ~(c.single | c.lead | c.continuation) | (c.continuation ^ expected);
-    auto end = static_cast<unsigned>(std::countr_zero(off | (uint64_t{1} << kBlockBytes)));
+    // The bits past the block are set in off.
+    const auto end = static_cast<unsigned>(std::countr_zero(off));
     // A lead in the last two bytes taken has a continuation byte at or past the end.
-    const uint64_t taken = (uint64_t{1} << end) - 1;
-    const uint64_t cutLeads = c.lead & taken & ~(taken >> 2);
-    if (cutLeads != 0) {
-        end = static_cast<unsigned>(std::countr_zero(cutLeads));
-    }
-    return end;
+    const uint64_t cutLeads = c.lead & ((uint64_t{3} << end) >> 2);
+    return cutLeads != 0 ? static_cast<unsigned>(std::countr_zero(cutLeads)) : end;
 }
 
 // The same for the last bytes of a text, padded with spaces to a block.

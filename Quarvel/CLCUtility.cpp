@@ -9,6 +9,10 @@
 #include <exception>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
@@ -47,17 +51,76 @@ constexpr bool KorinRangesCover(char16_t first, char16_t last) {
     return false;
 }
 
-// The scan takes the characters of these ranges without a look-up.
+// The scan takes printable ASCII and the characters of these ranges without a look-up, 32
+// bytes at a time.
 constexpr char16_t kCommonKanjiFirst = 0x5000;  // UTF-8 lead byte E5
 constexpr char16_t kCommonKanjiLast = 0x9FFF;   // UTF-8 lead byte E9
 static_assert(KorinRangesCover(0x0020, 0x007E) &&
               KorinRangesCover(kCommonKanjiFirst, kCommonKanjiLast));
 
-// Whether the text begins with a character of kCommonKanjiFirst-kCommonKanjiLast: a lead byte
-// E5-E9 and two continuation bytes.
-bool IsCommonKanji(const uint8_t* text, std::size_t length) {
-    return length >= 3 && static_cast<uint8_t>(text[0] - 0xE5) <= 0xE9 - 0xE5 &&
-           (text[1] & 0xC0) == 0x80 && (text[2] & 0xC0) == 0x80;
+constexpr std::size_t kBlockBytes = 32;
+
+// One bit per byte of a block: the printable ASCII bytes, the lead bytes E5-E9 and the
+// continuation bytes 80-BF. Tabs and line ends go one at a time.
+struct BlockClasses {
+    uint64_t single;
+    uint64_t lead;
+    uint64_t continuation;
+};
+
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline BlockClasses ClassifyHalf(const uint8_t* half) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(half));
+    const auto bytes = [](int value) { return _mm_set1_epi8(static_cast<char>(value)); };
+    // Signed compares after a shift of the byte values: 20-7E become 21-7F, the only ones
+    // above 20; E5-E9 become 80-84, the only ones below 85; 80-BF are the only bytes below C0.
+    const __m128i printable = _mm_cmpgt_epi8(_mm_add_epi8(b, bytes(0x01)), bytes(0x20));
+    const __m128i lead = _mm_cmplt_epi8(_mm_sub_epi8(b, bytes(0x65)), bytes(0x85));
+    const __m128i continuation = _mm_cmplt_epi8(b, bytes(0xC0));
+    return {static_cast<uint64_t>(_mm_movemask_epi8(printable)),
+            static_cast<uint64_t>(_mm_movemask_epi8(lead)),
+            static_cast<uint64_t>(_mm_movemask_epi8(continuation))};
+}
+
+[[gnu::always_inline]] inline BlockClasses ClassifyBlock(const uint8_t* block) {
+    const BlockClasses low = ClassifyHalf(block);
+    const BlockClasses high = ClassifyHalf(block + kBlockBytes / 2);
+    constexpr int kShift = kBlockBytes / 2;
+    return {low.single | (high.single << kShift), low.lead | (high.lead << kShift),
+            low.continuation | (high.continuation << kShift)};
+}
+#else
+BlockClasses ClassifyBlock(const uint8_t* block) {
+    BlockClasses classes{0, 0, 0};
+    for (std::size_t k = 0; k < kBlockBytes; ++k) {
+        const uint8_t b = block[k];
+        classes.single |= uint64_t{b >= 0x20 && b <= 0x7E} << k;
+        classes.lead |= uint64_t{b >= 0xE5 && b <= 0xE9} << k;
+        classes.continuation |= uint64_t{b >= 0x80 && b <= 0xBF} << k;
+    }
+    return classes;
+}
+#endif
+
+// How many bytes at the start of the block are whole common characters: every lead byte
+// followed by exactly two continuation bytes, every continuation byte after such a lead.
+[[gnu::always_inline]] inline std::size_t CommonCharacterBytes(const uint8_t* block) {
+    const BlockClasses c = ClassifyBlock(block);
+    const uint64_t expected = (c.lead << 1) | (c.lead << 2);
+    const uint64_t off = ~(c.single | c.lead | c.continuation) | (c.continuation ^ expected);
+    // The bits past the block are set in off.
+    const auto end = static_cast<unsigned>(std::countr_zero(off));
+    // A lead in the last two bytes taken has a continuation byte at or past the end.
+    const uint64_t cutLeads = c.lead & ((uint64_t{3} << end) >> 2);
+    return cutLeads != 0 ? static_cast<unsigned>(std::countr_zero(cutLeads)) : end;
+}
+
+// The same for the last bytes of a text, padded with spaces to a block.
+std::size_t CommonCharacterBytesOfTail(const uint8_t* tail, std::size_t length) {
+    uint8_t block[kBlockBytes];
+    std::memset(block, ' ', sizeof block);
+    std::memcpy(block, tail, length);
+    return std::min(CommonCharacterBytes(block), length);
 }
 
 // The same ranges as one bit per code unit, for scanning whole files.
@@ -164,9 +227,6 @@ bool CLCUtility::IsKorinAvailableString(const char* text) {
 }
 
 bool CLCUtility::IsKorinAvailableString(std::string_view text) {
-    if (text.empty()) {
-        return true;
-    }
     // Read in place: ill-formed UTF-8 (U+FFFD in UTF-16) and characters beyond the Basic
     // Multilingual Plane (surrogates in UTF-16) are outside every range.
     const std::bitset<0x10000>& available = KorinAvailableCodeUnits();
@@ -174,40 +234,13 @@ bool CLCUtility::IsKorinAvailableString(std::string_view text) {
     const std::size_t length = text.size();
     std::size_t i = 0;
     while (i < length) {
-        // Eight bytes at a time over the printable ASCII, the most common run: words are
-        // skipped up to the first other byte (line ends, control bytes, other characters),
-        // which goes one character at a time. The first such byte of a word is found exactly.
-        if constexpr (std::endian::native == std::endian::little) {
-            constexpr uint64_t kOnes = 0x0101010101010101u;
-            constexpr uint64_t kHigh = 0x8080808080808080u;
-            while (length - i >= 8) {
-                uint64_t eight;
-                std::memcpy(&eight, bytes + i, sizeof eight);
-                const uint64_t belowSpace = (eight - 0x20 * kOnes) & ~eight;
-                const uint64_t delOrAbove = eight + kOnes;  // 7F and up (FF: its own high bit)
-                const uint64_t other = (belowSpace | delOrAbove | eight) & kHigh;
-                if (other != 0) {
-                    i += static_cast<std::size_t>(std::countr_zero(other)) / 8;
-                    break;
-                }
-                i += sizeof eight;
-            }
-            if (i == length) {
-                break;
-            }
-        }
-        if (bytes[i] < 0x80) {  // most bytes: a character of its own
-            if (!available[bytes[i++]]) {
-                return false;
-            }
-            continue;
-        }
-        // kCommonKanjiFirst-kCommonKanjiLast (lead bytes E5-E9) are all available; they come
-        // in runs.
-        if (IsCommonKanji(bytes + i, length - i)) {
-            do {
-                i += 3;
-            } while (IsCommonKanji(bytes + i, length - i));
+        // Runs of common characters go a block at a time; any other character goes alone.
+        const std::size_t left = length - i;
+        const std::size_t common = left >= kBlockBytes
+                                       ? CommonCharacterBytes(bytes + i)
+                                       : CommonCharacterBytesOfTail(bytes + i, left);
+        if (common != 0) {
+            i += common;
             continue;
         }
         UChar32 c;

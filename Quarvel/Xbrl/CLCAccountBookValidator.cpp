@@ -57,9 +57,9 @@ bool ReadsField(CLCValidItem::Kind kind) {
         case Kind::kRange:
             return static_cast<const CLCValidRange&>(rule).Passes(field);
         case Kind::kOther:
-            break;
+            return false;
     }
-    return false;
+    __builtin_unreachable();  // every kind is named above
 }
 
 // The fields a row needs for the rule's inline test to read its own: 0 for the kinds that read
@@ -160,8 +160,7 @@ bool CLCAccountBookValidator::PassesSilently(const CLCCsvFile::Row& row) const {
         if (step.fetchesField) {
             field = row[step.column];
         }
-        if (step.kind == CLCValidItem::Kind::kOther ||
-            !PassesWithoutCall(step.kind, *step.rule, row, field)) {
+        if (!PassesWithoutCall(step.kind, *step.rule, row, field)) {  // false for kOther
             return false;
         }
     }

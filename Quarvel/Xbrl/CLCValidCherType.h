@@ -21,14 +21,15 @@ public:
         // depend on where it fails, so the bytes are tested without a branch each.
         const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
         const size_t size = value.size();
-        unsigned char allowed = 1;
-        size_t i = 0;
-        for (; i + 4 <= size; i += 4) {
-            allowed &= m_bAllowedByByte[bytes[i]] & m_bAllowedByByte[bytes[i + 1]] &
-                       m_bAllowedByByte[bytes[i + 2]] & m_bAllowedByByte[bytes[i + 3]];
+        const auto at = [this, bytes](size_t i) { return m_bAllowedByByte[bytes[i]]; };
+        if (size < 4) {
+            // The first, middle and last bytes are every byte of such a value.
+            return size == 0 || (at(0) & at(size / 2) & at(size - 1)) != 0;
         }
-        for (; i < size; ++i) {
-            allowed &= m_bAllowedByByte[bytes[i]];
+        // The last four bytes, then four at a time from the first: the two may overlap.
+        unsigned char allowed = at(size - 4) & at(size - 3) & at(size - 2) & at(size - 1);
+        for (size_t i = 0; i + 4 <= size; i += 4) {
+            allowed &= at(i) & at(i + 1) & at(i + 2) & at(i + 3);
         }
         return allowed != 0;
     }

@@ -175,7 +175,7 @@ TEST(KorinCharacters, AcceptedRangesAreExact) {
 }
 
 // Every character of the Basic Multilingual Plane, alone and inside runs of plain ASCII (which
-// the scan takes eight bytes at a time), against the service's published ranges.
+// the scan takes 32 bytes at a time), against the service's published ranges.
 TEST(KorinCharacters, EveryCharacterIsJudgedByTheRangesWhereverItStands) {
     const std::pair<char32_t, char32_t> ranges[] = {
         {0x0009, 0x000A}, {0x000D, 0x000D}, {0x0020, 0x007E}, {0x00A0, 0x00FF}, {0x0370, 0x04FF},
@@ -195,20 +195,28 @@ TEST(KorinCharacters, EveryCharacterIsJudgedByTheRangesWhereverItStands) {
         ASSERT_EQ(CLCUtility::IsKorinAvailableString(utf8), expected) << std::hex << uint32_t{c};
         ASSERT_EQ(CLCUtility::IsKorinAvailableString("abcdefghij" + utf8 + "klmnopqrst"), expected)
             << std::hex << uint32_t{c};
+        ASSERT_EQ(CLCUtility::IsKorinAvailableString("abcdefghijklmnopqrst" + utf8 +
+                                                     "\u6f22\u5b57abcdefghijklmnopqrst"),
+                  expected)
+            << std::hex << uint32_t{c};
     }
 }
 
-// The scan takes plain ASCII eight bytes at a time up to the first other byte, and the common
-// kanji in runs: a character is judged the same at every place of a word, after a run of kanji,
-// and cut short at the end of the text.
+// The scan takes plain ASCII and the common kanji 32 bytes at a time up to the first other
+// character: a character is judged the same at every place of a block, across its end, after a
+// run of kanji, and cut short at the end of the text.
 TEST(KorinCharacters, ACharacterIsJudgedTheSameAtEveryPlaceOfAWord) {
     const std::pair<std::vector<std::string>, bool> cases[] = {
-        {{"\t", "\n", "\r", " ", "~", "\u00a0", "\u4e00", "\u5000\u9fff", "\u5000\u3000"}, true},
-        {{"\x1f", "\x7f", "\xff", "\uff66", "\u5000\u3100", "\xe5\x80x", "\xe9\x80"}, false}};
+        {{"\t", "\n", "\r", " ", "~", "\u00a0", "\u4e00", "\u5000\u9fff", "\u5000\u3000",
+          "\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57"},
+         true},
+        {{"\x1f", "\x7f", "\xff", "\uff66", "\u5000\u3100", "\xe5\x80x", "\xe9\x80", "\x80",
+          "\u5000\x80", "\xe5\xe6\x80\x80", "\xe5\x80\x80\x80", "\xea\x80\x80"},
+         false}};
     for (const auto& [characters, accepted] : cases) {
         for (const std::string& character : characters) {
-            for (std::size_t before = 0; before <= 16; ++before) {
-                for (const std::size_t after : {0, 1, 7, 9}) {
+            for (std::size_t before = 0; before <= 65; ++before) {
+                for (const std::size_t after : {0, 1, 2, 7, 9, 17, 33}) {
                     const std::string text =
                         std::string(before, 'a') + character + std::string(after, 'b');
                     ASSERT_EQ(CLCUtility::IsKorinAvailableString(text), accepted)

@@ -1,6 +1,9 @@
 #include "CLCSubjectPatterns.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 bool IsDigit(char c) {
@@ -19,6 +22,42 @@ constexpr std::array<bool, 256> kSuffixChars = [] {
 
 bool IsSuffixChar(char c) {
     return kSuffixChars[static_cast<unsigned char>(c)];
+}
+
+// The eight bytes at `at` as one word, the first byte lowest.
+uint64_t LoadWord(const char* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// The byte number of the first hyphen of the word, or 8 without one. Below the first hyphen no
+// byte is marked, so the lowest mark is exact.
+size_t FirstHyphenInWord(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const uint64_t zeroed = word ^ (kOnes * '-');
+    const uint64_t marks = (zeroed - kOnes) & ~zeroed & kHighs;
+    return marks == 0 ? 8 : static_cast<size_t>(std::countr_zero(marks)) / 8;
+}
+
+// The position of the first hyphen of id, or its size without one. Eight bytes at a time: every
+// item's ID is split, and the element names before the hyphen are most of it.
+size_t FirstHyphen(std::string_view id) {
+    const size_t size = id.size();
+    if (size < 8) {
+        const size_t at = id.find('-');
+        return at == std::string_view::npos ? size : at;
+    }
+    for (size_t at = 0; at + 8 <= size; at += 8) {
+        const size_t found = FirstHyphenInWord(LoadWord(id.data() + at));
+        if (found != 8) {
+            return at + found;
+        }
+    }
+    // The last bytes, in a word that ends at the end (the bytes before were free of hyphens).
+    const size_t found = FirstHyphenInWord(LoadWord(id.data() + size - 8));
+    return found == 8 ? size : size - 8 + found;
 }
 
 // The end of the run of digits from at.
@@ -40,23 +79,17 @@ bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string&
 }
 
 bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string_view& code) {
-    // The element name cannot hold a hyphen, so it ends at the first one. Walked by hand: the
-    // IDs are short, and every item's is split.
-    const char* const begin = id.data();
-    const char* const end = begin + id.size();
-    const char* hyphen = begin;
-    while (hyphen != end && *hyphen != '-') {
-        ++hyphen;
-    }
-    if (hyphen == end || hyphen + 1 == end) {
+    // The element name cannot hold a hyphen, so it ends at the first one.
+    const size_t hyphen = FirstHyphen(id);
+    if (hyphen + 1 >= id.size()) {
         return false;
     }
-    for (const char* c = hyphen + 1; c != end; ++c) {
-        if (!IsSuffixChar(*c)) {
+    for (size_t at = hyphen + 1; at != id.size(); ++at) {
+        if (!IsSuffixChar(id[at])) {
             return false;
         }
     }
-    code = std::string_view(begin, static_cast<size_t>(hyphen - begin));
+    code = id.substr(0, hyphen);
     return true;
 }
 

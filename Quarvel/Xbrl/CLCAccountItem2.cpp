@@ -52,10 +52,6 @@ bool SameText(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-CLCAccountItem2::~CLCAccountItem2() {
-    DestroyChildren();
-}
-
 CLCAccountItem2::CLCAccountItem2(const CLCAccountItem2& other)
     : CLCAccountItem(other),
       m_nLayerNo(other.m_nLayerNo),

@@ -81,15 +81,22 @@ bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string&
 bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string_view& code) {
     // The element name cannot hold a hyphen, so it ends at the first one.
     const size_t hyphen = FirstHyphen(id);
-    if (hyphen + 1 >= id.size()) {
+    if (hyphen == id.size() || !IsCompanySubjectSuffix(id.substr(hyphen + 1))) {
         return false;
     }
-    for (size_t at = hyphen + 1; at != id.size(); ++at) {
-        if (!IsSuffixChar(id[at])) {
+    code = id.substr(0, hyphen);
+    return true;
+}
+
+bool CLCSubjectPatterns::IsCompanySubjectSuffix(std::string_view suffix) {
+    if (suffix.empty()) {
+        return false;
+    }
+    for (const char c : suffix) {
+        if (!IsSuffixChar(c)) {
             return false;
         }
     }
-    code = id.substr(0, hyphen);
     return true;
 }
 

@@ -15,6 +15,8 @@ public:
     static bool SplitCompanySubjectId(std::string_view id, std::string& code);
     // The same, viewing the element name in id.
     static bool SplitCompanySubjectId(std::string_view id, std::string_view& code);
+    // Whether the text after the hyphen of a company subject ID is a suffix it may have.
+    static bool IsCompanySubjectSuffix(std::string_view suffix);
 
     // "^[\-+]?\d+(\.\d+)?$": the form of an amount.
     static bool IsAmountForm(std::string_view text);

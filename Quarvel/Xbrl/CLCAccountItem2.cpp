@@ -191,15 +191,6 @@ CLCAccountItem2::SharedText CLCAccountItem2::SharedText::Copy(const char* begin,
     return {std::move(text), begin, size};
 }
 
-void CLCAccountItem2::SetParentSbjId(const CLCAccountItem2& parent) {
-    m_strParentSbjId = parent.m_strSubjectId;
-    if (parent.m_pText == m_pText) {
-        m_pParentText.reset();
-    } else {
-        m_pParentText = parent.m_pText;
-    }
-}
-
 bool CLCAccountItem2::SetChild(const CLCAccountItem2* child, bool* added) {
     m_listChildren2.push_back(*child);
     if (added != nullptr) {

@@ -104,7 +104,15 @@ public:
     void SetLayerNo(int layer) { m_nLayerNo = layer; }
     int GetLayerNo() const { return m_nLayerNo; }
     // Views the parent's subject ID (keeping the parent's text when it is not this item's).
-    void SetParentSbjId(const CLCAccountItem2& parent);
+    // Inline: the builder sets it on every child item.
+    void SetParentSbjId(const CLCAccountItem2& parent) {
+        m_strParentSbjId = parent.m_strSubjectId;
+        if (parent.m_pText == m_pText) {
+            m_pParentText.reset();
+        } else {
+            m_pParentText = parent.m_pText;
+        }
+    }
     std::string GetRawContent() const { return std::string(m_strRawContent); }
     const CodeListMatch& GetCodeListMatch() const { return m_codeListMatch; }
 

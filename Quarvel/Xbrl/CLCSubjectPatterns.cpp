@@ -1,6 +1,5 @@
 #include "CLCSubjectPatterns.h"
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -8,20 +7,6 @@
 namespace {
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// By byte: the characters of a company subject ID's suffix (every item row's ID is tested).
-constexpr std::array<bool, 256> kSuffixChars = [] {
-    std::array<bool, 256> chars{};
-    for (int c = 0; c < 256; ++c) {
-        chars[c] =
-            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-    }
-    return chars;
-}();
-
-bool IsSuffixChar(char c) {
-    return kSuffixChars[static_cast<unsigned char>(c)];
 }
 
 // The eight bytes at `at` as one word, the first byte lowest.
@@ -85,18 +70,6 @@ bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string_
         return false;
     }
     code = id.substr(0, hyphen);
-    return true;
-}
-
-bool CLCSubjectPatterns::IsCompanySubjectSuffix(std::string_view suffix) {
-    if (suffix.empty()) {
-        return false;
-    }
-    for (const char c : suffix) {
-        if (!IsSuffixChar(c)) {
-            return false;
-        }
-    }
     return true;
 }
 

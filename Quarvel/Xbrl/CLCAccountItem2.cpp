@@ -50,11 +50,16 @@ bool SameText(std::string_view a, std::string_view b) {
     }
     return a == b;
 }
-}  // namespace
 
-CLCAccountItem2::~CLCAccountItem2() {
-    DestroyChildren();
+// Whether id is a company subject ID of the element name, which holds no hyphen (it was split
+// off an ID): then the ID's first hyphen follows it. Cheaper than splitting the ID, and the
+// company subjects of a section share their element name.
+bool IsCompanySubjectIdOf(std::string_view id, std::string_view element) {
+    const size_t size = element.size();
+    return id.size() > size && id[size] == '-' && SameText(id.substr(0, size), element) &&
+           CLCSubjectPatterns::IsCompanySubjectSuffix(id.substr(size + 1));
 }
+}  // namespace
 
 CLCAccountItem2::CLCAccountItem2(const CLCAccountItem2& other)
     : CLCAccountItem(other),
@@ -186,15 +191,6 @@ CLCAccountItem2::SharedText CLCAccountItem2::SharedText::Copy(const char* begin,
     return {std::move(text), begin, size};
 }
 
-void CLCAccountItem2::SetParentSbjId(const CLCAccountItem2& parent) {
-    m_strParentSbjId = parent.m_strSubjectId;
-    if (parent.m_pText == m_pText) {
-        m_pParentText.reset();
-    } else {
-        m_pParentText = parent.m_pText;
-    }
-}
-
 bool CLCAccountItem2::SetChild(const CLCAccountItem2* child, bool* added) {
     m_listChildren2.push_back(*child);
     if (added != nullptr) {
@@ -225,12 +221,12 @@ CLCAccountItem2::Completion CLCAccountItem2::CompleteFromCodeList(
             return Completion::kDone;
         }
         std::string_view element;
-        if (CLCSubjectPatterns::SplitCompanySubjectId(m_strSubjectId, element)) {
-            if (!lastElement.done || !SameText(lastElement.name, element)) {
-                lastElement.name = element;
-                lastElement.known = CLCKamokuCodeListCSV::FindRow(list, element) != nullptr;
-                lastElement.done = true;
-            }
+        if (lastElement.done && IsCompanySubjectIdOf(m_strSubjectId, lastElement.name)) {
+            m_codeListMatch.knownElement = lastElement.known;
+        } else if (CLCSubjectPatterns::SplitCompanySubjectId(m_strSubjectId, element)) {
+            lastElement.name = element;
+            lastElement.known = CLCKamokuCodeListCSV::FindRow(list, element) != nullptr;
+            lastElement.done = true;
             m_codeListMatch.knownElement = lastElement.known;
         }
         if (!m_codeListMatch.knownElement) {

@@ -17,7 +17,7 @@
 // copying, destroying and walking a subtree never recurse (the stack stays flat at any depth),
 // and moving one hands the children over without touching them. Appending a child may move the
 // earlier children (not their subtrees): the builder reserves room for all of them first.
-class CLCAccountItem2 : public CLCAccountItem {
+class CLCAccountItem2 final : public CLCAccountItem {
 public:
     using Children = std::vector<CLCAccountItem2>;
 
@@ -30,7 +30,13 @@ public:
     };
 
     CLCAccountItem2() = default;
-    ~CLCAccountItem2() override;
+    // Inline, and the class final: a statement's items are destroyed by the thousand, most of
+    // them leaves.
+    ~CLCAccountItem2() override {
+        if (!m_listChildren2.empty()) {
+            DestroyChildren();
+        }
+    }
     CLCAccountItem2(const CLCAccountItem2& other);
     CLCAccountItem2& operator=(const CLCAccountItem2& other);
     CLCAccountItem2(CLCAccountItem2&& other) noexcept = default;
@@ -98,7 +104,15 @@ public:
     void SetLayerNo(int layer) { m_nLayerNo = layer; }
     int GetLayerNo() const { return m_nLayerNo; }
     // Views the parent's subject ID (keeping the parent's text when it is not this item's).
-    void SetParentSbjId(const CLCAccountItem2& parent);
+    // Inline: the builder sets it on every child item.
+    void SetParentSbjId(const CLCAccountItem2& parent) {
+        m_strParentSbjId = parent.m_strSubjectId;
+        if (parent.m_pText == m_pText) {
+            m_pParentText.reset();
+        } else {
+            m_pParentText = parent.m_pText;
+        }
+    }
     std::string GetRawContent() const { return std::string(m_strRawContent); }
     const CodeListMatch& GetCodeListMatch() const { return m_codeListMatch; }
 

@@ -1,24 +1,48 @@
 #include "CLCSubjectPatterns.h"
 
-#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// By byte: the characters of a company subject ID's suffix (every item row's ID is tested).
-constexpr std::array<bool, 256> kSuffixChars = [] {
-    std::array<bool, 256> chars{};
-    for (int c = 0; c < 256; ++c) {
-        chars[c] =
-            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-    }
-    return chars;
-}();
+// The eight bytes at `at` as one word, the first byte lowest.
+uint64_t LoadWord(const char* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
 
-bool IsSuffixChar(char c) {
-    return kSuffixChars[static_cast<unsigned char>(c)];
+// The byte number of the first hyphen of the word, or 8 without one. Below the first hyphen no
+// byte is marked, so the lowest mark is exact.
+size_t FirstHyphenInWord(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const uint64_t zeroed = word ^ (kOnes * '-');
+    const uint64_t marks = (zeroed - kOnes) & ~zeroed & kHighs;
+    return marks == 0 ? 8 : static_cast<size_t>(std::countr_zero(marks)) / 8;
+}
+
+// The position of the first hyphen of id, or its size without one. Eight bytes at a time: every
+// item's ID is split, and the element names before the hyphen are most of it.
+size_t FirstHyphen(std::string_view id) {
+    const size_t size = id.size();
+    if (size < 8) {
+        const size_t at = id.find('-');
+        return at == std::string_view::npos ? size : at;
+    }
+    for (size_t at = 0; at + 8 <= size; at += 8) {
+        const size_t found = FirstHyphenInWord(LoadWord(id.data() + at));
+        if (found != 8) {
+            return at + found;
+        }
+    }
+    // The last bytes, in a word that ends at the end (the bytes before were free of hyphens).
+    const size_t found = FirstHyphenInWord(LoadWord(id.data() + size - 8));
+    return found == 8 ? size : size - 8 + found;
 }
 
 // The end of the run of digits from at.
@@ -40,23 +64,12 @@ bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string&
 }
 
 bool CLCSubjectPatterns::SplitCompanySubjectId(std::string_view id, std::string_view& code) {
-    // The element name cannot hold a hyphen, so it ends at the first one. Walked by hand: the
-    // IDs are short, and every item's is split.
-    const char* const begin = id.data();
-    const char* const end = begin + id.size();
-    const char* hyphen = begin;
-    while (hyphen != end && *hyphen != '-') {
-        ++hyphen;
-    }
-    if (hyphen == end || hyphen + 1 == end) {
+    // The element name cannot hold a hyphen, so it ends at the first one.
+    const size_t hyphen = FirstHyphen(id);
+    if (hyphen == id.size() || !IsCompanySubjectSuffix(id.substr(hyphen + 1))) {
         return false;
     }
-    for (const char* c = hyphen + 1; c != end; ++c) {
-        if (!IsSuffixChar(*c)) {
-            return false;
-        }
-    }
-    code = std::string_view(begin, static_cast<size_t>(hyphen - begin));
+    code = id.substr(0, hyphen);
     return true;
 }
 

@@ -631,12 +631,15 @@ bool CLCValidateMediator2::checkOverlapSBJCode(const CLCKamokuCodeListCSV& codeL
                                                const std::string& kind,
                                                const CLCAccountItem2& item) {
     const std::string_view subjectId = item.GetSubjectId();
-    if (subjectId.empty()) {
-        return true;
-    }
-    if (InsertSeenSbjId(subjectId)) {
-        return true;
-    }
+    // Most IDs are met once: only a repeated one needs the code list.
+    return subjectId.empty() || InsertSeenSbjId(subjectId) ||
+           CheckRepeatedSbjId(codeList, kind, item);
+}
+
+bool CLCValidateMediator2::CheckRepeatedSbjId(const CLCKamokuCodeListCSV& codeList,
+                                              const std::string& kind,
+                                              const CLCAccountItem2& item) {
+    const std::string_view subjectId = item.GetSubjectId();
     const CLCAccountItem2::CodeListMatch* match = MatchOf(codeList, kind, item);
     bool known = match != nullptr ? match->row != nullptr || match->knownElement
                                   : codeList.FindRow(kind, subjectId) != nullptr;

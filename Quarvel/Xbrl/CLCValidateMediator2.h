@@ -169,6 +169,9 @@ private:
                                                   const std::string& kind,
                                                   const CLCAccountItem2& item);
     static size_t IdHash(std::string_view id);
+    // The overlap check of an ID met before in the statement: false (reported) for a known one.
+    bool CheckRepeatedSbjId(const CLCKamokuCodeListCSV& codeList, const std::string& kind,
+                            const CLCAccountItem2& item);
     // Notes the subject ID as met in the statement being walked; false when it was met before.
     bool InsertSeenSbjId(std::string_view subjectId);
     // Forgets the IDs met, keeping room for about `expected` of them.

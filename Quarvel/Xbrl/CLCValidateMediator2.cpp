@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "CLCAccountBookListBuilder2.h"
 #include "CLCDOMParser.h"
@@ -155,19 +156,13 @@ bool CLCValidateMediator2::BuildRuleSets(CLCDOMParser& parser) {
 }
 
 std::array<CLCValidateMediator2::RuleSet*, 13> CLCValidateMediator2::RuleSets() {
-    return {&m_pValidAllLineBasic,
-            &m_pValidAllLineId,
-            &m_pValidA,
-            &m_pValidB,
-            &m_pValidC,
-            &m_pValidC1,
-            &m_pValidC2,
-            &m_pValidAccountItem,
-            &m_pValidOriginalRoot,
-            &m_pValidOriginalChildren,
-            &m_pValidOriginalAccount,
-            &m_pValidStandardRoot,
-            &m_pValidStandardChildren};
+    // The same list as the const one, of a mediator that may be changed.
+    const auto sets = std::as_const(*this).RuleSets();
+    std::array<RuleSet*, 13> mutableSets{};
+    for (size_t i = 0; i < sets.size(); ++i) {
+        mutableSets[i] = const_cast<RuleSet*>(sets[i]);
+    }
+    return mutableSets;
 }
 
 std::array<const CLCValidateMediator2::RuleSet*, 13> CLCValidateMediator2::RuleSets() const {

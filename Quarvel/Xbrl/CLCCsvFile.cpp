@@ -196,25 +196,27 @@ void CLCCsvFile::DropParsedText() {
 
 namespace {
 
+// Moves `length` bytes (at least sizeof(Word), at most twice that) from `from` down to `to`: the
+// first and the last word are both loaded before either is stored, so the two may overlap.
+template <typename Word>
+inline void MoveDownByTwoWords(char* to, const char* from, size_t length) {
+    Word head;
+    Word tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + length - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + length - sizeof tail, &tail, sizeof tail);
+}
+
 // Moves `length` bytes from `from` down to `to` (to <= from; the two may overlap). Fields are
 // mostly short: up to sixteen bytes are loaded before any is stored, instead of a call.
 inline void MoveDown(char* to, const char* from, size_t length) {
     if (length > 16) {
         std::memmove(to, from, length);
     } else if (length >= 8) {
-        uint64_t head;
-        uint64_t tail;
-        std::memcpy(&head, from, sizeof head);
-        std::memcpy(&tail, from + length - sizeof tail, sizeof tail);
-        std::memcpy(to, &head, sizeof head);
-        std::memcpy(to + length - sizeof tail, &tail, sizeof tail);
+        MoveDownByTwoWords<uint64_t>(to, from, length);
     } else if (length >= 4) {
-        uint32_t head;
-        uint32_t tail;
-        std::memcpy(&head, from, sizeof head);
-        std::memcpy(&tail, from + length - sizeof tail, sizeof tail);
-        std::memcpy(to, &head, sizeof head);
-        std::memcpy(to + length - sizeof tail, &tail, sizeof tail);
+        MoveDownByTwoWords<uint32_t>(to, from, length);
     } else if (length > 0) {
         const char first = from[0];
         const char middle = from[length / 2];
@@ -227,14 +229,21 @@ inline void MoveDown(char* to, const char* from, size_t length) {
 
 }  // namespace
 
+// Both ways of storing a field: trimmed, moved down to `out` and its end kept.
+inline char* CLCCsvFile::KeepField(char* out, std::string_view value) {
+    const std::string_view trimmed = CLCCsvTokenizer::Trim(value);
+    MoveDown(out, trimmed.data(), trimmed.size());
+    out += trimmed.size();
+    m_vecFieldEnds.push_back(static_cast<uint32_t>(out - m_strCsvData.data()));
+    return out;
+}
+
 // Called only by ParseAvailable, once per field.
 inline bool CLCCsvFile::StoreDataWithinBuffers(ParseState& s, std::string_view value,
                                                bool endOfRow) {
-    const std::string_view trimmed = CLCCsvTokenizer::Trim(value);
-    MoveDown(m_strCsvData.data() + s.fieldWrite, trimmed.data(), trimmed.size());
-    s.write = s.fieldWrite + trimmed.size();
+    char* const text = m_strCsvData.data();
+    s.write = KeepField(text + s.fieldWrite, value) - text;
     s.fieldWrite = s.write;
-    m_vecFieldEnds.push_back(static_cast<uint32_t>(s.write));
     ++s.rowFields;
     if (endOfRow) {
         m_vecRowFirstField.push_back(static_cast<uint32_t>(m_vecFieldEnds.size()));
@@ -256,11 +265,7 @@ inline bool CLCCsvFile::StoreUnquotedFields(ParseState& s, CLCCsvTokenizer& toke
     char* out = text + s.write;
     for (size_t i = 0; i < count; ++i) {
         const char* const fieldEnd = from + ends[i];
-        const std::string_view trimmed =
-            CLCCsvTokenizer::Trim(std::string_view(field, fieldEnd - field));
-        MoveDown(out, trimmed.data(), trimmed.size());
-        out += trimmed.size();
-        m_vecFieldEnds.push_back(static_cast<uint32_t>(out - text));
+        out = KeepField(out, std::string_view(field, fieldEnd - field));
         field = fieldEnd + 1;
     }
     const size_t write = out - text;

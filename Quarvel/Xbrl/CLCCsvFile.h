@@ -174,6 +174,9 @@ protected:
     // Trims the field's value (in the text at or after the kept text's end, where `s` says),
     // moves it down behind the kept text and, on endOfRow, ends the row.
     bool StoreDataWithinBuffers(ParseState& s, std::string_view value, bool endOfRow);
+    // Trims the value, moves it down to `out` (behind the kept text) and keeps its end; the
+    // kept text's new end.
+    [[gnu::always_inline]] char* KeepField(char* out, std::string_view value);
     // Stores the fields up to the end of the row that the tokenizer reads without a quote, the
     // same way (`start`: where the tokenizer's text begins); true when the row ended within the
     // row limit, so that more may follow the same way.

@@ -56,8 +56,6 @@ public:
         static RowFields Of(const CLCCsvFile::Row& row) {
             return {row[0], row[1], row[2], row[3], row[4]};
         }
-        // The bytes of the texts an item keeps.
-        size_t TextSize() const { return name.size() + content.size() + subjectId.size(); }
     };
     // A copy of a reader's text, which items view at the offsets their fields have there: one
     // copy serves every item of a file, and the items keep it alive.

@@ -657,12 +657,12 @@ bool CLCValidateMediator2::isMoneyRange(std::string_view text) {
     }
     const auto dot = digits.find('.');
     if (dot == std::string_view::npos) {
-        return IsMoneyRange(digits.size(), 0);
+        return AmountDigitsInRange(digits.size(), 0);
     }
-    return IsMoneyRange(dot, digits.size() - dot - 1);
+    return AmountDigitsInRange(dot, digits.size() - dot - 1);
 }
 
-bool CLCValidateMediator2::IsMoneyRange(size_t integerDigits, size_t fractionDigits) {
+bool CLCValidateMediator2::AmountDigitsInRange(size_t integerDigits, size_t fractionDigits) {
     return integerDigits <= 15 && fractionDigits <= 2;
 }
 
@@ -674,7 +674,7 @@ bool CLCValidateMediator2::CheckAmount(std::string_view content, int lineNo) {
         CLCUtility::AddCsvErrorInfo(lineNo, 2, "HCL9680E");
         return false;
     }
-    if (!IsMoneyRange(integerDigits, fractionDigits)) {
+    if (!AmountDigitsInRange(integerDigits, fractionDigits)) {
         CLCUtility::AddCsvErrorInfo(lineNo, 2, "HCL9450E");
         return false;
     }

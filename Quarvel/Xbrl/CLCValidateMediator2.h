@@ -92,7 +92,7 @@ public:
     // For a text of the amount form: at most 15 integer digits and 2 decimals.
     static bool isMoneyRange(std::string_view text);
     // The same on the digits before and after the point of an amount.
-    static bool IsMoneyRange(size_t integerDigits, size_t fractionDigits);
+    static bool AmountDigitsInRange(size_t integerDigits, size_t fractionDigits);
     // One entry (line, column, code) for every descendant of item, depth first.
     void setErrForChildren(const CLCAccountItem2& item, int column, const std::string& code);
 

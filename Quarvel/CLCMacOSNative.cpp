@@ -626,6 +626,26 @@ private:
     int m_fd;
 };
 
+// What a read needs to know of an open file: whether it is a regular file and, if so, its size
+// when it was opened (0 for anything else).
+struct OpenedFile {
+    bool regular = false;
+    uint64_t size = 0;
+
+    static OpenedFile Of(int fd) {
+        struct stat info {};
+        OpenedFile file;
+        file.regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        file.size = file.regular && info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+        return file;
+    }
+    // A regular file gives less than asked only at its end: once every byte it had when it was
+    // opened has come, there is no need to ask again.
+    bool ReadToEnd(uint64_t total, std::size_t got, std::size_t asked) const {
+        return regular && total >= size && got < asked;
+    }
+};
+
 // The decoded text of a file, read and decoded a piece at a time (not mapped: a file that
 // shrinks while it is read must not bring the process down; a file that grows or shrinks gives
 // the bytes actually read). None when it cannot be read, is larger than kMaxReadFileSize (told
@@ -639,14 +659,12 @@ std::optional<std::string> ReadSJISText(const std::string& path,
     if (fd.get() < 0) {
         return std::nullopt;
     }
-    struct stat info {};
-    const bool regular = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
-    const uint64_t fileSize = regular && info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
-    if (fileSize > CLCMacOSNative::kMaxReadFileSize) {
+    const OpenedFile file = OpenedFile::Of(fd.get());
+    if (file.size > CLCMacOSNative::kMaxReadFileSize) {
         status = Status::TooLarge;
         return std::nullopt;
     }
-    SJISDecoder decoder(static_cast<std::size_t>(fileSize));
+    SJISDecoder decoder(static_cast<std::size_t>(file.size));
     const auto buffer = std::make_unique_for_overwrite<char[]>(SJISDecoder::kPiece);
     uint64_t total = 0;
     bool decodable = true;
@@ -670,12 +688,10 @@ std::optional<std::string> ReadSJISText(const std::string& path,
                     decoder.append(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
         // A regular file's size has been judged already; anything else is read to its end (or
         // to the limit), so that one too large is told apart from one that is not text.
-        if (!decodable && regular) {
+        if (!decodable && file.regular) {
             break;
         }
-        // A regular file gives less than asked only at its end: once every byte it had when it
-        // was opened has come, there is no need to ask again.
-        if (regular && total >= fileSize && static_cast<std::size_t>(n) < SJISDecoder::kPiece) {
+        if (file.ReadToEnd(total, static_cast<std::size_t>(n), SJISDecoder::kPiece)) {
             break;
         }
     }
@@ -1011,12 +1027,11 @@ CLCMacOSNative::PieceReading CLCMacOSNative::readSJISFileInPieces(const std::str
     }
     // A regular file is read in pieces of its size and one byte more, so that the first read
     // gives it all and tells its end (less than asked); anything else in pieces of kPiece.
-    struct stat info {};
-    const bool regular = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
-    const uint64_t fileSize = regular && info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    const OpenedFile file = OpenedFile::Of(fd.get());
     const std::size_t pieceSize =
-        regular ? static_cast<std::size_t>(std::min<uint64_t>(fileSize + 1, SJISDecoder::kPiece))
-                : SJISDecoder::kPiece;
+        file.regular
+            ? static_cast<std::size_t>(std::min<uint64_t>(file.size + 1, SJISDecoder::kPiece))
+            : SJISDecoder::kPiece;
     SJISDecoder decoder(SJISDecoder::Pieces{pieceSize});
     const auto buffer = std::make_unique_for_overwrite<char[]>(pieceSize);
     uint64_t total = 0;
@@ -1042,9 +1057,7 @@ CLCMacOSNative::PieceReading CLCMacOSNative::readSJISFileInPieces(const std::str
         if (!goOn) {
             return PieceReading::Stopped;
         }
-        // A regular file gives less than asked only at its end: once every byte it had when it
-        // was opened has come, there is no need to ask again.
-        if (regular && total >= fileSize && static_cast<std::size_t>(n) < pieceSize) {
+        if (file.ReadToEnd(total, static_cast<std::size_t>(n), pieceSize)) {
             return decoder.complete() ? PieceReading::Complete : PieceReading::NotSJIS;
         }
     }

@@ -13,6 +13,9 @@ struct CLCFileIdentity {
     off_t size = 0;
     int64_t modifiedSeconds = 0;
     int64_t modifiedNanoseconds = 0;
+    // The inode's last change (permissions, owner, links) as well as its contents'.
+    int64_t changedSeconds = 0;
+    int64_t changedNanoseconds = 0;
 
     // False (identity untouched) when the path names no regular file.
     static bool Of(const std::string& path, CLCFileIdentity& identity);
@@ -20,6 +23,8 @@ struct CLCFileIdentity {
     bool operator==(const CLCFileIdentity& other) const {
         return device == other.device && inode == other.inode && size == other.size &&
                modifiedSeconds == other.modifiedSeconds &&
-               modifiedNanoseconds == other.modifiedNanoseconds;
+               modifiedNanoseconds == other.modifiedNanoseconds &&
+               changedSeconds == other.changedSeconds &&
+               changedNanoseconds == other.changedNanoseconds;
     }
 };

@@ -1016,18 +1016,44 @@ std::string CLCMacOSNative::getPathExtension(const std::string& path) {
     return component.substr(dot + 1);
 }
 
-CLCMacOSNative::PieceReading CLCMacOSNative::readSJISFileInPieces(const std::string& path,
-                                                                  const PieceConsumer& consume) {
+namespace {
+
+// What a reader asks of the file it opens before reading any of it.
+struct ReadingRule {
+    bool regularOnly = false;
+    uint64_t maxBytes = UINT64_MAX;
+    uint64_t* openedSize = nullptr;  // told the size once the file is open
+};
+
+CLCMacOSNative::PieceReading ReadSJISPieces(const std::string& path, const ReadingRule& rule,
+                                            const CLCMacOSNative::PieceConsumer& consume) {
+    using PieceReading = CLCMacOSNative::PieceReading;
     if (!IsAccessible(path) || path.empty()) {
         return PieceReading::Unreadable;
     }
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting when only a regular file will do: a pipe must not hold the reader
+    // until someone writes to it.
+    const int flags = O_RDONLY | O_CLOEXEC | (rule.regularOnly ? O_NONBLOCK | O_NOCTTY : 0);
+    const FileDescriptor fd(::open(path.c_str(), flags));
     if (fd.get() < 0) {
-        return PieceReading::Unreadable;
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        return rule.regularOnly && missing ? PieceReading::NoFile : PieceReading::Unreadable;
     }
     // A regular file is read in pieces of its size and one byte more, so that the first read
     // gives it all and tells its end (less than asked); anything else in pieces of kPiece.
     const OpenedFile file = OpenedFile::Of(fd.get());
+    if (rule.regularOnly && !file.regular) {
+        return PieceReading::NoFile;
+    }
+    if (rule.regularOnly && file.size == 0) {
+        return PieceReading::Empty;
+    }
+    if (file.size > rule.maxBytes) {
+        return PieceReading::TooLarge;
+    }
+    if (rule.openedSize != nullptr) {
+        *rule.openedSize = file.size;
+    }
     const std::size_t pieceSize =
         file.regular
             ? static_cast<std::size_t>(std::min<uint64_t>(file.size + 1, SJISDecoder::kPiece))
@@ -1061,6 +1087,19 @@ CLCMacOSNative::PieceReading CLCMacOSNative::readSJISFileInPieces(const std::str
             return decoder.complete() ? PieceReading::Complete : PieceReading::NotSJIS;
         }
     }
+}
+
+}  // namespace
+
+CLCMacOSNative::PieceReading CLCMacOSNative::readSJISFileInPieces(const std::string& path,
+                                                                  const PieceConsumer& consume) {
+    return ReadSJISPieces(path, ReadingRule{}, consume);
+}
+
+CLCMacOSNative::PieceReading CLCMacOSNative::readRegularSJISFileInPieces(
+    const std::string& path, uint64_t maxBytes, uint64_t& size, const PieceConsumer& consume) {
+    size = 0;
+    return ReadSJISPieces(path, ReadingRule{true, maxBytes, &size}, consume);
 }
 
 bool CLCMacOSNative::getFilesUnderFolder(const std::string& folder,

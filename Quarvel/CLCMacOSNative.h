@@ -101,9 +101,16 @@ public:
     // characters only), to `consume`, which returns false to stop reading there. So a reader
     // that keeps only part of the text never holds the whole file. A file that turns out not to
     // be Windows-31J text gives NotSJIS after the pieces decoded before the fault.
-    enum class PieceReading { Complete, Stopped, NotSJIS, Unreadable };
+    enum class PieceReading { Complete, Stopped, NotSJIS, Unreadable, NoFile, Empty, TooLarge };
     using PieceConsumer = std::function<bool(std::string_view utf8)>;
     static PieceReading readSJISFileInPieces(const std::string& path, const PieceConsumer& consume);
+    // The same for a regular file of at most maxBytes bytes, told by the opened file itself (so
+    // that no look before the open is needed): NoFile when the path names no regular file (a
+    // folder, a pipe: opened without waiting for a writer), Empty for an empty file, TooLarge
+    // for one larger than maxBytes; `consume` sees no byte of any of them. `size` is the opened
+    // file's size, set before the first piece is handed over.
+    static PieceReading readRegularSJISFileInPieces(const std::string& path, uint64_t maxBytes,
+                                                    uint64_t& size, const PieceConsumer& consume);
 
     // Trimming removes white space and line ends (Unicode Z, U+000A-U+000D, U+0085).
     static bool isTrimmedSpace(UChar32 c);

@@ -111,17 +111,19 @@ struct IniFiles {
     std::mutex mutex;
     std::list<IniFile> files;  // most recently used first
 
-    // The file's entry, read anew unless kept with this identity; the mutex is held.
-    IniFile& Find(const std::string& path, const CLCFileIdentity& identity) {
+    // The file's entry when it is kept with this identity, else none; the mutex is held.
+    IniFile* Kept(const std::string& path, const CLCFileIdentity& identity) {
         auto found = std::find_if(files.begin(), files.end(),
                                   [&](const IniFile& file) { return file.path == path; });
-        if (found != files.end() && found->identity == identity) {
-            files.splice(files.begin(), files, found);
-            return files.front();
+        if (found == files.end() || !(found->identity == identity)) {
+            return nullptr;
         }
-        if (found != files.end()) {
-            files.erase(found);
-        }
+        files.splice(files.begin(), files, found);
+        return &files.front();
+    }
+    // The file's entry read anew, in place of the one it may have had; the mutex is held.
+    IniFile& ReadAnew(const std::string& path, const CLCFileIdentity& identity) {
+        files.remove_if([&](const IniFile& file) { return file.path == path; });
         files.push_front(IniFile{path, identity, ReadIniLines(path), {}});
         if (files.size() > kMaxFiles) {
             files.pop_back();
@@ -162,16 +164,23 @@ std::string CLCPublicFunction::GetInifileString(const std::string& folder,
         return {};
     }
     const std::string path = CLCMacOSNative::appendFilePath(folder, fileName);
-    if (!CLCMacOSNative::pathFileIsRead(path)) {
-        return {};
-    }
+    // A kept file is known to be readable as long as it keeps its identity (a change of its
+    // permissions changes it too): only a file read anew is asked whether it may be read.
     CLCFileIdentity identity;
     if (!CLCFileIdentity::Of(path, identity) || identity.size > IniFiles::kMaxKeptFileBytes) {
-        return FindIniValue(ReadIniLines(path), section, key);
+        return CLCMacOSNative::pathFileIsRead(path) ? FindIniValue(ReadIniLines(path), section, key)
+                                                    : std::string();
     }
     IniFiles& files = TheIniFiles();
     const std::lock_guard<std::mutex> lock(files.mutex);
-    IniFile& file = files.Find(path, identity);
+    IniFile* kept = files.Kept(path, identity);
+    if (kept == nullptr) {
+        if (!CLCMacOSNative::pathFileIsRead(path)) {
+            return {};
+        }
+        kept = &files.ReadAnew(path, identity);
+    }
+    IniFile& file = *kept;
     for (const IniAnswer& answer : file.answers) {
         if (answer.section == section && answer.key == key) {
             return answer.value;

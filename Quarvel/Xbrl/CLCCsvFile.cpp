@@ -75,31 +75,17 @@ bool CLCCsvFile::ReadCsvFile(const char* path, size_t maxLines, uint64_t maxByte
         if (path == nullptr || *path == '\0') {
             return Fail(__LINE__, kFunction, "ファイル名が設定されていません。");
         }
-        // Whether the file is there (and not a folder) and its size, by one look.
-        const uint64_t fileSize = CLCMacOSNative::getSizeOfFile(path);
-        if (fileSize == CLCMacOSNative::kNoFileSize) {
-            return Fail(__LINE__, kFunction, "CSVファイルが存在しません。");
-        }
-        if (!CLCMacOSNative::pathFileIsRead(path)) {
-            return Fail(__LINE__, kFunction, "CSVファイルリードエラーが発生しました。");
-        }
-        const auto size = static_cast<int64_t>(fileSize);
-        if (size <= 0) {
-            return Fail(__LINE__, kFunction, "CSVファイルにデータがありません。");
-        }
+        // The opened file itself tells whether it is a regular file and its size: no look at the
+        // path before it is opened.
         const uint64_t byteLimit = std::min<uint64_t>(maxBytes, kMaxTextBytes);
-        if (static_cast<uint64_t>(size) > byteLimit) {
-            m_bBeyondLimits = true;
-            return true;
-        }
         m_nMaxLines = maxLines;
-        // Room for the largest text and field count the file can give: only the part used is
-        // ever touched, and nothing is copied on the way.
-        m_strCsvData.reserve(static_cast<size_t>(size) / 2 * 3 + 2);
-        m_vecFieldEnds.reserve(static_cast<size_t>(size) + 1);
         uint64_t decodedBytes = 0;
-        const auto reading =
-            CLCMacOSNative::readSJISFileInPieces(path, [&](std::string_view piece) {
+        uint64_t fileSize = 0;
+        const auto reading = CLCMacOSNative::readRegularSJISFileInPieces(
+            path, byteLimit, fileSize, [&](std::string_view piece) {
+                if (decodedBytes == 0) {
+                    ReserveFor(static_cast<size_t>(fileSize));
+                }
                 // A file that grows while it is read is held to the same limit (a byte decodes to
                 // at most three).
                 decodedBytes += piece.size();
@@ -110,19 +96,30 @@ bool CLCCsvFile::ReadCsvFile(const char* path, size_t maxLines, uint64_t maxByte
                 return ParsePiece(piece);
             });
         using Reading = CLCMacOSNative::PieceReading;
-        if (reading == Reading::Unreadable) {
-            CLCCsvFile::InitMembers();
-            return Fail(__LINE__, kFunction, "CSVファイルリードエラーが発生しました。");
-        }
-        if (reading == Reading::Stopped) {
-            m_strCsvData.resize(m_state.write);
-            m_bBeyondLimits = true;
-            return true;
-        }
-        if (reading == Reading::NotSJIS) {
-            // Not Windows-31J text: the file reads as an empty text.
-            CLCCsvFile::InitMembers();
-            return true;
+        switch (reading) {
+            case Reading::NoFile:
+                CLCCsvFile::InitMembers();
+                return Fail(__LINE__, kFunction, "CSVファイルが存在しません。");
+            case Reading::Empty:
+                CLCCsvFile::InitMembers();
+                return Fail(__LINE__, kFunction, "CSVファイルにデータがありません。");
+            case Reading::Unreadable:
+                CLCCsvFile::InitMembers();
+                return Fail(__LINE__, kFunction, "CSVファイルリードエラーが発生しました。");
+            case Reading::TooLarge:
+                CLCCsvFile::InitMembers();
+                m_bBeyondLimits = true;
+                return true;
+            case Reading::Stopped:
+                m_strCsvData.resize(m_state.write);
+                m_bBeyondLimits = true;
+                return true;
+            case Reading::NotSJIS:
+                // Not Windows-31J text: the file reads as an empty text.
+                CLCCsvFile::InitMembers();
+                return true;
+            case Reading::Complete:
+                break;
         }
         ParseAvailable(true);
         m_strCsvData.resize(m_state.write);
@@ -132,6 +129,13 @@ bool CLCCsvFile::ReadCsvFile(const char* path, size_t maxLines, uint64_t maxByte
         CLCCsvFile::InitMembers();
         return Fail(__LINE__, kFunction, xbrl::kUnexpectedException);
     }
+}
+
+void CLCCsvFile::ReserveFor(size_t fileBytes) {
+    // Room for the largest text and field count the file can give: only the part used is ever
+    // touched, and nothing is copied on the way.
+    m_strCsvData.reserve(fileBytes / 2 * 3 + 2);
+    m_vecFieldEnds.reserve(fileBytes + 1);
 }
 
 bool CLCCsvFile::ParseCsvData(const char* text) {

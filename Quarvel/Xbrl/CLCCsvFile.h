@@ -164,6 +164,8 @@ protected:
         size_t rowFields = 0;
     };
 
+    // Reserves the kept text and the field ends for a file of that many bytes.
+    void ReserveFor(size_t fileBytes);
     // Appends the decoded piece and parses what can be parsed of it; false once the row limit
     // is passed.
     bool ParsePiece(std::string_view piece);

@@ -68,13 +68,17 @@ bool CLCParamCheck::ParamCheck2(const std::string& file, const std::string& fold
         }
     }
     const std::string resourceFolder = CLCPublicFunction::GetBundlePath(xbrl::kResourceFolderId);
-    if (!CheckExistsFolder(paramNumbers[2], resourceFolder)) {
+    // A version read from the folder's INI file shows that the folder is there: the folder is
+    // looked at on its own only when no version is read.
+    const std::string version = resourceFolder.empty()
+                                    ? std::string()
+                                    : CLCPublicFunction::GetInifileString(
+                                          resourceFolder, "Lumbra.ini", "Report", "version");
+    if (version.empty() && !CheckExistsFolder(paramNumbers[2], resourceFolder)) {
         Log(__LINE__, kFunction,
             "プロパティファイル格納先フォルダのチェックでエラーが検出されました。");
         return false;
     }
-    const std::string version =
-        CLCPublicFunction::GetInifileString(resourceFolder, "Lumbra.ini", "Report", "version");
     if (version.empty()) {
         CLCUtility::AddOtherExceptionErrorInfo();
         Log(__LINE__, kFunction, "iniファイルのバージョン取得に失敗しました。");

@@ -1,6 +1,7 @@
 #include "Xbrl/CLCCsvFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 
@@ -141,8 +142,12 @@ TEST(CsvFileRead, FileOfSeveralPiecesReadsAsOneText) {
 TEST(CsvFileRead, UnusableFilesAreTheGenericErrorAndUndecodableOnesHaveNoRows) {
     TempFolder folder;
     const std::string empty = folder.WriteBytes("empty.csv", "");
+    // A pipe is refused at once, not waited on for a writer.
+    const std::string pipe = folder.File("pipe.csv");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     for (const std::string& path :
-         {empty, folder.File("missing.csv"), folder.path(), std::string()}) {
+         {empty, folder.File("missing.csv"), folder.File("missing.csv/inner.csv"), folder.path(),
+          pipe, std::string()}) {
         CLCUtility::AddCsvErrorInfo(1, 1, "HCL0000E");
         CLCCsvFile csv;
         EXPECT_FALSE(csv.ReadCsvFile(path)) << path;

@@ -362,6 +362,25 @@ TEST_F(ProcFacadeTest, MissingDefinitionFailsTheWholeCall) {
     EXPECT_ANY_THROW(CLCProcFacade::CsvCheck2("", folder_.path(), "3.0", results));
 }
 
+// The resource folder is judged before its INI file: a bundle without the version's folder is
+// refused as such, one whose folder holds no version is a generic error.
+TEST_F(ProcFacadeTest, BundleWithoutTheVersionFolderOrItsVersionIsRefused) {
+    TempFolder noFolder;
+    fs::create_directories(noFolder.path() + "/Xbrl");
+    TempFolder noVersion;
+    fs::create_directories(noVersion.path() + "/Xbrl/V3.0");
+    const std::string file = folder_.WriteSjis("HOT010_3.0_BS.csv", CompleteBs());
+    for (const auto& [bundle, detail] : {std::pair{noFolder.path(), "0000-00000-HCL9240E"},
+                                         std::pair{noVersion.path(), "0000-00000-HCL9560E"}}) {
+        ScopedBundle scoped(bundle);
+        CLCProcFacade::ResultList results;
+        ASSERT_TRUE(CLCProcFacade::CsvCheck2(file, "", "3.0", results)) << detail;
+        ASSERT_EQ(results.size(), 1u) << detail;
+        EXPECT_EQ(results[0].nCheckResult, kResultFormatError) << detail;
+        EXPECT_EQ(results[0].strDetailErrorInfo, detail);
+    }
+}
+
 TEST_F(ProcFacadeTest, ConversionIsNotOffered) {
     folder_.WriteSjis("HOT010_3.0_BS.csv", CompleteBs());
     CLCProcFacade::FileList files;

@@ -121,8 +121,8 @@ using SJISMapping = CLCMacOSNative::SJISMapping;
 class SJISCodeTable {
 public:
     // One character's UTF-8 form, padded so that it can always be stored as four bytes; length
-    // 0 for a sequence that is not text.
-    struct Entry {
+    // 0 for a sequence that is not text. Eight bytes, so that an entry is found by a shift.
+    struct alignas(8) Entry {
         char utf8[4] = {};
         uint8_t length = 0;
         SJISMapping source = SJISMapping::None;

@@ -79,6 +79,9 @@ public:
     // back to it (U+3231 as 0x878A) and refuses a character without one, such as U+00A5 or a
     // default-ignorable character like U+200B.
     static std::optional<std::string> decodeSJIS(std::string_view sjisBytes);
+    // The same, telling whether CLCUtility::IsKorinAvailableString accepts the text (false
+    // when there is none).
+    static std::optional<std::string> decodeSJIS(std::string_view sjisBytes, bool& allKorin);
     static std::optional<std::string> encodeSJIS(std::string_view utf8Text);
     // Where the conversion table took the character of one Windows-31J byte or lead/trail pair
     // from.
@@ -104,6 +107,10 @@ public:
     enum class PieceReading { Complete, Stopped, NotSJIS, Unreadable };
     using PieceConsumer = std::function<bool(std::string_view utf8)>;
     static PieceReading readSJISFileInPieces(const std::string& path, const PieceConsumer& consume);
+    // The same, also telling whether CLCUtility::IsKorinAvailableString accepts every character
+    // handed to `consume` (noted while decoding; false when the file cannot be opened).
+    static PieceReading readSJISFileInPieces(const std::string& path, const PieceConsumer& consume,
+                                             bool& allKorin);
 
     // Trimming removes white space and line ends (Unicode Z, U+000A-U+000D, U+0085).
     static bool isTrimmedSpace(UChar32 c);

@@ -48,6 +48,7 @@ void CLCCsvFile::InitMembers() {
     m_nMaxLines = kUnlimited;
     m_bBeyondLimits = false;
     m_bDecodedOnly = true;
+    m_bAllKorinDecoded = false;
 }
 
 bool CLCCsvFile::FieldsBeginAtCharacters() const {
@@ -98,8 +99,10 @@ bool CLCCsvFile::ReadCsvFile(const char* path, size_t maxLines, uint64_t maxByte
         m_strCsvData.reserve(static_cast<size_t>(size) / 2 * 3 + 2);
         m_vecFieldEnds.reserve(static_cast<size_t>(size) + 1);
         uint64_t decodedBytes = 0;
-        const auto reading =
-            CLCMacOSNative::readSJISFileInPieces(path, [&](std::string_view piece) {
+        bool allKorin = false;
+        const auto reading = CLCMacOSNative::readSJISFileInPieces(
+            path,
+            [&](std::string_view piece) {
                 // A file that grows while it is read is held to the same limit (a byte decodes to
                 // at most three).
                 decodedBytes += piece.size();
@@ -108,7 +111,9 @@ bool CLCCsvFile::ReadCsvFile(const char* path, size_t maxLines, uint64_t maxByte
                     return false;
                 }
                 return ParsePiece(piece);
-            });
+            },
+            allKorin);
+        m_bAllKorinDecoded = allKorin;
         using Reading = CLCMacOSNative::PieceReading;
         if (reading == Reading::Unreadable) {
             CLCCsvFile::InitMembers();
@@ -144,6 +149,7 @@ bool CLCCsvFile::ParseCsvData(const char* text) {
 bool CLCCsvFile::ParseCsvData(std::string_view text) {
     try {
         m_bDecodedOnly = false;
+        m_bAllKorinDecoded = false;
         m_state = ParseState{m_strCsvData.size(), m_strCsvData.size(), m_strCsvData.size()};
         m_strCsvData.append(text);
         ParseAvailable(true);
@@ -156,6 +162,7 @@ bool CLCCsvFile::ParseCsvData(std::string_view text) {
 
 void CLCCsvFile::AppendRow(const std::vector<std::string_view>& fields) {
     m_bDecodedOnly = false;
+    m_bAllKorinDecoded = false;
     m_strCsvData.resize(m_state.write);
     for (const std::string_view field : fields) {
         m_strCsvData.append(field);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cerrno>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include <unicode/utf8.h>
 
 #include "CLCLoadResource.h"
+#include "CLCUtility.h"
 
 namespace fs = std::filesystem;
 
@@ -121,11 +123,14 @@ using SJISMapping = CLCMacOSNative::SJISMapping;
 class SJISCodeTable {
 public:
     // One character's UTF-8 form, padded so that it can always be stored as four bytes; length
-    // 0 for a sequence that is not text.
-    struct Entry {
+    // 0 for a sequence that is not text. `korin`: the character check accepts the character
+    // (asked of CLCUtility once per entry, so the accepted set stays where it is defined). Eight
+    // bytes, so that an entry is found by a shift.
+    struct alignas(8) Entry {
         char utf8[4] = {};
         uint8_t length = 0;
         SJISMapping source = SJISMapping::None;
+        bool korin = false;
     };
 
     // How far decoding a piece of bytes got.
@@ -159,48 +164,13 @@ public:
 
     // Decodes the bytes into out, which has room for kBytesOut * bytes.size() + kSlack.
     Progress decode(std::string_view bytes, char* out) const {
-        const auto* const begin = reinterpret_cast<const uint8_t*>(bytes.data());
-        const uint8_t* const end = begin + bytes.size();
-        const uint8_t* in = begin;
-        char* const outBegin = out;
-        const auto progress = [&](Stop stop) {
-            return Progress{static_cast<std::size_t>(in - begin),
-                            static_cast<std::size_t>(out - outBegin), stop};
-        };
-        while (in < end) {
-            // ASCII bytes are their own characters.
-            if (end - in >= 8) {
-                uint64_t eight;
-                std::memcpy(&eight, in, 8);
-                if ((eight & 0x8080808080808080u) == 0) {
-                    std::memcpy(out, in, 8);
-                    in += 8;
-                    out += 8;
-                    continue;
-                }
-            }
-            const Entry& one = m_single[*in];
-            if (one.length != 0) {
-                std::memcpy(out, one.utf8, 4);
-                out += one.length;
-                ++in;
-                continue;
-            }
-            if (!isLead(*in)) {
-                return progress(Stop::NotText);
-            }
-            if (end - in == 1) {
-                return progress(Stop::LeadByte);
-            }
-            const Entry& entry = pair(in[0], in[1]);
-            if (entry.length == 0) {
-                return progress(Stop::NotText);
-            }
-            std::memcpy(out, entry.utf8, 4);
-            out += entry.length;
-            in += 2;
-        }
-        return progress(Stop::End);
+        bool unnoted = true;
+        return decodeAs<false>(bytes, out, unnoted);
+    }
+    // The same, and clears allKorin when a character decoded is one the character check refuses
+    // (up to where decoding stopped).
+    Progress decodeNoting(std::string_view bytes, char* out, bool& allKorin) const {
+        return decodeAs<true>(bytes, out, allKorin);
     }
 
     // The length of the UTF-8 text of the bytes; none when they are not whole Windows-31J text.
@@ -257,6 +227,93 @@ public:
     }
 
 private:
+    // Bytes below 0x20 and 0x7F, marked by the top bit of their byte in a word of ASCII bytes:
+    // every other ASCII byte is a printable character, which the character check accepts.
+    static uint64_t ControlBytes(uint64_t ascii) {
+        constexpr uint64_t kTopBits = 0x8080808080808080u;
+        const uint64_t belowSpace = ~(ascii + 0x6060606060606060u);
+        const uint64_t del = ascii + 0x0101010101010101u;
+        return (belowSpace | del) & kTopBits;
+    }
+
+    // Whether the character check accepts the control bytes of the word (marked as ControlBytes
+    // does); every line ends with two of them.
+    bool controlsAccepted(uint64_t ascii, uint64_t controls) const {
+        bool accepted = true;
+        while (controls != 0) {
+            const int shift = std::countr_zero(controls) - 7;
+            accepted &= m_single[(ascii >> shift) & 0xFF].korin;
+            controls &= controls - 1;
+        }
+        return accepted;
+    }
+
+    // The decoder, noting (kNote) whether every character decoded is accepted by the character
+    // check; the whole-file reader does not note and pays nothing for it.
+    template <bool kNote>
+    Progress decodeAs(std::string_view bytes, char* out, bool& allKorin) const {
+        const auto* const begin = reinterpret_cast<const uint8_t*>(bytes.data());
+        const uint8_t* const end = begin + bytes.size();
+        const uint8_t* in = begin;
+        char* const outBegin = out;
+        // Noted in a local: allKorin might lie in the text written, and would be stored at every
+        // character.
+        bool korin = true;
+        const auto progress = [&](Stop stop) {
+            if constexpr (kNote) {
+                allKorin = allKorin && korin;
+            }
+            return Progress{static_cast<std::size_t>(in - begin),
+                            static_cast<std::size_t>(out - outBegin), stop};
+        };
+        while (in < end) {
+            // ASCII bytes are their own characters.
+            if (end - in >= 8) {
+                uint64_t eight;
+                std::memcpy(&eight, in, 8);
+                if ((eight & 0x8080808080808080u) == 0) {
+                    if constexpr (kNote) {
+                        const uint64_t controls = ControlBytes(eight);
+                        if (controls != 0) {
+                            korin &= controlsAccepted(eight, controls);
+                        }
+                    }
+                    std::memcpy(out, in, 8);
+                    in += 8;
+                    out += 8;
+                    continue;
+                }
+            }
+            const Entry& one = m_single[*in];
+            if (one.length != 0) {
+                std::memcpy(out, one.utf8, 4);
+                out += one.length;
+                ++in;
+                if constexpr (kNote) {
+                    korin &= one.korin;
+                }
+                continue;
+            }
+            if (!isLead(*in)) {
+                return progress(Stop::NotText);
+            }
+            if (end - in == 1) {
+                return progress(Stop::LeadByte);
+            }
+            const Entry& entry = pair(in[0], in[1]);
+            if (entry.length == 0) {
+                return progress(Stop::NotText);
+            }
+            std::memcpy(out, entry.utf8, 4);
+            out += entry.length;
+            in += 2;
+            if constexpr (kNote) {
+                korin &= entry.korin;
+            }
+        }
+        return progress(Stop::End);
+    }
+
     SJISCodeTable() : m_encoded(0x10000, 0) {
         m_leadRow.fill(-1);
         Converter converter = OpenStrictSJIS();
@@ -275,7 +332,7 @@ private:
             if (first < 0x80 && !(entry.length == 1 && entry.utf8[0] == byte)) {
                 entry = Entry{{byte}, 1, SJISMapping::AsciiIdentity};
             }
-            m_single[first] = entry;
+            m_single[first] = Judged(entry);
             remember(entry, static_cast<uint16_t>(first));
         }
         m_pairs.resize(leads.size() * 256);
@@ -285,7 +342,7 @@ private:
                 UErrorCode status = U_ZERO_ERROR;
                 const Entry entry =
                     fromConverter(converter.get(), std::string_view(bytes, 2), status);
-                m_pairs[static_cast<std::size_t>(m_leadRow[first]) * 256 + second] = entry;
+                m_pairs[static_cast<std::size_t>(m_leadRow[first]) * 256 + second] = Judged(entry);
                 remember(entry, static_cast<uint16_t>(first << 8 | second));
             }
         }
@@ -321,6 +378,13 @@ private:
         const bool roundTrip =
             U_SUCCESS(encodeStatus) && std::string_view(encoded, length) == bytes;
         entry.source = roundTrip ? SJISMapping::RoundTrip : SJISMapping::DecodeOnly;
+        return entry;
+    }
+
+    // The entry, marked with whether the character check accepts its character.
+    static Entry Judged(Entry entry) {
+        entry.korin = entry.length != 0 && CLCUtility::IsKorinAvailableString(
+                                               std::string_view(entry.utf8, entry.length));
         return entry;
     }
 
@@ -395,14 +459,17 @@ public:
 
     // For a reader that takes the text piece by piece (takeDecoded after every append of at
     // most `pieceSize` bytes): the text is written to room for one piece, which is never
-    // zero-filled and never holds more than one piece.
+    // zero-filled and never holds more than one piece. With noteKorin the decoder notes whether
+    // every character it decodes is one the character check accepts (allKorin).
     struct Pieces {
         std::size_t pieceSize;
+        bool noteKorin = false;
     };
     explicit SJISDecoder(Pieces pieces)
         : m_table(SJISCodeTable::instance()),
           m_nPieceRoom(roomFor(pieces.pieceSize + 1)),
-          m_piece(std::make_unique_for_overwrite<char[]>(m_nPieceRoom)) {
+          m_piece(std::make_unique_for_overwrite<char[]>(m_nPieceRoom)),
+          m_noteKorin(pieces.noteKorin) {
         m_failed = !m_table.built();
     }
 
@@ -416,7 +483,7 @@ public:
             }
             const std::string_view piece = bytes.substr(0, kPiece);
             makeRoom(piece.size());
-            const SJISCodeTable::Progress progress = m_table.decode(piece, out() + m_written);
+            const SJISCodeTable::Progress progress = decode(piece);
             m_written += progress.written;
             bytes.remove_prefix(progress.consumed);
             if (progress.stop == SJISCodeTable::Stop::NotText) {
@@ -436,6 +503,9 @@ public:
     void takeDecoded() { m_written = 0; }
     // False when some bytes were not text or the last one is a lead byte.
     bool complete() const { return !m_failed && m_lead < 0; }
+    // Whether every character decoded so far is one the character check accepts; false when
+    // the decoder does not note it.
+    bool allKorin() const { return m_noteKorin && m_allKorin; }
 
     // The decoded text; none when some bytes were not text or the last one is a lead byte.
     std::optional<std::string> finish() {
@@ -471,6 +541,14 @@ private:
     }
     char* out() { return m_piece ? m_piece.get() : m_text.data(); }
 
+    // Decodes the piece behind the text written; once a refused character has been seen there
+    // is nothing left to note.
+    SJISCodeTable::Progress decode(std::string_view piece) {
+        char* const to = out() + m_written;
+        return m_noteKorin && m_allKorin ? m_table.decodeNoting(piece, to, m_allKorin)
+                                         : m_table.decode(piece, to);
+    }
+
     void decodeCarriedPair(uint8_t trail) {
         const SJISCodeTable::Entry& entry = m_table.pair(static_cast<uint8_t>(m_lead), trail);
         m_lead = -1;
@@ -481,6 +559,7 @@ private:
         makeRoom(2);
         std::memcpy(out() + m_written, entry.utf8, 4);
         m_written += entry.length;
+        m_allKorin = m_allKorin && entry.korin;
     }
 
     const SJISCodeTable& m_table;
@@ -491,12 +570,18 @@ private:
     std::size_t m_written = 0;
     int m_lead = -1;  // a lead byte that ended the last piece
     bool m_failed = false;
+    bool m_noteKorin = false;
+    bool m_allKorin = true;
 };
 
 // The text is measured first and decoded into room of its exact size: a text of half-width
-// katakana is three times its bytes, and growing a guess would hold two copies at once.
-std::optional<std::string> DecodeSJISToUTF8(std::string_view bytes) {
+// katakana is three times its bytes, and growing a guess would hold two copies at once. With
+// allKorin, also whether the character check accepts every character (false when not text).
+std::optional<std::string> DecodeSJISToUTF8(std::string_view bytes, bool* allKorin = nullptr) {
     const SJISCodeTable& table = SJISCodeTable::instance();
+    if (allKorin != nullptr) {
+        *allKorin = false;
+    }
     const std::optional<std::size_t> length = table.built() ? table.measure(bytes) : std::nullopt;
     if (!length) {
         return std::nullopt;
@@ -504,9 +589,15 @@ std::optional<std::string> DecodeSJISToUTF8(std::string_view bytes) {
     std::string text;
     // The decoder stores whole padded characters; the padding past the end is cut off after.
     text.resize(*length + SJISCodeTable::kSlack);
-    const SJISCodeTable::Progress progress = table.decode(bytes, text.data());
+    bool korin = true;
+    const SJISCodeTable::Progress progress = allKorin != nullptr
+                                                 ? table.decodeNoting(bytes, text.data(), korin)
+                                                 : table.decode(bytes, text.data());
     if (progress.stop != SJISCodeTable::Stop::End || progress.written != *length) {
         return std::nullopt;
+    }
+    if (allKorin != nullptr) {
+        *allKorin = korin;
     }
     text.resize(*length);
     return text;
@@ -698,6 +789,85 @@ std::optional<std::string> ReadSJISText(const std::string& path,
     std::optional<std::string> text = decodable ? decoder.finish() : std::nullopt;
     status = text ? Status::Read : Status::NotSJIS;
     return text;
+}
+
+// readSJISFileInPieces, noting (noteKorin) whether every character handed over is accepted by
+// the character check; allKorin is false unless it was noted so.
+// What a reader asks of the file it opens before reading any of it, and what it is told.
+struct ReadingRule {
+    bool regularOnly = false;
+    uint64_t maxBytes = UINT64_MAX;
+    uint64_t* openedSize = nullptr;  // told the size once the file is open
+    bool* allKorin = nullptr;        // told whether the character check accepts every character
+};
+
+CLCMacOSNative::PieceReading ReadSJISPieces(const std::string& path, const ReadingRule& rule,
+                                            const CLCMacOSNative::PieceConsumer& consume) {
+    using PieceReading = CLCMacOSNative::PieceReading;
+    bool unnoted = false;
+    bool& allKorin = rule.allKorin != nullptr ? *rule.allKorin : unnoted;
+    allKorin = false;
+    if (!IsAccessible(path) || path.empty()) {
+        return PieceReading::Unreadable;
+    }
+    // Opened without waiting when only a regular file will do: a pipe must not hold the reader
+    // until someone writes to it.
+    const int flags = O_RDONLY | O_CLOEXEC | (rule.regularOnly ? O_NONBLOCK | O_NOCTTY : 0);
+    const FileDescriptor fd(::open(path.c_str(), flags));
+    if (fd.get() < 0) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        return rule.regularOnly && missing ? PieceReading::NoFile : PieceReading::Unreadable;
+    }
+    // A regular file is read in pieces of its size and one byte more, so that the first read
+    // gives it all and tells its end (less than asked); anything else in pieces of kPiece.
+    const OpenedFile file = OpenedFile::Of(fd.get());
+    if (rule.regularOnly && !file.regular) {
+        return PieceReading::NoFile;
+    }
+    if (rule.regularOnly && file.size == 0) {
+        return PieceReading::Empty;
+    }
+    if (file.size > rule.maxBytes) {
+        return PieceReading::TooLarge;
+    }
+    if (rule.openedSize != nullptr) {
+        *rule.openedSize = file.size;
+    }
+    const std::size_t pieceSize =
+        file.regular
+            ? static_cast<std::size_t>(std::min<uint64_t>(file.size + 1, SJISDecoder::kPiece))
+            : SJISDecoder::kPiece;
+    SJISDecoder decoder(SJISDecoder::Pieces{pieceSize, rule.allKorin != nullptr});
+    allKorin = decoder.allKorin();
+    const auto buffer = std::make_unique_for_overwrite<char[]>(pieceSize);
+    uint64_t total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer.get(), pieceSize);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return PieceReading::Unreadable;
+        }
+        if (n == 0) {
+            return decoder.complete() ? PieceReading::Complete : PieceReading::NotSJIS;
+        }
+        total += static_cast<uint64_t>(n);
+        const bool decodable =
+            decoder.append(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+        allKorin = decoder.allKorin();
+        const bool goOn = decoder.decoded().empty() || consume(decoder.decoded());
+        decoder.takeDecoded();
+        if (!decodable) {
+            return PieceReading::NotSJIS;
+        }
+        if (!goOn) {
+            return PieceReading::Stopped;
+        }
+        if (file.ReadToEnd(total, static_cast<std::size_t>(n), pieceSize)) {
+            return decoder.complete() ? PieceReading::Complete : PieceReading::NotSJIS;
+        }
+    }
 }
 
 // The file that a write to `path` lands in: symbolic links are followed (at most 40 of them, as
@@ -947,6 +1117,10 @@ std::optional<std::string> CLCMacOSNative::decodeSJIS(std::string_view sjisBytes
     return DecodeSJISToUTF8(sjisBytes);
 }
 
+std::optional<std::string> CLCMacOSNative::decodeSJIS(std::string_view sjisBytes, bool& allKorin) {
+    return DecodeSJISToUTF8(sjisBytes, &allKorin);
+}
+
 std::optional<std::string> CLCMacOSNative::encodeSJIS(std::string_view utf8Text) {
     return SJISCodeTable::instance().encode(utf8Text);
 }
@@ -1016,90 +1190,27 @@ std::string CLCMacOSNative::getPathExtension(const std::string& path) {
     return component.substr(dot + 1);
 }
 
-namespace {
-
-// What a reader asks of the file it opens before reading any of it.
-struct ReadingRule {
-    bool regularOnly = false;
-    uint64_t maxBytes = UINT64_MAX;
-    uint64_t* openedSize = nullptr;  // told the size once the file is open
-};
-
-CLCMacOSNative::PieceReading ReadSJISPieces(const std::string& path, const ReadingRule& rule,
-                                            const CLCMacOSNative::PieceConsumer& consume) {
-    using PieceReading = CLCMacOSNative::PieceReading;
-    if (!IsAccessible(path) || path.empty()) {
-        return PieceReading::Unreadable;
-    }
-    // Opened without waiting when only a regular file will do: a pipe must not hold the reader
-    // until someone writes to it.
-    const int flags = O_RDONLY | O_CLOEXEC | (rule.regularOnly ? O_NONBLOCK | O_NOCTTY : 0);
-    const FileDescriptor fd(::open(path.c_str(), flags));
-    if (fd.get() < 0) {
-        const bool missing = errno == ENOENT || errno == ENOTDIR;
-        return rule.regularOnly && missing ? PieceReading::NoFile : PieceReading::Unreadable;
-    }
-    // A regular file is read in pieces of its size and one byte more, so that the first read
-    // gives it all and tells its end (less than asked); anything else in pieces of kPiece.
-    const OpenedFile file = OpenedFile::Of(fd.get());
-    if (rule.regularOnly && !file.regular) {
-        return PieceReading::NoFile;
-    }
-    if (rule.regularOnly && file.size == 0) {
-        return PieceReading::Empty;
-    }
-    if (file.size > rule.maxBytes) {
-        return PieceReading::TooLarge;
-    }
-    if (rule.openedSize != nullptr) {
-        *rule.openedSize = file.size;
-    }
-    const std::size_t pieceSize =
-        file.regular
-            ? static_cast<std::size_t>(std::min<uint64_t>(file.size + 1, SJISDecoder::kPiece))
-            : SJISDecoder::kPiece;
-    SJISDecoder decoder(SJISDecoder::Pieces{pieceSize});
-    const auto buffer = std::make_unique_for_overwrite<char[]>(pieceSize);
-    uint64_t total = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer.get(), pieceSize);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return PieceReading::Unreadable;
-        }
-        if (n == 0) {
-            return decoder.complete() ? PieceReading::Complete : PieceReading::NotSJIS;
-        }
-        total += static_cast<uint64_t>(n);
-        const bool decodable =
-            decoder.append(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
-        const bool goOn = decoder.decoded().empty() || consume(decoder.decoded());
-        decoder.takeDecoded();
-        if (!decodable) {
-            return PieceReading::NotSJIS;
-        }
-        if (!goOn) {
-            return PieceReading::Stopped;
-        }
-        if (file.ReadToEnd(total, static_cast<std::size_t>(n), pieceSize)) {
-            return decoder.complete() ? PieceReading::Complete : PieceReading::NotSJIS;
-        }
-    }
-}
-
-}  // namespace
-
 CLCMacOSNative::PieceReading CLCMacOSNative::readSJISFileInPieces(const std::string& path,
                                                                   const PieceConsumer& consume) {
     return ReadSJISPieces(path, ReadingRule{}, consume);
 }
 
+CLCMacOSNative::PieceReading CLCMacOSNative::readSJISFileInPieces(const std::string& path,
+                                                                  const PieceConsumer& consume,
+                                                                  bool& allKorin) {
+    return ReadSJISPieces(path, ReadingRule{.allKorin = &allKorin}, consume);
+}
+
 CLCMacOSNative::PieceReading CLCMacOSNative::readRegularSJISFileInPieces(
-    const std::string& path, uint64_t maxBytes, uint64_t& size, const PieceConsumer& consume) {
-    size = 0;
-    return ReadSJISPieces(path, ReadingRule{true, maxBytes, &size}, consume);
+    const std::string& path, uint64_t maxBytes, RegularFileReading& told,
+    const PieceConsumer& consume) {
+    told = RegularFileReading{};
+    return ReadSJISPieces(path,
+                          ReadingRule{.regularOnly = true,
+                                      .maxBytes = maxBytes,
+                                      .openedSize = &told.size,
+                                      .allKorin = &told.allKorin},
+                          consume);
 }
 
 bool CLCMacOSNative::getFilesUnderFolder(const std::string& folder,

@@ -79,6 +79,9 @@ public:
     // back to it (U+3231 as 0x878A) and refuses a character without one, such as U+00A5 or a
     // default-ignorable character like U+200B.
     static std::optional<std::string> decodeSJIS(std::string_view sjisBytes);
+    // The same, telling whether CLCUtility::IsKorinAvailableString accepts the text (false
+    // when there is none).
+    static std::optional<std::string> decodeSJIS(std::string_view sjisBytes, bool& allKorin);
     static std::optional<std::string> encodeSJIS(std::string_view utf8Text);
     // Where the conversion table took the character of one Windows-31J byte or lead/trail pair
     // from.
@@ -104,13 +107,23 @@ public:
     enum class PieceReading { Complete, Stopped, NotSJIS, Unreadable, NoFile, Empty, TooLarge };
     using PieceConsumer = std::function<bool(std::string_view utf8)>;
     static PieceReading readSJISFileInPieces(const std::string& path, const PieceConsumer& consume);
+    // The same, also telling whether CLCUtility::IsKorinAvailableString accepts every character
+    // handed to `consume` (noted while decoding; false when the file cannot be opened).
+    static PieceReading readSJISFileInPieces(const std::string& path, const PieceConsumer& consume,
+                                             bool& allKorin);
     // The same for a regular file of at most maxBytes bytes, told by the opened file itself (so
     // that no look before the open is needed): NoFile when the path names no regular file (a
     // folder, a pipe: opened without waiting for a writer), Empty for an empty file, TooLarge
-    // for one larger than maxBytes; `consume` sees no byte of any of them. `size` is the opened
-    // file's size, set before the first piece is handed over.
+    // for one larger than maxBytes; `consume` sees no byte of any of them. Besides, the opened
+    // file's size (set before the first piece is handed over) and, as above, whether every
+    // character is accepted.
+    struct RegularFileReading {
+        uint64_t size = 0;
+        bool allKorin = false;
+    };
     static PieceReading readRegularSJISFileInPieces(const std::string& path, uint64_t maxBytes,
-                                                    uint64_t& size, const PieceConsumer& consume);
+                                                    RegularFileReading& told,
+                                                    const PieceConsumer& consume);
 
     // Trimming removes white space and line ends (Unicode Z, U+000A-U+000D, U+0085).
     static bool isTrimmedSpace(UChar32 c);

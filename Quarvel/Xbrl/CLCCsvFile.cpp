@@ -48,6 +48,7 @@ void CLCCsvFile::InitMembers() {
     m_nMaxLines = kUnlimited;
     m_bBeyondLimits = false;
     m_bDecodedOnly = true;
+    m_bAllKorinDecoded = false;
 }
 
 bool CLCCsvFile::FieldsBeginAtCharacters() const {
@@ -80,11 +81,11 @@ bool CLCCsvFile::ReadCsvFile(const char* path, size_t maxLines, uint64_t maxByte
         const uint64_t byteLimit = std::min<uint64_t>(maxBytes, kMaxTextBytes);
         m_nMaxLines = maxLines;
         uint64_t decodedBytes = 0;
-        uint64_t fileSize = 0;
+        CLCMacOSNative::RegularFileReading told;
         const auto reading = CLCMacOSNative::readRegularSJISFileInPieces(
-            path, byteLimit, fileSize, [&](std::string_view piece) {
+            path, byteLimit, told, [&](std::string_view piece) {
                 if (decodedBytes == 0) {
-                    ReserveFor(static_cast<size_t>(fileSize));
+                    ReserveFor(static_cast<size_t>(told.size));
                 }
                 // A file that grows while it is read is held to the same limit (a byte decodes to
                 // at most three).
@@ -95,6 +96,7 @@ bool CLCCsvFile::ReadCsvFile(const char* path, size_t maxLines, uint64_t maxByte
                 }
                 return ParsePiece(piece);
             });
+        m_bAllKorinDecoded = told.allKorin;
         using Reading = CLCMacOSNative::PieceReading;
         switch (reading) {
             case Reading::NoFile:
@@ -148,6 +150,7 @@ bool CLCCsvFile::ParseCsvData(const char* text) {
 bool CLCCsvFile::ParseCsvData(std::string_view text) {
     try {
         m_bDecodedOnly = false;
+        m_bAllKorinDecoded = false;
         m_state = ParseState{m_strCsvData.size(), m_strCsvData.size(), m_strCsvData.size()};
         m_strCsvData.append(text);
         ParseAvailable(true);
@@ -160,6 +163,7 @@ bool CLCCsvFile::ParseCsvData(std::string_view text) {
 
 void CLCCsvFile::AppendRow(const std::vector<std::string_view>& fields) {
     m_bDecodedOnly = false;
+    m_bAllKorinDecoded = false;
     m_strCsvData.resize(m_state.write);
     for (const std::string_view field : fields) {
         m_strCsvData.append(field);

@@ -146,6 +146,10 @@ public:
     // Whether no field begins inside a UTF-8 character of the kept text, which then holds the
     // fields' characters and no others.
     bool FieldsBeginAtCharacters() const;
+    // Whether the file was read and every character decoded from it is one the character check
+    // (CLCUtility::IsKorinAvailableString) accepts, as the decoder noted; false once text that
+    // did not come from the decoder is added.
+    bool AllKorinDecoded() const { return m_bAllKorinDecoded; }
 
     // Parses the text up to its terminating zero (ParseCsvData with a view for a text that holds
     // NUL bytes); the rows are appended to those already read.
@@ -198,4 +202,5 @@ protected:
     // Whether all the text parsed was read from the file: the decoder writes well-formed UTF-8,
     // which the parse cuts only at ASCII bytes and between the characters it trims.
     bool m_bDecodedOnly = true;
+    bool m_bAllKorinDecoded = false;
 };

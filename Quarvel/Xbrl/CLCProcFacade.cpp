@@ -268,6 +268,10 @@ bool CLCProcFacade::checkInterFileConsistency(FileList& files, const std::string
 }
 
 bool CLCProcFacade::checkValidKorinString(const CLCFinancialStatementsCSV& csv) {
+    // The decoder saw every character of the file accepted, and the fields hold whole ones.
+    if (csv.AllKorinDecoded() && csv.FieldsBeginAtCharacters()) {
+        return true;
+    }
     // The kept text is the fields one after another: when it passes in one piece and no field
     // begins inside a character, every field passes. Otherwise the fields are walked for the
     // first one refused.

@@ -23,6 +23,7 @@
 #include <unicode/ustring.h>
 
 #include "CLCMacOSNative.h"
+#include "CLCUtility.h"
 #include "TestTempDir.h"
 
 namespace fs = std::filesystem;
@@ -494,6 +495,91 @@ TEST(Windows31J, FilesDecodeAcrossTheSeamsBetweenReadPieces) {
         EXPECT_TRUE(SameText(CLCMacOSNative::decodeSJIS(test.bytes), expected)) << test.name;
     }
     EXPECT_EQ(CLCMacOSNative::decodeSJIS("a" + pairs).value_or("").substr(0, 10), "aソ表\u3000");
+}
+
+// ----- noting the character check while decoding ----------------------------------------------
+
+// Every code the decoder can meet is noted as the character check judges its character; an
+// ASCII byte also at every place of a word taken eight bytes at a time, alone and beside a line
+// end.
+TEST(Windows31JKorin, EveryCodeIsNotedAsTheCharacterCheckJudgesIt) {
+    std::vector<std::string> texts;
+    for (int first = 0; first < 256; ++first) {
+        texts.emplace_back(1, static_cast<char>(first));
+        for (int second = 0; second < 256; ++second) {
+            texts.push_back({static_cast<char>(first), static_cast<char>(second)});
+        }
+        if (first < 0x80) {
+            for (std::size_t at = 0; at < 8; ++at) {
+                std::string word(16, 'a');
+                word[at] = static_cast<char>(first);
+                texts.push_back(word);
+                word[at == 7 ? 6 : 7] = '\n';
+                texts.push_back(word);
+            }
+        }
+    }
+    Disagreements disagreements;
+    for (const std::string& text : texts) {
+        bool allKorin = true;
+        const std::optional<std::string> decoded = CLCMacOSNative::decodeSJIS(text, allKorin);
+        if (decoded != CLCMacOSNative::decodeSJIS(text)) {
+            disagreements.add("bytes " + Hex(text) + ": decoded differently when noting");
+        }
+        const bool expected = decoded && CLCUtility::IsKorinAvailableString(*decoded);
+        if (allKorin != expected) {
+            disagreements.add("bytes " + Hex(text) + ": noted " +
+                              (allKorin ? "accepted" : "refused"));
+        }
+    }
+}
+
+// The piece reader notes every character it hands over, also the one whose lead byte ends a
+// piece and whose trail byte begins the next (the reader takes 256 KiB at a time).
+TEST(Windows31JKorin, ThePieceReaderNotesWhetherEveryCharacterIsAccepted) {
+    constexpr std::size_t kPiece = 256 * 1024;
+    const std::string seam(kPiece - 1, 'x');
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        {"ASCII lines with tabs", "a,b\r\nc\td\r\n" + Repeat("0123456789", 3) + "\r\n", true},
+        {"kanji and the ideographic space", "\x89\xc8\x96\xda\x81\x40,1\r\n", true},
+        {"full-width forms", "\x82\x60\x82\x61\x82\x50\r\n", true},
+        {"half-width katakana", "abc\xb6\r\n", false},
+        {"a control byte", "abc\x01xyz\r\n", false},
+        {"DEL", "ab\x7f\r\n", false},
+        {"a user-defined character", "a\xf0\x40\r\n", false},
+        {"NEC and IBM extensions in the set", "\x87\x40\xfa\x40\xfa\x55\xed\x40\xfb\xfc", true},
+        {"an NEC extension outside the set (No.)", "\x87\x82\r\n", false},
+        {"an accepted pair split by the seam", seam + "\x88\x9f\r\n", true},
+        {"a refused pair split by the seam", seam + "\xf0\x40\r\n", false},
+        {"a refused character after the seam", seam + "\x88\x9f,\xb6\r\n", false},
+        {"a refused character before the seam", "\xb6" + seam + "\x88\x9f\r\n", false},
+        {"a control byte ending a piece", seam + "\x01\r\n", false},
+    };
+    TestTempDir dir;
+    for (const auto& test : cases) {
+        const std::string path = dir.write("noted.csv", test.bytes);
+        std::string text;
+        bool allKorin = !test.accepted;
+        const CLCMacOSNative::PieceReading reading = CLCMacOSNative::readSJISFileInPieces(
+            path,
+            [&](std::string_view piece) {
+                text.append(piece);
+                return true;
+            },
+            allKorin);
+        ASSERT_EQ(reading, CLCMacOSNative::PieceReading::Complete) << test.name;
+        ASSERT_EQ(CLCUtility::IsKorinAvailableString(text), test.accepted) << test.name;
+        EXPECT_EQ(allKorin, test.accepted) << test.name;
+    }
+    bool allKorin = true;
+    EXPECT_EQ(CLCMacOSNative::readSJISFileInPieces((dir.path() / "missing.csv").string(),
+                                                   [](std::string_view) { return true; }, allKorin),
+              CLCMacOSNative::PieceReading::Unreadable);
+    EXPECT_FALSE(allKorin);
 }
 
 // A pipe has no size to go by and hands over whatever has been written so far, so the reads end

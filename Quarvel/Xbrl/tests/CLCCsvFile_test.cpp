@@ -139,6 +139,30 @@ TEST(CsvFileRead, FileOfSeveralPiecesReadsAsOneText) {
     }
 }
 
+// Whether every character read was accepted by the character check is the decoder's word, and
+// only for text the decoder wrote: text added otherwise, a file with a refused character and a
+// file that is not Windows-31J leave it false.
+TEST(CsvFileRead, KnowsWhetherTheDecoderAcceptedEveryCharacter) {
+    TempFolder folder;
+    const std::string accepted = folder.WriteSjis("ok.csv", "科目,1\r\n①,Ａ\r\n");
+    CLCCsvFile csv;
+    EXPECT_FALSE(csv.AllKorinDecoded()) << "nothing read";
+    ASSERT_TRUE(csv.ReadCsvFile(accepted));
+    EXPECT_TRUE(csv.AllKorinDecoded());
+    ASSERT_TRUE(csv.ParseCsvData("a\n"));
+    EXPECT_FALSE(csv.AllKorinDecoded()) << "parsed text added";
+    ASSERT_TRUE(csv.ReadCsvFile(accepted));
+    csv.AppendRow({"a"});
+    EXPECT_FALSE(csv.AllKorinDecoded()) << "a row added";
+    ASSERT_TRUE(csv.ReadCsvFile(accepted.c_str(), 0, CLCCsvFile::kMaxTextBytes));
+    EXPECT_TRUE(csv.IsBeyondLimits());
+    EXPECT_TRUE(csv.AllKorinDecoded()) << "stopped at the row limit";
+    ASSERT_TRUE(csv.ReadCsvFile(folder.WriteSjis("kana.csv", "科目,ｶﾅ\r\n")));
+    EXPECT_FALSE(csv.AllKorinDecoded()) << "half-width katakana";
+    ASSERT_TRUE(csv.ReadCsvFile(folder.WriteBytes("bad.csv", "a,\x82\n")));
+    EXPECT_FALSE(csv.AllKorinDecoded()) << "not Windows-31J";
+}
+
 TEST(CsvFileRead, UnusableFilesAreTheGenericErrorAndUndecodableOnesHaveNoRows) {
     TempFolder folder;
     const std::string empty = folder.WriteBytes("empty.csv", "");

@@ -224,21 +224,29 @@ TEST(KorinStringCheck, TheFirstRefusedFieldIsNamedByItsRowAndColumn) {
     }
 }
 
-// Read from a file, the fields hold whole characters, and the one piece decides.
+// Read from a file, the fields hold whole characters, and the one piece decides; a refused
+// character that trimming drops is no refusal, though the decoder saw it. The reader decodes
+// 256 KiB at a time, here the lead byte of the kanji being the last byte of the first piece.
 TEST(KorinStringCheck, AFileReadIsCheckedInOnePiece) {
+    const std::string seam(256 * 1024 - 1, 'a');
     TempFolder folder;
     const struct Case {
-        const char* text;
+        const char* what;
+        std::string text;
         const char* entry;
     } cases[] = {
-        {"\u79d1\u76ee,1\r\n\u3000a\u3000,\u2460\r\n", ""},
-        {"a,b\r\nc,d,\uff76\r\ne\r\n", "0002-00003-HCL8230E"},
+        {"all accepted", "\u79d1\u76ee,1\r\n\u3000a\u3000,\u2460\r\n", ""},
+        {"a refused field", "a,b\r\nc,d,\uff76\r\ne\r\n", "0002-00003-HCL8230E"},
+        {"a refused control trimmed away", "a\v,\fb\r\n", ""},
+        {"a kanji across the seam", seam + "\u79d1,b\r\n", ""},
+        {"a refused field after the seam", seam + "\u79d1,b\r\nc,\uff76\r\n",
+         "0002-00002-HCL8230E"},
     };
     for (const Case& c : cases) {
         CLCFinancialStatementsCSV csv;
-        ASSERT_TRUE(csv.ReadCsvFile(folder.WriteSjis("HOT010_3.0_BS.csv", c.text)));
-        EXPECT_EQ(CLCProcFacade::checkValidKorinString(csv), *c.entry == '\0') << c.text;
-        EXPECT_EQ(TakeErrors(), c.entry) << c.text;
+        ASSERT_TRUE(csv.ReadCsvFile(folder.WriteSjis("HOT010_3.0_BS.csv", c.text))) << c.what;
+        EXPECT_EQ(CLCProcFacade::checkValidKorinString(csv), *c.entry == '\0') << c.what;
+        EXPECT_EQ(TakeErrors(), c.entry) << c.what;
     }
 }
 

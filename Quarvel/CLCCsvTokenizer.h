@@ -24,6 +24,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CLCPublicFunction.h"
 
 class CLCCsvTokenizer {
@@ -106,6 +110,28 @@ public:
 
 private:
     static bool EndsField(char c) { return c == ',' || c == '\r' || c == '\n'; }
+    // The ends of the fields that follow one another from a place in the text on, for a run of
+    // unquoted fields: with SSE2 the separators and line ends of 64 bytes at a time are found
+    // together, so that each field's end is the next bit of a mask instead of a scan that must
+    // wait for the end of the field before it; otherwise, and near the end of the text, each
+    // field is scanned on its own.
+    class FieldEnds {
+    public:
+        FieldEnds(const CLCCsvTokenizer& tokenizer, std::size_t from);
+        // The end of the field that begins at `from`, the end of the field before it plus one.
+        std::size_t Next(std::size_t from);
+
+    private:
+        static constexpr std::size_t kBytes = 64;
+        // Loads the bits of the 64 bytes from `base`, or leaves the scan to FieldEnd when fewer
+        // are left.
+        void Load(std::size_t base);
+
+        const CLCCsvTokenizer& m_tokenizer;
+        std::size_t m_nBase = 0;
+        std::uint64_t m_bits = 0;  // the ends not yet handed out, one bit per byte from m_nBase
+        bool m_bBits = false;
+    };
     // Where the text from `from` on is ended by a separator or a line end (the end of the text
     // when nothing ends it).
     std::size_t FieldEnd(std::size_t from) const;
@@ -161,6 +187,50 @@ inline std::size_t CLCCsvTokenizer::FieldEnd(std::size_t from) const {
         ++i;
     }
     return i;
+}
+
+inline CLCCsvTokenizer::FieldEnds::FieldEnds(const CLCCsvTokenizer& tokenizer, std::size_t from)
+    : m_tokenizer(tokenizer) {
+    Load(from);
+}
+
+inline void CLCCsvTokenizer::FieldEnds::Load(std::size_t base) {
+#if defined(__SSE2__)
+    const std::string_view text = m_tokenizer.m_text;
+    m_bBits = base <= text.size() && text.size() - base >= kBytes;
+    if (!m_bBits) {
+        return;
+    }
+    m_nBase = base;
+    m_bits = 0;
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (std::size_t k = 0; k < kBytes; k += 16) {
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + base + k));
+        const __m128i ends =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, comma),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+        const auto mask = static_cast<std::uint16_t>(_mm_movemask_epi8(ends));
+        m_bits |= static_cast<std::uint64_t>(mask) << k;
+    }
+#else
+    static_cast<void>(base);
+    m_bBits = false;
+#endif
+}
+
+inline std::size_t CLCCsvTokenizer::FieldEnds::Next(std::size_t from) {
+    while (m_bBits && m_bits == 0) {
+        Load(m_nBase + kBytes);  // no end left in these bytes: the field goes on past them
+    }
+    if (!m_bBits) {
+        return m_tokenizer.FieldEnd(from);
+    }
+    const std::size_t end = m_nBase + static_cast<unsigned>(std::countr_zero(m_bits));
+    m_bits &= m_bits - 1;
+    return end;
 }
 
 inline CLCCsvTokenizer::Step CLCCsvTokenizer::Next(Field& field) {
@@ -238,8 +308,9 @@ inline std::size_t CLCCsvTokenizer::UnquotedFields(std::size_t* ends, std::size_
     const std::size_t begin = m_nPos;
     std::size_t pos = begin;
     std::size_t count = 0;
+    FieldEnds fieldEnds(*this, pos);
     while (count < room && pos < bound && data[pos] != '"') {
-        const std::size_t end = FieldEnd(pos);
+        const std::size_t end = fieldEnds.Next(pos);
         if (end >= bound) {
             break;
         }

@@ -232,4 +232,36 @@ TEST(CsvTokenizer, RunsOfUnquotedFieldsReadAsNextDoesWhereverThePieceEnds) {
     }
 }
 
+// The same for texts longer than the 64 bytes whose field ends are found together: fields that
+// end on either side of such a block's edge, fields longer than a block, and blocks without
+// any end at all.
+TEST(CsvTokenizer, RunsOfUnquotedFieldsReadAsNextDoesOverLongTexts) {
+    using namespace std::string_literals;
+    const std::string alphabet[] = {",", "\"", "\r", "\n", " ", "\0"s, "\xE7\xA7\x91", "\r\n"};
+    unsigned seed = 54321;
+    const auto random = [&seed](unsigned below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (int n = 0; n < 2000; ++n) {
+        std::string text;
+        const unsigned length = 60 + random(200);
+        // Mostly plain bytes, so that fields of every length up to a few blocks come up.
+        const unsigned plainRun = 1 + random(90);
+        while (text.size() < length) {
+            text += random(plainRun) == 0 ? alphabet[random(std::size(alphabet))] : "a";
+        }
+        for (const std::size_t cut : {text.size() / 3, text.size()}) {
+            std::vector<std::string> fields = ReadInTwoPieces(text, cut, 0);
+            for (const std::size_t room : {1, 4}) {
+                const std::vector<std::string> runs = ReadInTwoPieces(text, cut, room);
+                std::vector<std::string> expected = fields;
+                KeepStatesOf(runs, expected);
+                ASSERT_EQ(runs, expected)
+                    << testing::PrintToString(text) << " cut at " << cut << ", room " << room;
+            }
+        }
+    }
+}
+
 }  // namespace

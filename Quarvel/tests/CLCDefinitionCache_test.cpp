@@ -55,6 +55,13 @@ TEST(DefinitionCache, AnUnchangedFileIsParsedOnceAndAChangedOneAgain) {
     Touch(other, 2000);
     ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
     EXPECT_EQ(RootName(path), "other/3");
+
+    // Its permissions changed, contents and times the same: looked at anew, since whether it
+    // may be read was judged when it was kept.
+    const auto kept = CLCDefinitionCache::Get(path);
+    EXPECT_EQ(CLCDefinitionCache::Get(path), kept);
+    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+    EXPECT_NE(CLCDefinitionCache::Get(path), kept);
 }
 
 // Within one check a definition is looked at once; the next check sees a change.

@@ -201,6 +201,32 @@ void KeepStatesOf(const std::vector<std::string>& runs, std::vector<std::string>
     }
 }
 
+// Random numbers for the texts below, the same on every run.
+class Random {
+public:
+    explicit Random(unsigned seed) : m_seed(seed) {}
+    unsigned Below(unsigned bound) {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return (m_seed >> 16) % bound;
+    }
+
+private:
+    unsigned m_seed;
+};
+
+// The text cut at `cut` reads the same in runs of `room` fields as field by field.
+void ExpectRunsReadAsNext(const std::string& text, std::size_t cut,
+                          std::initializer_list<std::size_t> rooms) {
+    const std::vector<std::string> fields = ReadInTwoPieces(text, cut, 0);
+    for (const std::size_t room : rooms) {
+        const std::vector<std::string> runs = ReadInTwoPieces(text, cut, room);
+        std::vector<std::string> expected = fields;
+        KeepStatesOf(runs, expected);
+        ASSERT_EQ(runs, expected) << testing::PrintToString(text) << " cut at " << cut << ", room "
+                                  << room;
+    }
+}
+
 // Runs of unquoted fields are read as Next reads them, field by field, whatever the text and
 // wherever a piece ends: quotes at and after a field's first byte, every line end, NUL, blanks
 // that are trimmed, characters of several bytes, and a cut anywhere, in a character too.
@@ -208,26 +234,15 @@ TEST(CsvTokenizer, RunsOfUnquotedFieldsReadAsNextDoesWhereverThePieceEnds) {
     using namespace std::string_literals;
     const std::string alphabet[] = {",",   "\"",           "\r",           "\n", " ", "a",
                                     "\0"s, "\xE3\x80\x80", "\xE7\xA7\x91", ",",  "a"};
-    unsigned seed = 12345;
-    const auto random = [&seed](unsigned below) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % below;
-    };
+    Random random(12345);
     for (int n = 0; n < 3000; ++n) {
         std::string text;
-        const unsigned length = random(24);
+        const unsigned length = random.Below(24);
         for (unsigned i = 0; i < length; ++i) {
-            text += alphabet[random(std::size(alphabet))];
+            text += alphabet[random.Below(std::size(alphabet))];
         }
         for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-            std::vector<std::string> fields = ReadInTwoPieces(text, cut, 0);
-            for (const std::size_t room : {1, 3}) {
-                const std::vector<std::string> runs = ReadInTwoPieces(text, cut, room);
-                std::vector<std::string> expected = fields;
-                KeepStatesOf(runs, expected);
-                ASSERT_EQ(runs, expected)
-                    << testing::PrintToString(text) << " cut at " << cut << ", room " << room;
-            }
+            ExpectRunsReadAsNext(text, cut, {1, 3});
         }
     }
 }
@@ -238,28 +253,17 @@ TEST(CsvTokenizer, RunsOfUnquotedFieldsReadAsNextDoesWhereverThePieceEnds) {
 TEST(CsvTokenizer, RunsOfUnquotedFieldsReadAsNextDoesOverLongTexts) {
     using namespace std::string_literals;
     const std::string alphabet[] = {",", "\"", "\r", "\n", " ", "\0"s, "\xE7\xA7\x91", "\r\n"};
-    unsigned seed = 54321;
-    const auto random = [&seed](unsigned below) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % below;
-    };
+    Random random(54321);
     for (int n = 0; n < 2000; ++n) {
         std::string text;
-        const unsigned length = 60 + random(200);
+        const unsigned length = 60 + random.Below(200);
         // Mostly plain bytes, so that fields of every length up to a few blocks come up.
-        const unsigned plainRun = 1 + random(90);
+        const unsigned plainRun = 1 + random.Below(90);
         while (text.size() < length) {
-            text += random(plainRun) == 0 ? alphabet[random(std::size(alphabet))] : "a";
+            text += random.Below(plainRun) == 0 ? alphabet[random.Below(std::size(alphabet))] : "a";
         }
         for (const std::size_t cut : {text.size() / 3, text.size()}) {
-            std::vector<std::string> fields = ReadInTwoPieces(text, cut, 0);
-            for (const std::size_t room : {1, 4}) {
-                const std::vector<std::string> runs = ReadInTwoPieces(text, cut, room);
-                std::vector<std::string> expected = fields;
-                KeepStatesOf(runs, expected);
-                ASSERT_EQ(runs, expected)
-                    << testing::PrintToString(text) << " cut at " << cut << ", room " << room;
-            }
+            ExpectRunsReadAsNext(text, cut, {1, 4});
         }
     }
 }

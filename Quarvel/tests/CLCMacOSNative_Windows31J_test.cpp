@@ -417,14 +417,22 @@ TEST(Windows31J, AReadTellsWhyItGaveNoText) {
     EXPECT_EQ(status, CLCMacOSNative::ReadStatus::TooLarge);
 }
 
-TEST(Windows31J, DecodingAgreesWithTheConverterOnTheWholeTextForEveryByteAndBytePair) {
+// Every byte alone and every pair of bytes; `alsoFor` adds texts of its own for each first byte.
+template <typename AlsoFor>
+std::vector<std::string> EveryByteAndBytePair(AlsoFor alsoFor) {
     std::vector<std::string> texts;
     for (int first = 0; first < 256; ++first) {
         texts.emplace_back(1, static_cast<char>(first));
         for (int second = 0; second < 256; ++second) {
             texts.push_back({static_cast<char>(first), static_cast<char>(second)});
         }
+        alsoFor(first, texts);
     }
+    return texts;
+}
+
+TEST(Windows31J, DecodingAgreesWithTheConverterOnTheWholeTextForEveryByteAndBytePair) {
+    std::vector<std::string> texts = EveryByteAndBytePair([](int, std::vector<std::string>&) {});
     // Sequences whose pieces are text only when read from the right start.
     texts.insert(texts.end(),
                  {"", "a\x81", "\x81\x40\x81",
@@ -503,22 +511,19 @@ TEST(Windows31J, FilesDecodeAcrossTheSeamsBetweenReadPieces) {
 // ASCII byte also at every place of a word taken eight bytes at a time, alone and beside a line
 // end.
 TEST(Windows31JKorin, EveryCodeIsNotedAsTheCharacterCheckJudgesIt) {
-    std::vector<std::string> texts;
-    for (int first = 0; first < 256; ++first) {
-        texts.emplace_back(1, static_cast<char>(first));
-        for (int second = 0; second < 256; ++second) {
-            texts.push_back({static_cast<char>(first), static_cast<char>(second)});
-        }
-        if (first < 0x80) {
+    const std::vector<std::string> texts =
+        EveryByteAndBytePair([](int first, std::vector<std::string>& more) {
+            if (first >= 0x80) {
+                return;
+            }
             for (std::size_t at = 0; at < 8; ++at) {
                 std::string word(16, 'a');
                 word[at] = static_cast<char>(first);
-                texts.push_back(word);
+                more.push_back(word);
                 word[at == 7 ? 6 : 7] = '\n';
-                texts.push_back(word);
+                more.push_back(word);
             }
-        }
-    }
+        });
     Disagreements disagreements;
     for (const std::string& text : texts) {
         bool allKorin = true;

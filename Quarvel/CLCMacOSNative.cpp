@@ -440,8 +440,10 @@ public:
     // Input is decoded this many bytes at a time, so that the output needs little spare room.
     static constexpr std::size_t kPiece = 256 * 1024;
 
-    // expectedSize: the number of input bytes expected, to size the output once.
-    explicit SJISDecoder(std::size_t expectedSize) : m_table(SJISCodeTable::instance()) {
+    // expectedSize: the number of input bytes expected, to size the output once; noteKorin as
+    // for Pieces below.
+    explicit SJISDecoder(std::size_t expectedSize, bool noteKorin = false)
+        : m_table(SJISCodeTable::instance()), m_noteKorin(noteKorin) {
         m_failed = !m_table.built();
         // Japanese text mixes one-byte ASCII (1 byte out) with two-byte characters (3 bytes
         // out); the room one piece needs comes on top, but never more than the whole input can
@@ -742,10 +744,15 @@ struct OpenedFile {
 // the bytes actually read). None when it cannot be read, is larger than kMaxReadFileSize (told
 // by its size before reading, or by the bytes read from one without a size, such as a pipe) or
 // is not Windows-31J text; `status` says which.
-std::optional<std::string> ReadSJISText(const std::string& path,
-                                        CLCMacOSNative::ReadStatus& status) {
+// With allKorin, also whether the character check accepts every character (noted while
+// decoding; false unless the whole text was read).
+std::optional<std::string> ReadSJISText(const std::string& path, CLCMacOSNative::ReadStatus& status,
+                                        bool* allKorin = nullptr) {
     using Status = CLCMacOSNative::ReadStatus;
     status = Status::Unreadable;
+    if (allKorin != nullptr) {
+        *allKorin = false;
+    }
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         return std::nullopt;
@@ -755,7 +762,7 @@ std::optional<std::string> ReadSJISText(const std::string& path,
         status = Status::TooLarge;
         return std::nullopt;
     }
-    SJISDecoder decoder(static_cast<std::size_t>(file.size));
+    SJISDecoder decoder(static_cast<std::size_t>(file.size), allKorin != nullptr);
     const auto buffer = std::make_unique_for_overwrite<char[]>(SJISDecoder::kPiece);
     uint64_t total = 0;
     bool decodable = true;
@@ -786,13 +793,15 @@ std::optional<std::string> ReadSJISText(const std::string& path,
             break;
         }
     }
+    const bool korin = decoder.allKorin();
     std::optional<std::string> text = decodable ? decoder.finish() : std::nullopt;
     status = text ? Status::Read : Status::NotSJIS;
+    if (allKorin != nullptr) {
+        *allKorin = text && korin;
+    }
     return text;
 }
 
-// readSJISFileInPieces, noting (noteKorin) whether every character handed over is accepted by
-// the character check; allKorin is false unless it was noted so.
 // What a reader asks of the file it opens before reading any of it, and what it is told.
 struct ReadingRule {
     bool regularOnly = false;
@@ -1086,6 +1095,16 @@ std::string CLCMacOSNative::readSJISFile(const std::string& path, ReadStatus& st
         return {};
     }
     return ReadSJISText(path, status).value_or(std::string());
+}
+
+std::string CLCMacOSNative::readSJISFile(const std::string& path, ReadStatus& status,
+                                         bool& allKorin) {
+    status = ReadStatus::Unreadable;
+    allKorin = false;
+    if (!IsAccessible(path) || path.empty()) {
+        return {};
+    }
+    return ReadSJISText(path, status, &allKorin).value_or(std::string());
 }
 
 bool CLCMacOSNative::writeSJISFile(const std::string& path, const std::string& text, bool isUtf8) {

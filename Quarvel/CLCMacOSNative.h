@@ -57,6 +57,9 @@ public:
     static std::string readSJISFile(const std::string& path);
     // The same, telling why the text is empty.
     static std::string readSJISFile(const std::string& path, ReadStatus& status);
+    // The same, also telling whether CLCUtility::IsKorinAvailableString accepts every character
+    // of the text (noted while decoding; false when no text was read).
+    static std::string readSJISFile(const std::string& path, ReadStatus& status, bool& allKorin);
     // Asks the system to back a large buffer that is about to be filled with large pages, so that
     // filling it takes a few page faults instead of one per 4 KiB. Only a hint.
     static void adviseLargeBuffer(void* buffer, std::size_t size);

@@ -253,6 +253,7 @@ void CLCDatCsvFile::Clear() {
     m_nColumnNum = 0;
     m_nMaxOccurs = 0;
     m_bSimpleMode = false;
+    m_bTextAccepted = false;
     m_nCharErrorRow = 0;
     m_nCharErrorColumn = 0;
     m_nCharErrorCode = 0;
@@ -262,8 +263,8 @@ void CLCDatCsvFile::Clear() {
     m_pLastReport = nullptr;
 }
 
-int CLCDatCsvFile::ReadFile(const std::string& path, CLCDOMParser* definition,
-                            std::string* decoded) {
+int CLCDatCsvFile::ReadFile(const std::string& path, CLCDOMParser* definition, std::string* decoded,
+                            bool decodedAccepted) {
     try {
         if (path.empty()) {
             CLCUtility::AddParamErrorInfoDefinition(1, "HCL9230E");
@@ -280,6 +281,7 @@ int CLCDatCsvFile::ReadFile(const std::string& path, CLCDOMParser* definition,
         }
 
         // The records are kept as places in the text itself.
+        m_bTextAccepted = decoded != nullptr && decodedAccepted;
         m_strCells = decoded != nullptr ? std::move(*decoded) : CLCMacOSNative::readSJISFile(path);
         const std::string_view text = m_strCells;
         g_nRecordCount = GetRoughRecordCount(text);
@@ -522,13 +524,14 @@ void CLCDatCsvFile::StoreRecord(const Record& record) {
     AddRecord(WriteLengths(cells, lengths), cells.size());
 }
 
-int CLCDatCsvFile::ParseSimply(std::string_view text, bool keepRecords) {
+int CLCDatCsvFile::ParseSimply(std::string_view text, bool keepRecords, bool textAccepted) {
     try {
         m_bSimpleMode = true;
         m_bKeepRecords = keepRecords;
+        m_bTextAccepted = textAccepted;
         // When every character of the text is accepted, so is every cell: a scan for the verdict
         // alone needs no records.
-        if (!keepRecords && AllCharactersAccepted(text)) {
+        if (!keepRecords && (textAccepted || AllCharactersAccepted(text))) {
             return 0;
         }
         Parse(text);
@@ -548,8 +551,10 @@ int CLCDatCsvFile::ParseSimply(std::string_view text, bool keepRecords) {
 
 bool CLCDatCsvFile::ScanCharacters(const Fields& record, std::string_view span, int64_t recordNo) {
     // `span` runs from the first cell to the last, what lies between them included: when it holds
-    // only accepted characters so does every cell, and one look settles most records.
-    if (IsPlainAscii(span) || CLCUtility::IsKorinAvailableString(span)) {
+    // only accepted characters so does every cell, and one look settles most records. A cell
+    // holds only characters of the text (a joined one too), so a text whose every character was
+    // accepted while it was decoded needs no look at all.
+    if (m_bTextAccepted || IsPlainAscii(span) || CLCUtility::IsKorinAvailableString(span)) {
         return true;
     }
     for (std::size_t column = 0; column < record.size(); ++column) {

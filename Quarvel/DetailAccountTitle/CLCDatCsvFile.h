@@ -31,15 +31,19 @@ public:
     // Reads, decodes and parses the file against the definition (not owned; must stay alive
     // during the call). 0, or -1 after the failure has been reported. Raises CLCDatFailure on an
     // unexpected exception. `decoded`, when given, is the file's text already decoded by the
-    // caller, which spares decoding it again; the text is taken over (left empty).
-    int ReadFile(const std::string& path, CLCDOMParser* definition, std::string* decoded = nullptr);
+    // caller, which spares decoding it again; the text is taken over (left empty). With
+    // `decodedAccepted` the decoder found that the service accepts every character of it, and
+    // the records are not scanned for refused ones.
+    int ReadFile(const std::string& path, CLCDOMParser* definition, std::string* decoded = nullptr,
+                 bool decodedAccepted = false);
     // Tokenises and checks every record; 0, or -1 when a record was rejected. A NUL byte is
     // part of its cell (a character the service refuses). Raises CLCDatFailure for a null text.
     int Parse(const char* text);
     int Parse(std::string_view text);
     // Only scans the cells for characters the service does not accept. With keepRecords the
     // records are kept for GetItem; a scan that only needs the verdict leaves them out.
-    int ParseSimply(std::string_view text, bool keepRecords = true);
+    // `textAccepted`: the decoder found that the service accepts every character of the text.
+    int ParseSimply(std::string_view text, bool keepRecords = true, bool textAccepted = false);
 
     // Why a CSV file cannot be read (the log line), or null: missing, unreadable, empty, or
     // larger than CLCMacOSNative::kMaxReadFileSize. Within one check (CLCCheckScope) the first
@@ -172,6 +176,8 @@ private:
     bool m_bKeepRecords = true;
     std::vector<int64_t> m_vecColumnNumEx;
     bool m_bSimpleMode = false;
+    // Every character of the text being read is one the service accepts, as its decoder found.
+    bool m_bTextAccepted = false;
     int64_t m_nCharErrorRow = 0;
     int64_t m_nCharErrorColumn = 0;
     uint32_t m_nCharErrorCode = 0;

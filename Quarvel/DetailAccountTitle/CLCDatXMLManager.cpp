@@ -263,7 +263,7 @@ std::string CLCDatXMLManager::GetReportId() {
         // A text that is not Windows-31J reads as empty and has no report id; a file that could
         // not be read at all cannot be judged by its appearance either.
         CLCMacOSNative::ReadStatus status;
-        m_strCsvData = CLCMacOSNative::readSJISFile(m_strCsvPath, status);
+        m_strCsvData = CLCMacOSNative::readSJISFile(m_strCsvPath, status, m_bCsvAccepted);
         if (status == CLCMacOSNative::ReadStatus::Unreadable ||
             status == CLCMacOSNative::ReadStatus::TooLarge) {
             DAT_LOG("CLCDatXMLManager::GetReportId", "CSVファイルリードエラーが発生しました。");
@@ -355,7 +355,7 @@ int CLCDatXMLManager::AppearanceCheck(const char* path) {
         }
         // The scan reads the trimmed text; the text itself is kept for reading the records.
         CLCDatCsvFile scan;
-        if (scan.ParseSimply(CLCDatCsvFile::TrimView(m_strCsvData), false) != 0) {
+        if (scan.ParseSimply(CLCDatCsvFile::TrimView(m_strCsvData), false, m_bCsvAccepted) != 0) {
             DAT_LOG("CLCDatXMLManager::AppearanceCheck", "CSVデータにKorin利用可能文字以外を含む");
             return -1;
         }
@@ -390,7 +390,7 @@ int CLCDatXMLManager::LoadCsvWithDefinition() {
             // The text read for the report id is the file's text: no need to decode it again.
             // The records keep it from here on.
             result = csv->ReadFile(m_strCsvPath, parser.get(),
-                                   m_strCsvData.empty() ? nullptr : &m_strCsvData);
+                                   m_strCsvData.empty() ? nullptr : &m_strCsvData, m_bCsvAccepted);
             if (result == 0) {
                 definition->ClearVecRootNode();
                 if (definition->CreateValidDefinition(csv->GetFormatKubun(), parser.get()) != 0) {

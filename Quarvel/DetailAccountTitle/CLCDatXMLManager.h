@@ -74,6 +74,8 @@ private:
     std::string m_strReportId;
     std::string m_strInputReportVersion;
     std::string m_strCsvData;
+    // Whether the service accepts every character of m_strCsvData, as its decoder found.
+    bool m_bCsvAccepted = false;
     uint16_t m_nTypeCase;
     bool m_bCannotExamine = false;
 };

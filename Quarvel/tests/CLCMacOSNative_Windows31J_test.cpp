@@ -539,9 +539,10 @@ TEST(Windows31JKorin, EveryCodeIsNotedAsTheCharacterCheckJudgesIt) {
     }
 }
 
-// The piece reader notes every character it hands over, also the one whose lead byte ends a
-// piece and whose trail byte begins the next (the reader takes 256 KiB at a time).
-TEST(Windows31JKorin, ThePieceReaderNotesWhetherEveryCharacterIsAccepted) {
+// The piece reader notes every character it hands over, and the whole-file reader every
+// character of its text, also the one whose lead byte ends a piece and whose trail byte begins
+// the next (both readers take 256 KiB at a time).
+TEST(Windows31JKorin, TheReadersNoteWhetherEveryCharacterIsAccepted) {
     constexpr std::size_t kPiece = 256 * 1024;
     const std::string seam(kPiece - 1, 'x');
     const struct {
@@ -579,12 +580,27 @@ TEST(Windows31JKorin, ThePieceReaderNotesWhetherEveryCharacterIsAccepted) {
         ASSERT_EQ(reading, CLCMacOSNative::PieceReading::Complete) << test.name;
         ASSERT_EQ(CLCUtility::IsKorinAvailableString(text), test.accepted) << test.name;
         EXPECT_EQ(allKorin, test.accepted) << test.name;
+
+        CLCMacOSNative::ReadStatus status;
+        bool wholeAllKorin = !test.accepted;
+        EXPECT_EQ(CLCMacOSNative::readSJISFile(path, status, wholeAllKorin), text) << test.name;
+        EXPECT_EQ(status, CLCMacOSNative::ReadStatus::Read) << test.name;
+        EXPECT_EQ(wholeAllKorin, test.accepted) << test.name;
     }
     bool allKorin = true;
-    EXPECT_EQ(CLCMacOSNative::readSJISFileInPieces((dir.path() / "missing.csv").string(),
-                                                   [](std::string_view) { return true; }, allKorin),
+    const std::string missing = (dir.path() / "missing.csv").string();
+    EXPECT_EQ(CLCMacOSNative::readSJISFileInPieces(
+                  missing, [](std::string_view) { return true; }, allKorin),
               CLCMacOSNative::PieceReading::Unreadable);
     EXPECT_FALSE(allKorin);
+    // No text, nothing accepted: a missing file, and one that is not Windows-31J after text
+    // that is.
+    CLCMacOSNative::ReadStatus status;
+    for (const std::string& path : {missing, dir.write("broken.csv", "abc\r\n\x82")}) {
+        allKorin = true;
+        EXPECT_EQ(CLCMacOSNative::readSJISFile(path, status, allKorin), "") << path;
+        EXPECT_FALSE(allKorin) << path;
+    }
 }
 
 // A pipe has no size to go by and hands over whatever has been written so far, so the reads end

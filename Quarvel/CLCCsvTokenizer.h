@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LUMBRA_PORTABLE_SCANS)
 #include <emmintrin.h>
 #endif
 
@@ -195,7 +195,7 @@ inline CLCCsvTokenizer::FieldEnds::FieldEnds(const CLCCsvTokenizer& tokenizer, s
 }
 
 inline void CLCCsvTokenizer::FieldEnds::Load(std::size_t base) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LUMBRA_PORTABLE_SCANS)
     const std::string_view text = m_tokenizer.m_text;
     m_bBits = base <= text.size() && text.size() - base >= kBytes;
     if (!m_bBits) {

@@ -9,7 +9,7 @@
 #include <exception>
 #include <string>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LUMBRA_PORTABLE_SCANS)
 #include <emmintrin.h>
 #endif
 
@@ -68,7 +68,7 @@ struct BlockClasses {
     uint64_t continuation;
 };
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LUMBRA_PORTABLE_SCANS)
 [[gnu::always_inline]] inline BlockClasses ClassifyHalf(const uint8_t* half) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(half));
     const auto bytes = [](int value) { return _mm_set1_epi8(static_cast<char>(value)); };

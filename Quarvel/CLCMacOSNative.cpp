@@ -836,11 +836,11 @@ CLCMacOSNative::PieceReading ReadSJISPieces(const std::string& path, const Readi
     if (rule.regularOnly && file.size == 0) {
         return PieceReading::Empty;
     }
-    if (file.size > rule.maxBytes) {
-        return PieceReading::TooLarge;
-    }
     if (rule.openedSize != nullptr) {
         *rule.openedSize = file.size;
+    }
+    if (file.size > rule.maxBytes) {
+        return PieceReading::TooLarge;
     }
     const std::size_t pieceSize =
         file.regular

@@ -118,8 +118,8 @@ public:
     // that no look before the open is needed): NoFile when the path names no regular file (a
     // folder, a pipe: opened without waiting for a writer), Empty for an empty file, TooLarge
     // for one larger than maxBytes; `consume` sees no byte of any of them. Besides, the opened
-    // file's size (set before the first piece is handed over) and, as above, whether every
-    // character is accepted.
+    // file's size (set before the first piece is handed over, and for TooLarge) and, as above,
+    // whether every character is accepted.
     struct RegularFileReading {
         uint64_t size = 0;
         bool allKorin = false;

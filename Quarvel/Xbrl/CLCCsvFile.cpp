@@ -47,6 +47,7 @@ void CLCCsvFile::InitMembers() {
     m_state = ParseState();
     m_nMaxLines = kUnlimited;
     m_bBeyondLimits = false;
+    m_nFileBytes = 0;
     m_bDecodedOnly = true;
     m_bAllKorinDecoded = false;
 }
@@ -97,6 +98,7 @@ bool CLCCsvFile::ReadCsvFile(const char* path, size_t maxLines, uint64_t maxByte
                 return ParsePiece(piece);
             });
         m_bAllKorinDecoded = told.allKorin;
+        const uint64_t fileBytes = told.size;
         using Reading = CLCMacOSNative::PieceReading;
         switch (reading) {
             case Reading::NoFile:
@@ -111,14 +113,17 @@ bool CLCCsvFile::ReadCsvFile(const char* path, size_t maxLines, uint64_t maxByte
             case Reading::TooLarge:
                 CLCCsvFile::InitMembers();
                 m_bBeyondLimits = true;
+                m_nFileBytes = fileBytes;
                 return true;
             case Reading::Stopped:
                 m_strCsvData.resize(m_state.write);
                 m_bBeyondLimits = true;
+                m_nFileBytes = fileBytes;
                 return true;
             case Reading::NotSJIS:
                 // Not Windows-31J text: the file reads as an empty text.
                 CLCCsvFile::InitMembers();
+                m_nFileBytes = fileBytes;
                 return true;
             case Reading::Complete:
                 break;
@@ -126,6 +131,7 @@ bool CLCCsvFile::ReadCsvFile(const char* path, size_t maxLines, uint64_t maxByte
         ParseAvailable(true);
         m_strCsvData.resize(m_state.write);
         m_bBeyondLimits = RowLimitPassed();
+        m_nFileBytes = fileBytes;
         return true;
     } catch (...) {
         CLCCsvFile::InitMembers();

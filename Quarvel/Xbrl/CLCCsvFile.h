@@ -141,6 +141,9 @@ public:
     }
     // Whether the last read stopped at a limit.
     bool IsBeyondLimits() const { return m_bBeyondLimits; }
+    // The size of the file the last read opened, as it was opened (0 when it could not read
+    // it).
+    uint64_t GetFileBytes() const { return m_nFileBytes; }
     // The kept text: the fields' texts one after another.
     const std::string& GetCSVData() const { return m_strCsvData; }
     // Whether no field begins inside a UTF-8 character of the kept text, which then holds the
@@ -199,6 +202,7 @@ protected:
     ParseState m_state;
     size_t m_nMaxLines = kUnlimited;
     bool m_bBeyondLimits = false;
+    uint64_t m_nFileBytes = 0;
     // Whether all the text parsed was read from the file: the decoder writes well-formed UTF-8,
     // which the parse cuts only at ASCII bytes and between the characters it trims.
     bool m_bDecodedOnly = true;

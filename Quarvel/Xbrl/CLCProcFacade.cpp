@@ -96,7 +96,7 @@ bool CLCProcFacade::CsvCheck2(const std::string& file, const std::string& folder
                 anyRead = true;
                 const CLCFinancialStatementsCSV& csv = accountFile.GetCSVData();
                 totalLines += csv.GetLineCount();
-                totalBytes += CLCMacOSNative::getFileSize(accountFile.GetCSVFileName());
+                totalBytes += csv.GetFileBytes();
                 beyondLimits = csv.IsBeyondLimits() || totalLines > xbrl::kMaxLines ||
                                totalBytes > xbrl::kMaxFolderBytes;
                 if (!beyondLimits && !checkValidKorinString(csv)) {

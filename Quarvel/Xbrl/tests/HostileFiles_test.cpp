@@ -104,6 +104,18 @@ TEST_F(HostileFilesTest, FileLargerThanTheFolderLimitIsAnsweredUnread) {
                                         "HOT010_3.0_PL.csv:3:0000-00000-HCL9900E"}));
 }
 
+// A file counts for the folder's bytes by its size, also when it turns out not to be text at
+// its first bytes: what is left for the files after it is less by that much.
+TEST_F(HostileFilesTest, AFileThatIsNotTextStillCountsForTheFolderLimit) {
+    const std::string first = folder_.WriteBytes("HOT010_3.0_BS.csv", "\x82");
+    fs::resize_file(first, xbrl::kMaxFolderBytes / 3 * 2);
+    const std::string second = folder_.WriteBytes("HOT010_3.0_PL.csv", "");
+    fs::resize_file(second, xbrl::kMaxFolderBytes / 2);
+    EXPECT_EQ(CheckFolder(folder_),
+              (std::vector<std::string>{"HOT010_3.0_BS.csv:3:0000-00000-HCL9900E",
+                                        "HOT010_3.0_PL.csv:3:0000-00000-HCL9900E"}));
+}
+
 TEST_F(HostileFilesTest, DeeplyLayeredStatementIsBuiltCopiedWalkedAndFreedOnASmallStack) {
     const int deepest = 4990;
     const std::string file = folder_.WriteSjis(

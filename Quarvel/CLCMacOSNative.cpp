@@ -802,6 +802,19 @@ std::optional<std::string> ReadSJISText(const std::string& path, CLCMacOSNative:
     return text;
 }
 
+// ReadSJISText of a path the access policy lets the library read; the text, empty when none.
+std::string ReadAccessibleSJISText(const std::string& path, CLCMacOSNative::ReadStatus& status,
+                                   bool* allKorin) {
+    status = CLCMacOSNative::ReadStatus::Unreadable;
+    if (allKorin != nullptr) {
+        *allKorin = false;
+    }
+    if (!IsAccessible(path) || path.empty()) {
+        return {};
+    }
+    return ReadSJISText(path, status, allKorin).value_or(std::string());
+}
+
 // What a reader asks of the file it opens before reading any of it, and what it is told.
 struct ReadingRule {
     bool regularOnly = false;
@@ -1090,21 +1103,12 @@ std::string CLCMacOSNative::readSJISFile(const std::string& path) {
 }
 
 std::string CLCMacOSNative::readSJISFile(const std::string& path, ReadStatus& status) {
-    status = ReadStatus::Unreadable;
-    if (!IsAccessible(path) || path.empty()) {
-        return {};
-    }
-    return ReadSJISText(path, status).value_or(std::string());
+    return ReadAccessibleSJISText(path, status, nullptr);
 }
 
 std::string CLCMacOSNative::readSJISFile(const std::string& path, ReadStatus& status,
                                          bool& allKorin) {
-    status = ReadStatus::Unreadable;
-    allKorin = false;
-    if (!IsAccessible(path) || path.empty()) {
-        return {};
-    }
-    return ReadSJISText(path, status, &allKorin).value_or(std::string());
+    return ReadAccessibleSJISText(path, status, &allKorin);
 }
 
 bool CLCMacOSNative::writeSJISFile(const std::string& path, const std::string& text, bool isUtf8) {

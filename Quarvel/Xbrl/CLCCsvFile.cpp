@@ -98,7 +98,6 @@ bool CLCCsvFile::ReadCsvFile(const char* path, size_t maxLines, uint64_t maxByte
                 return ParsePiece(piece);
             });
         m_bAllKorinDecoded = told.allKorin;
-        const uint64_t fileBytes = told.size;
         using Reading = CLCMacOSNative::PieceReading;
         switch (reading) {
             case Reading::NoFile:
@@ -111,27 +110,24 @@ bool CLCCsvFile::ReadCsvFile(const char* path, size_t maxLines, uint64_t maxByte
                 CLCCsvFile::InitMembers();
                 return Fail(__LINE__, kFunction, "CSVファイルリードエラーが発生しました。");
             case Reading::TooLarge:
+                // Refused by its size, nothing of it read.
                 CLCCsvFile::InitMembers();
                 m_bBeyondLimits = true;
-                m_nFileBytes = fileBytes;
-                return true;
+                break;
             case Reading::Stopped:
-                m_strCsvData.resize(m_state.write);
                 m_bBeyondLimits = true;
-                m_nFileBytes = fileBytes;
-                return true;
+                break;
             case Reading::NotSJIS:
                 // Not Windows-31J text: the file reads as an empty text.
                 CLCCsvFile::InitMembers();
-                m_nFileBytes = fileBytes;
-                return true;
+                break;
             case Reading::Complete:
+                ParseAvailable(true);
+                m_bBeyondLimits = RowLimitPassed();
                 break;
         }
-        ParseAvailable(true);
         m_strCsvData.resize(m_state.write);
-        m_bBeyondLimits = RowLimitPassed();
-        m_nFileBytes = fileBytes;
+        m_nFileBytes = told.size;
         return true;
     } catch (...) {
         CLCCsvFile::InitMembers();

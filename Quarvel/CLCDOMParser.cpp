@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <unicode/unistr.h>
@@ -271,6 +272,7 @@ bool CLCDOMParser::Initialize() {
 }
 
 void CLCDOMParser::Terminate() {
+    m_nCursor = kNoNode;
     m_pShared.reset();
     m_pDocument = nullptr;
     m_pCurrentNode = nullptr;
@@ -292,7 +294,7 @@ bool CLCDOMParser::ParseDefinition(const std::string& path) {
     }
     m_pShared = std::move(parsed);
     m_pDocument = m_pShared->m_pDocument;
-    m_pCurrentNode = RootNode(m_pDocument);
+    SetCursor(RootNode(m_pDocument));
     return true;
 }
 
@@ -345,7 +347,7 @@ bool CLCDOMParser::ParseSource(const char* path, const char* xmlText, const char
             parser->parse(source);
         }
         m_pDocument = parser->getDocument();
-        m_pCurrentNode = RootNode(m_pDocument);
+        SetCursor(RootNode(m_pDocument));
         parser->reset();
         parser->setErrorHandler(nullptr);
         return true;
@@ -374,23 +376,41 @@ bool CLCDOMParser::ParseSource(const char* path, const char* xmlText, const char
     return false;
 }
 
+void CLCDOMParser::SetCursor(DOMNode* node) {
+    m_pCurrentNode = node;
+    m_nCursor = kNoNode;
+    if (m_pShared != nullptr && node != nullptr) {
+        const auto found = m_pShared->m_mapNodeIndex.find(node);
+        if (found != m_pShared->m_mapNodeIndex.end()) {
+            m_nCursor = found->second;
+        }
+    }
+}
+
 int CLCDOMParser::MoveRoot() {
     DOMNode* root = RootNode(m_pDocument);
     if (root == nullptr) {
         return -1;
     }
-    m_pCurrentNode = root;
+    SetCursor(root);
     return 0;
 }
 
 int CLCDOMParser::MoveFirstChild() {
+    if (const IndexedNode* at = CursorNode()) {
+        if (at->nFirstChild == kNoNode) {
+            return -1;
+        }
+        SetCursorAt(at->nFirstChild);
+        return 0;
+    }
     if (m_pCurrentNode == nullptr) {
         return -1;
     }
     for (DOMNode* child = m_pCurrentNode->getFirstChild(); child != nullptr;
          child = child->getNextSibling()) {
         if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
-            m_pCurrentNode = child;
+            SetCursor(child);
             return 0;
         }
     }
@@ -398,13 +418,20 @@ int CLCDOMParser::MoveFirstChild() {
 }
 
 int CLCDOMParser::MoveNextSibling() {
+    if (const IndexedNode* at = CursorNode()) {
+        if (at->nNextSibling == kNoNode) {
+            return -1;
+        }
+        SetCursorAt(at->nNextSibling);
+        return 0;
+    }
     if (m_pCurrentNode == nullptr) {
         return -1;
     }
     for (DOMNode* sibling = m_pCurrentNode->getNextSibling(); sibling != nullptr;
          sibling = sibling->getNextSibling()) {
         if (sibling->getNodeType() == DOMNode::ELEMENT_NODE) {
-            m_pCurrentNode = sibling;
+            SetCursor(sibling);
             return 0;
         }
     }
@@ -412,71 +439,108 @@ int CLCDOMParser::MoveNextSibling() {
 }
 
 int CLCDOMParser::MoveParent() {
+    if (const IndexedNode* at = CursorNode(); at != nullptr && at->nParent != kOutside) {
+        if (at->nParent == kNoNode) {
+            return -1;
+        }
+        SetCursorAt(at->nParent);
+        return 0;
+    }
     if (m_pCurrentNode == nullptr || m_pCurrentNode->getParentNode() == nullptr) {
         return -1;
     }
-    m_pCurrentNode = m_pCurrentNode->getParentNode();
+    SetCursor(m_pCurrentNode->getParentNode());
     return 0;
 }
 
 bool CLCDOMParser::HasChild() {
+    if (const IndexedNode* at = CursorNode()) {
+        return at->bHasChildNodes;
+    }
     return m_pCurrentNode != nullptr && m_pCurrentNode->hasChildNodes();
 }
 
 void CLCDOMParser::IndexElements() {
-    m_mapElements.clear();
-    std::vector<DOMNode*> pending;
-    if (m_pDocument != nullptr) {
-        pending.push_back(m_pDocument);
+    m_vecNodes.clear();
+    m_mapNodeIndex.clear();
+    if (m_pDocument == nullptr) {
+        return;
     }
+    // The document node and every element, in document order.
+    std::vector<DOMNode*> pending{m_pDocument};
     while (!pending.empty()) {
         DOMNode* node = pending.back();
         pending.pop_back();
-        for (DOMNode* child = node->getFirstChild(); child != nullptr;
-             child = child->getNextSibling()) {
+        for (DOMNode* child = node->getLastChild(); child != nullptr;
+             child = child->getPreviousSibling()) {
             pending.push_back(child);
         }
-        if (node->getNodeType() != DOMNode::ELEMENT_NODE) {
+        const bool element = node->getNodeType() == DOMNode::ELEMENT_NODE;
+        if (!element && node != m_pDocument) {
             continue;
         }
-        Element& element = m_mapElements[node];
-        element.strName = ToUTF8(node->getNodeName());
-        if (const DOMNamedNodeMap* attributes = node->getAttributes()) {
+        m_mapNodeIndex.emplace(node, static_cast<std::uint32_t>(m_vecNodes.size()));
+        IndexedNode& indexed = m_vecNodes.emplace_back();
+        indexed.pNode = node;
+        indexed.bElement = element;
+        indexed.bHasChildNodes = node->hasChildNodes();
+        indexed.strName = ToUTF8(node->getNodeName());
+        if (const DOMNamedNodeMap* attributes = element ? node->getAttributes() : nullptr) {
             for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
                 const DOMNode* attribute = attributes->item(i);
-                element.vecAttributes.emplace_back(ToUTF8(attribute->getNodeName()),
+                indexed.vecAttributes.emplace_back(ToUTF8(attribute->getNodeName()),
                                                    ToUTF8(attribute->getNodeValue()));
             }
         }
     }
-}
-
-const CLCDOMParser::Element* CLCDOMParser::IndexedElement() const {
-    if (m_pShared == nullptr || m_pCurrentNode == nullptr) {
-        return nullptr;
+    const auto indexOf = [this](const DOMNode* node) {
+        const auto found = m_mapNodeIndex.find(node);
+        return found != m_mapNodeIndex.end() ? found->second : kNoNode;
+    };
+    const auto nextElement = [](DOMNode* node) {
+        while (node != nullptr && node->getNodeType() != DOMNode::ELEMENT_NODE) {
+            node = node->getNextSibling();
+        }
+        return node;
+    };
+    for (IndexedNode& indexed : m_vecNodes) {
+        if (const DOMNode* parent = indexed.pNode->getParentNode()) {
+            const std::uint32_t index = indexOf(parent);
+            indexed.nParent = index == kNoNode ? kOutside : index;
+        }
+        if (DOMNode* child = nextElement(indexed.pNode->getFirstChild())) {
+            indexed.nFirstChild = indexOf(child);
+        }
+        if (DOMNode* sibling = nextElement(indexed.pNode->getNextSibling())) {
+            indexed.nNextSibling = indexOf(sibling);
+        }
     }
-    const auto found = m_pShared->m_mapElements.find(m_pCurrentNode);
-    return found != m_pShared->m_mapElements.end() ? &found->second : nullptr;
 }
 
 std::string CLCDOMParser::GetNodeName() {
-    if (const Element* element = IndexedElement()) {
-        return element->strName;
+    if (const IndexedNode* at = CursorNode()) {
+        return at->strName;
     }
     return m_pCurrentNode == nullptr ? std::string() : ToUTF8(m_pCurrentNode->getNodeName());
 }
 
 std::string CLCDOMParser::GetAttribute(const char* name) {
-    if (m_pCurrentNode == nullptr || name == nullptr ||
-        m_pCurrentNode->getNodeType() != DOMNode::ELEMENT_NODE) {
+    if (m_pCurrentNode == nullptr || name == nullptr) {
         return {};
     }
-    if (const Element* indexed = IndexedElement()) {
-        for (const auto& [attributeName, value] : indexed->vecAttributes) {
-            if (attributeName == name) {
+    if (const IndexedNode* at = CursorNode()) {
+        if (!at->bElement) {
+            return {};
+        }
+        const std::string_view wanted(name);
+        for (const auto& [attributeName, value] : at->vecAttributes) {
+            if (attributeName == wanted) {
                 return value;
             }
         }
+        return {};
+    }
+    if (m_pCurrentNode->getNodeType() != DOMNode::ELEMENT_NODE) {
         return {};
     }
     const auto* element = static_cast<const DOMElement*>(m_pCurrentNode);

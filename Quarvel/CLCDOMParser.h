@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -73,9 +74,10 @@ public:
     std::string GetAttribute(const char* name);  // empty when absent or not an element
     std::string GetAttribute(const std::string& name) { return GetAttribute(name.c_str()); }
 
-    // Reads every element's name and attributes into a table once, so that readers of a
-    // shared definition read them without converting through the XML library on every read.
-    // The table is only ever read afterwards. Call after a successful parse.
+    // Reads the document's nodes into a table once: every element's name and attributes and the
+    // moves from it, so that readers of a shared definition move and read without going through
+    // the XML library (whose moves and reads convert and look up on every call). The table is
+    // only ever read afterwards. Call after a successful parse.
     void IndexElements();
 
     // The line a failed parse stopped on, from 1; 0 when the failure has no place in the text.
@@ -86,12 +88,31 @@ public:
     XERCES_CPP_NAMESPACE::DOMNode* m_pCurrentNode = nullptr;
 
 private:
-    struct Element {
+    static constexpr std::uint32_t kNoNode = UINT32_MAX;
+    // A parent that the table does not hold (an entity reference): moves there go through the
+    // XML library.
+    static constexpr std::uint32_t kOutside = UINT32_MAX - 1;
+    // The document node or an element, with the moves from it as table indexes.
+    struct IndexedNode {
+        XERCES_CPP_NAMESPACE::DOMNode* pNode = nullptr;
         std::string strName;
         std::vector<std::pair<std::string, std::string>> vecAttributes;
+        std::uint32_t nParent = kNoNode;
+        std::uint32_t nFirstChild = kNoNode;   // the first child that is an element
+        std::uint32_t nNextSibling = kNoNode;  // the next sibling that is an element
+        bool bElement = false;
+        bool bHasChildNodes = false;
     };
-    // The cursor's element in the shared document's table, or null.
-    const Element* IndexedElement() const;
+    // The cursor's node in the shared document's table, or null.
+    const IndexedNode* CursorNode() const {
+        return m_nCursor == kNoNode ? nullptr : &m_pShared->m_vecNodes[m_nCursor];
+    }
+    // Puts the cursor on a node, finding it in the shared document's table.
+    void SetCursor(XERCES_CPP_NAMESPACE::DOMNode* node);
+    void SetCursorAt(std::uint32_t index) {
+        m_nCursor = index;
+        m_pCurrentNode = m_pShared->m_vecNodes[index].pNode;
+    }
 
     bool ParseSource(const char* path, const char* xmlText, const char* bufferId,
                      const char* encoding);
@@ -101,5 +122,7 @@ private:
     std::unique_ptr<CLCLocalEntityResolver> m_pResolver;
     std::unique_ptr<XERCES_CPP_NAMESPACE::SecurityManager> m_pSecurityManager;
     std::size_t m_nErrorLine = 0;
-    std::unordered_map<const XERCES_CPP_NAMESPACE::DOMNode*, Element> m_mapElements;
+    std::vector<IndexedNode> m_vecNodes;
+    std::unordered_map<const XERCES_CPP_NAMESPACE::DOMNode*, std::uint32_t> m_mapNodeIndex;
+    std::uint32_t m_nCursor = kNoNode;  // in m_pShared's table
 };

@@ -128,20 +128,33 @@ std::vector<std::string> AttributeNames(const CLCDOMParser& parser) {
     return names;
 }
 
-// Walks both cursors over the whole document, element by element, comparing what they read.
+// What a cursor reads on its node.
+void ExpectSameNode(CLCDOMParser& fresh, CLCDOMParser& shared, const std::string& file) {
+    ASSERT_EQ(fresh.GetNodeName(), shared.GetNodeName()) << file;
+    ASSERT_EQ(fresh.HasChild(), shared.HasChild()) << file << " " << fresh.GetNodeName();
+    for (const std::string& name : AttributeNames(fresh)) {
+        ASSERT_EQ(fresh.GetAttribute(name), shared.GetAttribute(name)) << file << " " << name;
+    }
+}
+
+// Walks both cursors over the whole document, element by element, making every move on both and
+// comparing what they answer and read; then above the root element to the document and back.
 void ExpectSameReads(CLCDOMParser& fresh, CLCDOMParser& shared, const std::string& file) {
     std::size_t depth = 0;
     for (bool more = true; more;) {
-        ASSERT_EQ(fresh.GetNodeName(), shared.GetNodeName()) << file;
-        for (const std::string& name : AttributeNames(fresh)) {
-            ASSERT_EQ(fresh.GetAttribute(name), shared.GetAttribute(name)) << file << " " << name;
-        }
-        if (fresh.MoveFirstChild() == 0) {
-            ASSERT_EQ(shared.MoveFirstChild(), 0) << file;
+        ExpectSameNode(fresh, shared, file);
+        const int child = fresh.MoveFirstChild();
+        ASSERT_EQ(shared.MoveFirstChild(), child) << file;
+        if (child == 0) {
             ++depth;
             continue;
         }
-        while (fresh.MoveNextSibling() != 0) {
+        for (;;) {
+            const int sibling = fresh.MoveNextSibling();
+            ASSERT_EQ(shared.MoveNextSibling(), sibling) << file;
+            if (sibling == 0) {
+                break;
+            }
             if (depth == 0) {
                 more = false;
                 break;
@@ -149,11 +162,26 @@ void ExpectSameReads(CLCDOMParser& fresh, CLCDOMParser& shared, const std::strin
             ASSERT_EQ(fresh.MoveParent(), 0);
             ASSERT_EQ(shared.MoveParent(), 0);
             --depth;
-        }
-        if (more) {
-            ASSERT_EQ(shared.MoveNextSibling(), 0) << file;
+            ExpectSameNode(fresh, shared, file);
         }
     }
+    ASSERT_EQ(fresh.MoveParent(), 0) << file;
+    ASSERT_EQ(shared.MoveParent(), 0) << file;
+    ExpectSameNode(fresh, shared, file);
+    EXPECT_EQ(fresh.MoveParent(), -1) << file;
+    EXPECT_EQ(shared.MoveParent(), -1) << file;
+    ASSERT_EQ(fresh.MoveFirstChild(), 0) << file;
+    ASSERT_EQ(shared.MoveFirstChild(), 0) << file;
+    ExpectSameNode(fresh, shared, file);
+}
+
+void ExpectSharedReadsAsFresh(const std::string& file) {
+    CLCDOMParser fresh;
+    CLCDOMParser shared;
+    ASSERT_TRUE(fresh.Initialize());
+    ASSERT_TRUE(fresh.Parse(file)) << file;
+    ASSERT_TRUE(shared.ParseDefinition(file)) << file;
+    ExpectSameReads(fresh, shared, file);
 }
 
 // A shared definition answers from a table built once; it must read exactly as the document.
@@ -165,16 +193,21 @@ TEST(DefinitionCache, ASharedDefinitionReadsAsTheParsedDocumentInEveryShippedFil
         if (entry.path().extension() != ".xml") {
             continue;
         }
-        const std::string file = entry.path().string();
-        CLCDOMParser fresh;
-        CLCDOMParser shared;
-        ASSERT_TRUE(fresh.Initialize());
-        ASSERT_TRUE(fresh.Parse(file)) << file;
-        ASSERT_TRUE(shared.ParseDefinition(file)) << file;
-        ExpectSameReads(fresh, shared, file);
+        ExpectSharedReadsAsFresh(entry.path().string());
         ++files;
     }
     EXPECT_GT(files, 20u);
+}
+
+// Text, comments, processing instructions and an entity's element between and inside the
+// elements: the moves skip them as the document's own moves do.
+TEST(DefinitionCache, ASharedDefinitionMovesAsTheDocumentPastNodesThatAreNoElements) {
+    TestTempDir folder;
+    ExpectSharedReadsAsFresh(folder.write(
+        "mixed.xml",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e \"<x a='1'/>\">]>\n<!-- before -->\n"
+        "<r v=\"1\">text<!-- c --><?pi data?><a/>\n  <b k=\"2\">inner<c/>&e;</b>&e;tail"
+        "<d><e1/><e2>t</e2></d><empty></empty></r>\n<!-- after -->\n"));
 }
 
 TEST(DefinitionCache, NonAsciiNamesAndValuesReadAsWritten) {

@@ -10,6 +10,23 @@ namespace {
 constexpr const char* kSourceFile = "DetailAccountTitle/CLCDatDefinition";
 }
 
+CLCDatDefinition::~CLCDatDefinition() {
+    try {
+        ClearVecRootNode();
+    } catch (...) {
+    }
+}
+
+void CLCDatDefinition::ClearVecRootNode() {
+    Roots roots = std::move(m_vecRootNodes);
+    std::vector<CLCDatReportCache::Key> keys = std::move(m_vecRootKeys);
+    m_vecRootNodes.clear();
+    m_vecRootKeys.clear();
+    for (std::size_t i = 0; i < roots.size() && i < keys.size(); ++i) {
+        CLCDatReportCache::GiveBack(std::move(keys[i]), std::move(roots[i]));
+    }
+}
+
 int CLCDatDefinition::CreateValidDefinition(const std::map<std::string, ReportAttr_t>& formatKubun,
                                             CLCDOMParser* document) {
     if (formatKubun.empty() || document == nullptr) {
@@ -33,6 +50,16 @@ int CLCDatDefinition::CreateValidDefinition(const std::map<std::string, ReportAt
 int CLCDatDefinition::CreateReport(const std::string& formatKubun,
                                    const std::string& styleVersion) {
     CLCDOMParser* document = m_pDocument;
+    // Only a shared definition stays the same document from one check to the next.
+    CLCDatReportCache::Key key{document->GetSharedDefinition(), formatKubun, styleVersion};
+    if (!key.document.expired()) {
+        if (std::unique_ptr<CLCDatXMLDefReport> kept = CLCDatReportCache::Take(key)) {
+            m_strReportId = kept->GetName();
+            m_vecRootNodes.push_back(std::move(kept));
+            m_vecRootKeys.push_back(std::move(key));
+            return 0;
+        }
+    }
     if (document->MoveRoot() != 0 || document->MoveFirstChild() != 0) {
         return -1;
     }
@@ -71,6 +98,7 @@ int CLCDatDefinition::CreateReport(const std::string& formatKubun,
         }
     }
     m_vecRootNodes.push_back(std::move(report));
+    m_vecRootKeys.push_back(std::move(key));
     return 0;
 }
 

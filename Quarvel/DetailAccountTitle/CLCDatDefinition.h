@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CLCDatCsvFile.h"
+#include "CLCDatReportCache.h"
 #include "CLCDatXMLDefReport.h"
 
 class CLCDOMParser;
@@ -19,10 +20,14 @@ public:
     using Roots = std::vector<std::unique_ptr<CLCDatXMLDefReport>>;
 
     CLCDatDefinition() = default;
-    virtual ~CLCDatDefinition() = default;
+    // Gives the trees built from shared definitions back for the next check (CLCDatReportCache).
+    virtual ~CLCDatDefinition();
+    CLCDatDefinition(const CLCDatDefinition&) = delete;
+    CLCDatDefinition& operator=(const CLCDatDefinition&) = delete;
 
     // Builds one root per format kind (only the keys are used) from the document's "report"
-    // elements of the current style version. 0, or -1.
+    // elements of the current style version, or takes one built before from the same shared
+    // definition. 0, or -1.
     int CreateValidDefinition(const std::map<std::string, ReportAttr_t>& formatKubun,
                               CLCDOMParser* document);
     // Runs the checks over every record. 0, or -1 when a check failed. Raises CLCDatFailure
@@ -32,7 +37,8 @@ public:
     // The first root whose id occurs in the format kind, or null.
     static CLCDatXMLDefReport* GetRootNode(const Roots& roots, std::string_view formatKubun);
 
-    void ClearVecRootNode() { m_vecRootNodes.clear(); }
+    // Drops the roots, giving those built from a shared definition back for the next check.
+    void ClearVecRootNode();
     void Clear() { ClearVecRootNode(); }
 
     const std::string& GetReportId() const { return m_strReportId; }
@@ -44,5 +50,6 @@ private:
     std::string m_strReportId;
     std::string m_strReserved;
     Roots m_vecRootNodes;
+    std::vector<CLCDatReportCache::Key> m_vecRootKeys;  // what each root was built from
     CLCDOMParser* m_pDocument = nullptr;
 };

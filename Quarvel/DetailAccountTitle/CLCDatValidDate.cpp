@@ -155,7 +155,7 @@ CLCDatMessage_t CLCDatValidDate::PartsVerdict(const DateParts& parts) {
         return known->second;
     }
     const CLCDatMessage_t verdict = CheckWithinEra(DateText(parts));
-    m_mapPartsVerdicts.emplace(key, verdict);
+    Keep(m_mapPartsVerdicts, key, verdict);
     return verdict;
 }
 
@@ -188,7 +188,7 @@ CLCDatMessage_t CLCDatValidDate::ExistCheck(const std::string& text) {
         return known->second;
     }
     const CLCDatMessage_t verdict = CheckWithinEra(text);
-    m_mapVerdicts.emplace(text, verdict);
+    Keep(m_mapVerdicts, text, verdict);
     return verdict;
 }
 

@@ -2,15 +2,21 @@
 // real calendar dates within their era.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "CLCDatValidItem.h"
 
 class CLCDatValidDate : public CLCDatValidItem {
 public:
+    // The check outlives its file (its report's tree is kept for the next check): the verdicts it
+    // keeps are bounded, and begin anew past the bound.
+    static constexpr std::size_t kMaxKeptVerdicts = 4096;
+
     enum DateKind : uint32_t { kFullDate = 0, kYearMonth = 1, kYear = 2 };
 
     CLCDatValidDate(int64_t column, CLCDatMessage_t message, DateKind kind)
@@ -60,6 +66,14 @@ protected:
     }
 
     CLCDatMessage_t CheckWithinEra(const std::string& text);
+
+    template <typename Map, typename Key>
+    static void Keep(Map& verdicts, Key&& key, CLCDatMessage_t verdict) {
+        if (verdicts.size() >= kMaxKeptVerdicts) {
+            verdicts.clear();
+        }
+        verdicts.emplace(std::forward<Key>(key), verdict);
+    }
 
     DateKind m_nDateKind;
     // Verdicts of the date texts seen so far: a statement repeats its dates on many rows, and

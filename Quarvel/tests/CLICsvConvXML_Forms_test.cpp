@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "CLICsvConvXML.h"
+#include "DetailAccountTitle/CLCDatReportCache.h"
 #include "TestTempDir.h"
 
 namespace fs = std::filesystem;
@@ -166,6 +168,83 @@ INSTANTIATE_TEST_SUITE_P(RealFiles, TypicalFault, testing::ValuesIn(kTypicalFaul
                              }
                              return name;
                          });
+
+// A record in one line, for comparing.
+std::string Describe(const CLICsvConvResultXML& record) {
+    return record.Result + " [" + record.DetailErrorInfo + "] " + std::to_string(record.Conformity);
+}
+
+struct CheckedFile {
+    Entry entry;
+    fs::path csv;
+    std::string version;
+};
+
+// Every shipped sample and every typical fault, and the sheets of one form in files of their
+// own, the second with a fault that only its own sheet's checks see.
+std::vector<CheckedFile> SamplesAndFaults() {
+    std::vector<CheckedFile> files = {
+        {Entry::Breakdown, kFaultFolder / "HOI040_4.0_sheet_4-1_only.csv", "4.0"},
+        {Entry::Breakdown, kFaultFolder / "HOI040_4.0_sheet_4-2_short_number.csv", "4.0"},
+    };
+    for (const Definition& d : ShippedDefinitions()) {
+        files.push_back({d.entry, kSamples / (d.reportId + "_" + d.version + ".csv"), d.version});
+    }
+    for (const Fault& f : kTypicalFaults) {
+        files.push_back({f.entry, kFaultFolder / f.file, f.version});
+    }
+    return files;
+}
+
+// The tree of checks of a report is kept from one file to the next: a file checked after others
+// gets the record it gets with trees built for it alone, in whatever order the files come.
+TEST(KeptChecks, AnswerAsChecksBuiltForTheFileAlone) {
+    const std::vector<CheckedFile> files = SamplesAndFaults();
+    std::vector<std::string> alone;
+    for (const CheckedFile& f : files) {
+        CLCDatReportCache::Clear();
+        alone.push_back(Describe(*Check(f.entry, f.csv, f.version)));
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            const std::size_t i = round == 0 ? k : files.size() - 1 - k;
+            const CheckedFile& f = files[i];
+            EXPECT_EQ(Describe(*Check(f.entry, f.csv, f.version)), alone[i]) << f.csv;
+        }
+    }
+    EXPECT_GT(CLCDatReportCache::Size(), 0u);
+}
+
+// A definition that changed is read anew, and so are the checks built from it.
+TEST(KeptChecks, AChangedDefinitionGivesChecksOfItsOwn) {
+    TestTempDir bundle;
+    fs::copy(kResources, bundle.path(), fs::copy_options::recursive);
+    const char* const saved = std::getenv("QUARVEL_BUNDLE_PATH");
+    const std::string previous = saved != nullptr ? saved : "";
+    setenv("QUARVEL_BUNDLE_PATH", bundle.str().c_str(), 1);
+    const fs::path sample = kSamples / "HOI010_4.0.csv";
+    const std::string before = Describe(*Check(Entry::Breakdown, sample, "4.0"));
+
+    // Bank names of at most one character: every row of the sample breaks the new rule.
+    const fs::path definition = bundle.path() / "AccountTitle" / "HOI010_4.0_vld.xml";
+    std::string text = ReadBytes(definition.string());
+    const std::string rule = "<valid id=\"charlength\" max=\"11\"/>";
+    ASSERT_NE(text.find(rule), std::string::npos);
+    text.replace(text.find(rule), rule.size(), "<valid id=\"charlength\" max=\"1\"/>");
+    bundle.write("AccountTitle/HOI010_4.0_vld.xml", text);
+    const std::string after = Describe(*Check(Entry::Breakdown, sample, "4.0"));
+    CLCDatReportCache::Clear();
+    const std::string afterAlone = Describe(*Check(Entry::Breakdown, sample, "4.0"));
+
+    if (saved != nullptr) {
+        setenv("QUARVEL_BUNDLE_PATH", previous.c_str(), 1);
+    } else {
+        unsetenv("QUARVEL_BUNDLE_PATH");
+    }
+    EXPECT_EQ(before, "S_OK [] 1");
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, afterAlone);
+}
 
 // One cell of a conforming sample changed: amounts are an optional minus and digits,
 // quantities and rates digits with at most one point between two digits.

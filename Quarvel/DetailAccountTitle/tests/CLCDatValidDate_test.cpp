@@ -62,6 +62,33 @@ TEST_F(EngineTest, RepeatedDatesKeepTheirOwnVerdicts) {
     EXPECT_EQ(Errors(), "0001-00002-HCL9620E,0003-00002-HCL9620E,0004-00002-HCL9620E");
 }
 
+TEST_F(EngineTest, VerdictsStayRightPastTheBoundOfThoseKept) {
+    // One check item outlives many files, so it keeps a bounded number of verdicts: more
+    // distinct dates than that, and the first ones again, get the verdicts of a fresh item.
+    std::string rows;
+    for (int year = 1; year <= 31; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            for (int day = 1; day <= 31; ++day) {
+                rows += "X,4," + std::to_string(year) + "," + std::to_string(month) + "," +
+                        std::to_string(day) + "\n";
+            }
+        }
+    }
+    CLCDatCsvFile csv;
+    ASSERT_EQ(csv.ParseSimply(rows), 0);
+    const int64_t count = csv.GetRecordCount();
+    ASSERT_GT(count, 2 * static_cast<int64_t>(CLCDatValidDate::kMaxKeptVerdicts));
+    auto kept = CLCDatValidItem::CreateItem(1, "existdate", "", "", "", 0);
+    for (int round = 0; round < 2; ++round) {
+        for (int64_t row = 0; row < count; ++row) {
+            auto fresh = CLCDatValidItem::CreateItem(1, "existdate", "", "", "", 0);
+            ASSERT_EQ(kept->ValidateCsv(&csv, row, -1), fresh->ValidateCsv(&csv, row, -1))
+                << round << " " << row;
+            CLCUtility::ClearErrorInfo();
+        }
+    }
+}
+
 TEST(EraDate, WarekiToSeirekiReplacesTheEraYear) {
     CLCDatValidDate date(0, 0, CLCDatValidDate::kFullDate);
     EXPECT_EQ(date.WarekiToSeireki("平成31/04/30"), "2019/04/30");

@@ -312,15 +312,26 @@ const CLCPublicFunction::TrimmedEnds& CLCPublicFunction::TrimmedCharacterEnds() 
     return ends;
 }
 
+namespace {
+
+// The character that ends at `end` (not before `begin`) and where it starts. U8_PREV counts in
+// 32 bits, so it looks only at the last few bytes: no character is longer.
+std::size_t PreviousCodePoint(const uint8_t* bytes, std::size_t begin, std::size_t end,
+                              UChar32& c) {
+    const std::size_t window = std::max(begin, end > 4 ? end - 4 : 0);
+    int32_t offset = static_cast<int32_t>(end - window);
+    U8_PREV(bytes + window, 0, offset, c);
+    return window + static_cast<std::size_t>(offset);
+}
+
+}  // namespace
+
 std::string_view CLCPublicFunction::StringTrimEnds(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    if (text.size() > static_cast<size_t>(INT32_MAX)) {
-        return text;  // beyond what the character walk can index; no reader keeps such a field
-    }
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t begin = 0;
+    const std::size_t length = text.size();
+    std::size_t begin = 0;
     while (begin < length) {
-        int32_t next = begin;
+        std::size_t next = begin;
         UChar32 c;
         U8_NEXT(bytes, next, length, c);
         if (c < 0 || !CLCMacOSNative::isTrimmedSpace(c)) {
@@ -328,15 +339,14 @@ std::string_view CLCPublicFunction::StringTrimEnds(std::string_view text) {
         }
         begin = next;
     }
-    int32_t end = length;
+    std::size_t end = length;
     while (end > begin) {
-        int32_t previous = end;
         UChar32 c;
-        U8_PREV(bytes, begin, previous, c);
+        const std::size_t previous = PreviousCodePoint(bytes, begin, end, c);
         if (c < 0 || !CLCMacOSNative::isTrimmedSpace(c)) {
             break;
         }
         end = previous;
     }
-    return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
+    return text.substr(begin, end - begin);
 }

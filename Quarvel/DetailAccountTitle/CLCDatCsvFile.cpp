@@ -31,43 +31,8 @@ constexpr uint32_t kCharErrorCode = 13;  // HCL9310E
 
 }  // namespace
 
-namespace {
-
-// The character that ends at `end` (not before `begin`) and where it starts. U8_PREV counts in
-// 32 bits, so it looks only at the last few bytes: no character is longer.
-std::size_t PreviousCodePoint(const uint8_t* bytes, std::size_t begin, std::size_t end,
-                              UChar32& c) {
-    const std::size_t window = std::max(begin, end > 4 ? end - 4 : 0);
-    int32_t offset = static_cast<int32_t>(end - window);
-    U8_PREV(bytes + window, 0, offset, c);
-    return window + static_cast<std::size_t>(offset);
-}
-
-}  // namespace
-
 std::string_view CLCDatCsvFile::TrimView(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const std::size_t length = text.size();
-    std::size_t begin = 0;
-    while (begin < length) {
-        std::size_t next = begin;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !CLCMacOSNative::isTrimmedSpace(c)) {
-            break;
-        }
-        begin = next;
-    }
-    std::size_t end = length;
-    while (end > begin) {
-        UChar32 c;
-        const std::size_t previous = PreviousCodePoint(bytes, begin, end, c);
-        if (c < 0 || !CLCMacOSNative::isTrimmedSpace(c)) {
-            break;
-        }
-        end = previous;
-    }
-    return text.substr(begin, end - begin);
+    return CLCPublicFunction::StringTrimView(text);
 }
 
 namespace {

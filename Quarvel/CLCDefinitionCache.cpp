@@ -8,6 +8,7 @@
 #include "CLCCheckScope.h"
 #include "CLCDOMParser.h"
 #include "CLCFileIdentity.h"
+#include "CLCKeptList.h"
 
 namespace {
 
@@ -19,15 +20,10 @@ struct Entry {
 };
 
 // Most recently used first.
-struct Store {
-    std::mutex mutex;
-    std::list<Entry> entries;
-};
+using Store = CLCKeptList<Entry>;
 
 Store& TheStore() {
-    // Never destroyed: documents may be in use by static objects of callers during exit.
-    static Store* store = new Store;
-    return *store;
+    return Store::Instance();
 }
 
 std::shared_ptr<const CLCDOMParser> ParseFile(const std::string& path) {

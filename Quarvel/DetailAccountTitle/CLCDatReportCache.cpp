@@ -6,6 +6,7 @@
 
 #include "CLCDOMParser.h"
 #include "CLCDatXMLDefReport.h"
+#include "CLCKeptList.h"
 
 namespace {
 
@@ -15,15 +16,10 @@ struct Entry {
 };
 
 // Most recently given back first.
-struct Store {
-    std::mutex mutex;
-    std::list<Entry> entries;
-};
+using Store = CLCKeptList<Entry>;
 
 Store& TheStore() {
-    // Never destroyed: checks of static objects of callers may give trees back during exit.
-    static Store* store = new Store;
-    return *store;
+    return Store::Instance();
 }
 
 // The same document: the same owner, not only the same address, which a later document may

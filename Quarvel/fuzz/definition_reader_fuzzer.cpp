@@ -1,6 +1,8 @@
 // Fuzzes the readers of definition files. Byte 0 picks the reader, the rest is the XML file:
-// even, the financial-statement check definition (every rule it declares is built); odd, a
-// detail definition (every item of every report is built with its checks).
+// 0 (mod 3), the financial-statement check definition (every rule it declares is built); 1, a
+// detail definition (every item of every report is built with its checks); 2, the shared reading
+// of a definition (through the definition cache's table of nodes) against the document's own,
+// move by move over the whole document: any difference aborts.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include "CLCDOMParser.h"
+#include "CLCDefinitionCache.h"
 #include "CLCUtility.h"
 #include "DetailAccountTitle/CLCDatXMLDefineNode.h"
 #include "Xbrl/CLCValidateMediator2.h"
@@ -41,6 +44,61 @@ void ReadDetailDefinition(const std::string& path) {
     parser.Terminate();
 }
 
+void Same(bool same) {
+    if (!same) {
+        std::abort();
+    }
+}
+
+void SameNode(CLCDOMParser& fresh, CLCDOMParser& shared) {
+    Same(fresh.GetNodeName() == shared.GetNodeName());
+    Same(fresh.HasChild() == shared.HasChild());
+    for (const char* name : {"id", "type", "column", "value", "min", "max", "message", ""}) {
+        Same(fresh.GetAttribute(name) == shared.GetAttribute(name));
+    }
+}
+
+// Walks both cursors depth first with every move made on both, bounded by the parser's nesting
+// bound, then above the root.
+void CompareReadings(const std::string& path) {
+    CLCDefinitionCache::Clear();  // the file was rewritten within the file system's time step
+    CLCDOMParser fresh;
+    CLCDOMParser shared;
+    const bool parsed = fresh.Initialize() && fresh.Parse(path);
+    Same(parsed == shared.ParseDefinition(path));
+    if (parsed) {
+        std::size_t depth = 0;
+        for (bool more = true; more;) {
+            SameNode(fresh, shared);
+            const int child = fresh.MoveFirstChild();
+            Same(child == shared.MoveFirstChild());
+            if (child == 0) {
+                ++depth;
+                continue;
+            }
+            for (;;) {
+                const int sibling = fresh.MoveNextSibling();
+                Same(sibling == shared.MoveNextSibling());
+                if (sibling == 0) {
+                    break;
+                }
+                if (depth == 0) {
+                    more = false;
+                    break;
+                }
+                Same(fresh.MoveParent() == 0 && shared.MoveParent() == 0);
+                --depth;
+                SameNode(fresh, shared);
+            }
+        }
+        const int parent = fresh.MoveParent();
+        Same(parent == shared.MoveParent());
+        SameNode(fresh, shared);
+    }
+    fresh.Terminate();
+    shared.Terminate();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -64,11 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(file);
 
     CLCUtility::ClearErrorInfo();
-    if (data[0] % 2 == 0) {
+    if (data[0] % 3 == 0) {
         CLCValidateMediator2 mediator("-");
         mediator.ConstructValidators(g_path);
-    } else {
+    } else if (data[0] % 3 == 1) {
         ReadDetailDefinition(g_path);
+    } else {
+        CompareReadings(g_path);
     }
     CLCUtility::ClearErrorInfo();
     unlink(g_path.c_str());

@@ -258,13 +258,16 @@ inline CLCCsvTokenizer::Step CLCCsvTokenizer::Next(Field& field) {
         return Step::NeedMore;
     }
     field.bQuoted = quoted;
-    field.raw = std::string_view(data + begin, end - begin);
+    // The views are made in registers and stored: reading one back from the field just stored
+    // would wait for the store of each of its halves.
+    const std::string_view raw(data + begin, end - begin);
+    field.raw = raw;
     if (quoted) {
         field.value = std::string_view(data + begin + 1, quote - begin - 1);
         field.rest = std::string_view(data + restBegin, end - restBegin);
         m_nLine += CountLines(field.value);
     } else {
-        field.value = field.raw;
+        field.value = raw;
         field.rest = {};
     }
     field.nColumn = ++m_nColumn;

@@ -38,7 +38,7 @@ std::string_view CLCDatCsvFile::TrimView(std::string_view text) {
 namespace {
 
 // TrimField without the copy.
-std::string_view TrimmedFieldView(std::string_view field) {
+[[gnu::always_inline]] inline std::string_view TrimmedFieldView(std::string_view field) {
     const auto plain = [](char c) { return c > 0x20 && c < 0x7F; };
     if (field.empty() || (plain(field.front()) && plain(field.back()))) {
         return field;

@@ -34,15 +34,17 @@ constexpr EraDate kEras[] = {
     {"令和", "2019/05/01", "", 2018},
 };
 
-// The value of a cell of up to nine ASCII digits, which atoi reads the same; none otherwise.
-std::optional<int> ShortDigits(std::string_view cell) {
+// The value of a cell of up to nine ASCII digits, which atoi reads the same; -1 otherwise. (A
+// plain int comes back in a register; an optional was stored in pieces and read back whole,
+// which stalled every date cell.)
+int ShortDigits(std::string_view cell) {
     if (cell.empty() || cell.size() > 9) {
-        return std::nullopt;
+        return -1;
     }
     int value = 0;
     for (const char c : cell) {
         if (c < '0' || c > '9') {
-            return std::nullopt;
+            return -1;
         }
         value = value * 10 + (c - '0');
     }
@@ -51,14 +53,14 @@ std::optional<int> ShortDigits(std::string_view cell) {
 
 // atoi, without the library call for the common plain number.
 int AtoiOf(std::string_view cell) {
-    const std::optional<int> digits = ShortDigits(cell);
-    return digits ? *digits : std::atoi(std::string(cell).c_str());
+    const int digits = ShortDigits(cell);
+    return digits >= 0 ? digits : std::atoi(std::string(cell).c_str());
 }
 
 // A year, month or day cell: "-" or "/" anywhere count as 0, otherwise read like atoi.
 int DatePart(std::string_view cell) {
-    if (const std::optional<int> digits = ShortDigits(cell)) {
-        return *digits;
+    if (const int digits = ShortDigits(cell); digits >= 0) {
+        return digits;
     }
     if (cell.find_first_of("-/") != std::string_view::npos) {
         return 0;

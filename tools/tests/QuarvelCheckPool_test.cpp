@@ -65,7 +65,11 @@ TEST(Pool, AWorkerThatDiesLeavesItsFileNotExaminedAndTheOthersChecked) {
         void (*die)();
         const char* reason;
     } cases[] = {
+    // AddressSanitizer takes a segmentation fault itself and exits with status 1.
+#if !defined(__SANITIZE_ADDRESS__)
         {"crash", [] { ::raise(SIGSEGV); }, "signal 11"},
+#endif
+        {"killed", [] { ::raise(SIGKILL); }, "signal 9"},
         {"exit", [] { ::_exit(7); }, "exit status 7"},
         {"exception", [] { throw std::runtime_error("lost"); }, "exit status 3"},
     };

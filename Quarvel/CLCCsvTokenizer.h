@@ -24,11 +24,8 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__) && !defined(LUMBRA_PORTABLE_SCANS)
-#include <emmintrin.h>
-#endif
-
 #include "CLCPublicFunction.h"
+#include "CLCWideScans.h"
 
 class CLCCsvTokenizer {
 public:
@@ -195,7 +192,7 @@ inline CLCCsvTokenizer::FieldEnds::FieldEnds(const CLCCsvTokenizer& tokenizer, s
 }
 
 inline void CLCCsvTokenizer::FieldEnds::Load(std::size_t base) {
-#if defined(__SSE2__) && !defined(LUMBRA_PORTABLE_SCANS)
+#if defined(QUARVEL_SSE2_SCANS)
     const std::string_view text = m_tokenizer.m_text;
     m_bBits = base <= text.size() && text.size() - base >= kBytes;
     if (!m_bBits) {

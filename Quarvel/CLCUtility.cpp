@@ -9,15 +9,12 @@
 #include <exception>
 #include <string>
 
-#if defined(__SSE2__) && !defined(LUMBRA_PORTABLE_SCANS)
-#include <emmintrin.h>
-#endif
-
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include "CLCErrorInfo.h"
 #include "CLCLog.h"
+#include "CLCWideScans.h"
 
 std::vector<std::string> g_mlErrors;
 int64_t g_nRecordCount = 0;
@@ -68,7 +65,7 @@ struct BlockClasses {
     uint64_t continuation;
 };
 
-#if defined(__SSE2__) && !defined(LUMBRA_PORTABLE_SCANS)
+#if defined(QUARVEL_SSE2_SCANS)
 [[gnu::always_inline]] inline BlockClasses ClassifyHalf(const uint8_t* half) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(half));
     const auto bytes = [](int value) { return _mm_set1_epi8(static_cast<char>(value)); };

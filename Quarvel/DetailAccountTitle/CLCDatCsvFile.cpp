@@ -31,29 +31,7 @@ constexpr uint32_t kCharErrorCode = 13;  // HCL9310E
 
 }  // namespace
 
-std::string_view CLCDatCsvFile::TrimView(std::string_view text) {
-    return CLCPublicFunction::StringTrimView(text);
-}
-
-namespace {
-
-// TrimField without the copy.
-[[gnu::always_inline]] inline std::string_view TrimmedFieldView(std::string_view field) {
-    const auto plain = [](char c) { return c > 0x20 && c < 0x7F; };
-    if (field.empty() || (plain(field.front()) && plain(field.back()))) {
-        return field;
-    }
-    return CLCDatCsvFile::TrimView(field);
-}
-
-}  // namespace
-
 std::string CLCDatCsvFile::TrimField(const std::string& field) {
-    // Most fields have nothing to trim: plain bytes at both ends.
-    const auto plain = [](char c) { return c > 0x20 && c < 0x7F; };
-    if (field.empty() || (plain(field.front()) && plain(field.back()))) {
-        return field;
-    }
     return std::string(TrimView(field));
 }
 
@@ -361,7 +339,7 @@ int CLCDatCsvFile::Parse(std::string_view text) {
             if (!field.rest.empty()) {
                 cell = joined.emplace_back(std::string(field.value) + std::string(field.rest));
             }
-            fields.push_back(TrimmedFieldView(cell));
+            fields.push_back(TrimView(cell));
             if (field.bLastOfRecord && !endRecord()) {
                 return finish(-1);
             }
@@ -375,7 +353,7 @@ int CLCDatCsvFile::Parse(std::string_view text) {
             std::memmove(cell + length, field.rest.data(), field.rest.size());
             length += field.rest.size();
         }
-        fields.push_back(TrimmedFieldView(std::string_view(cell, length)));
+        fields.push_back(TrimView(std::string_view(cell, length)));
         if (field.bLastOfRecord && !endRecord()) {
             return finish(-1);
         }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "CLCPublicFunction.h"
+
 class CLCDOMParser;
 
 struct ReportAttr_t {
@@ -86,7 +88,9 @@ public:
     // The text without white space and line ends at both ends (the platform trim's set:
     // Unicode Z, U+000A-U+000D, U+0085).
     static std::string TrimField(const std::string& field);
-    static std::string_view TrimView(std::string_view text);
+    static std::string_view TrimView(std::string_view text) {
+        return CLCPublicFunction::StringTrimView(text);
+    }
 
     // More records than this are refused (the record table counts in 32 bits).
     static constexpr int64_t kRecordLimit = int64_t{1} << 31;

@@ -1218,12 +1218,6 @@ CLCMacOSNative::PieceReading CLCMacOSNative::readSJISFileInPieces(const std::str
     return ReadSJISPieces(path, ReadingRule{}, consume);
 }
 
-CLCMacOSNative::PieceReading CLCMacOSNative::readSJISFileInPieces(const std::string& path,
-                                                                  const PieceConsumer& consume,
-                                                                  bool& allKorin) {
-    return ReadSJISPieces(path, ReadingRule{.allKorin = &allKorin}, consume);
-}
-
 CLCMacOSNative::PieceReading CLCMacOSNative::readRegularSJISFileInPieces(
     const std::string& path, uint64_t maxBytes, RegularFileReading& told,
     const PieceConsumer& consume) {

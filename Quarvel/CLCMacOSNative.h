@@ -110,16 +110,13 @@ public:
     enum class PieceReading { Complete, Stopped, NotSJIS, Unreadable, NoFile, Empty, TooLarge };
     using PieceConsumer = std::function<bool(std::string_view utf8)>;
     static PieceReading readSJISFileInPieces(const std::string& path, const PieceConsumer& consume);
-    // The same, also telling whether CLCUtility::IsKorinAvailableString accepts every character
-    // handed to `consume` (noted while decoding; false when the file cannot be opened).
-    static PieceReading readSJISFileInPieces(const std::string& path, const PieceConsumer& consume,
-                                             bool& allKorin);
     // The same for a regular file of at most maxBytes bytes, told by the opened file itself (so
     // that no look before the open is needed): NoFile when the path names no regular file (a
     // folder, a pipe: opened without waiting for a writer), Empty for an empty file, TooLarge
     // for one larger than maxBytes; `consume` sees no byte of any of them. Besides, the opened
-    // file's size (set before the first piece is handed over, and for TooLarge) and, as above,
-    // whether every character is accepted.
+    // file's size (set before the first piece is handed over, and for TooLarge) and whether
+    // CLCUtility::IsKorinAvailableString accepts every character handed to `consume` (noted
+    // while decoding; false when the file cannot be opened).
     struct RegularFileReading {
         uint64_t size = 0;
         bool allKorin = false;

@@ -569,17 +569,16 @@ TEST(Windows31JKorin, TheReadersNoteWhetherEveryCharacterIsAccepted) {
     for (const auto& test : cases) {
         const std::string path = dir.write("noted.csv", test.bytes);
         std::string text;
-        bool allKorin = !test.accepted;
-        const CLCMacOSNative::PieceReading reading = CLCMacOSNative::readSJISFileInPieces(
-            path,
-            [&](std::string_view piece) {
+        CLCMacOSNative::RegularFileReading told;
+        told.allKorin = !test.accepted;
+        const CLCMacOSNative::PieceReading reading = CLCMacOSNative::readRegularSJISFileInPieces(
+            path, CLCMacOSNative::kMaxReadFileSize, told, [&](std::string_view piece) {
                 text.append(piece);
                 return true;
-            },
-            allKorin);
+            });
         ASSERT_EQ(reading, CLCMacOSNative::PieceReading::Complete) << test.name;
         ASSERT_EQ(CLCUtility::IsKorinAvailableString(text), test.accepted) << test.name;
-        EXPECT_EQ(allKorin, test.accepted) << test.name;
+        EXPECT_EQ(told.allKorin, test.accepted) << test.name;
 
         CLCMacOSNative::ReadStatus status;
         bool wholeAllKorin = !test.accepted;
@@ -587,17 +586,19 @@ TEST(Windows31JKorin, TheReadersNoteWhetherEveryCharacterIsAccepted) {
         EXPECT_EQ(status, CLCMacOSNative::ReadStatus::Read) << test.name;
         EXPECT_EQ(wholeAllKorin, test.accepted) << test.name;
     }
-    bool allKorin = true;
+    CLCMacOSNative::RegularFileReading told;
+    told.allKorin = true;
     const std::string missing = (dir.path() / "missing.csv").string();
-    EXPECT_EQ(CLCMacOSNative::readSJISFileInPieces(
-                  missing, [](std::string_view) { return true; }, allKorin),
-              CLCMacOSNative::PieceReading::Unreadable);
-    EXPECT_FALSE(allKorin);
+    EXPECT_EQ(
+        CLCMacOSNative::readRegularSJISFileInPieces(missing, CLCMacOSNative::kMaxReadFileSize, told,
+                                                    [](std::string_view) { return true; }),
+        CLCMacOSNative::PieceReading::NoFile);
+    EXPECT_FALSE(told.allKorin);
     // No text, nothing accepted: a missing file, and one that is not Windows-31J after text
     // that is.
     CLCMacOSNative::ReadStatus status;
     for (const std::string& path : {missing, dir.write("broken.csv", "abc\r\n\x82")}) {
-        allKorin = true;
+        bool allKorin = true;
         EXPECT_EQ(CLCMacOSNative::readSJISFile(path, status, allKorin), "") << path;
         EXPECT_FALSE(allKorin) << path;
     }

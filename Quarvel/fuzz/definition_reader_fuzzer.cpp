@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include "../tests/CursorWalk.h"
 #include "CLCDOMParser.h"
 #include "CLCDefinitionCache.h"
 #include "CLCUtility.h"
@@ -44,56 +46,27 @@ void ReadDetailDefinition(const std::string& path) {
     parser.Terminate();
 }
 
-void Same(bool same) {
-    if (!same) {
-        std::abort();
-    }
+// The attributes the readers of definitions ask for, and one no element has.
+std::vector<std::string> ReadAttributes(const CLCDOMParser&) {
+    return {"id", "type", "column", "value", "min", "max", "message", ""};
 }
 
-void SameNode(CLCDOMParser& fresh, CLCDOMParser& shared) {
-    Same(fresh.GetNodeName() == shared.GetNodeName());
-    Same(fresh.HasChild() == shared.HasChild());
-    for (const char* name : {"id", "type", "column", "value", "min", "max", "message", ""}) {
-        Same(fresh.GetAttribute(name) == shared.GetAttribute(name));
-    }
-}
-
-// Walks both cursors depth first with every move made on both, bounded by the parser's nesting
-// bound, then above the root.
+// Walks both cursors over the whole document (see CursorWalk.h); any difference aborts.
 void CompareReadings(const std::string& path) {
     CLCDefinitionCache::Clear();  // the file was rewritten within the file system's time step
     CLCDOMParser fresh;
     CLCDOMParser shared;
     const bool parsed = fresh.Initialize() && fresh.Parse(path);
-    Same(parsed == shared.ParseDefinition(path));
+    if (parsed != shared.ParseDefinition(path)) {
+        std::abort();
+    }
     if (parsed) {
-        std::size_t depth = 0;
-        for (bool more = true; more;) {
-            SameNode(fresh, shared);
-            const int child = fresh.MoveFirstChild();
-            Same(child == shared.MoveFirstChild());
-            if (child == 0) {
-                ++depth;
-                continue;
+        CompareCursorWalks(fresh, shared, ReadAttributes, [](bool same, const std::string&) {
+            if (!same) {
+                std::abort();
             }
-            for (;;) {
-                const int sibling = fresh.MoveNextSibling();
-                Same(sibling == shared.MoveNextSibling());
-                if (sibling == 0) {
-                    break;
-                }
-                if (depth == 0) {
-                    more = false;
-                    break;
-                }
-                Same(fresh.MoveParent() == 0 && shared.MoveParent() == 0);
-                --depth;
-                SameNode(fresh, shared);
-            }
-        }
-        const int parent = fresh.MoveParent();
-        Same(parent == shared.MoveParent());
-        SameNode(fresh, shared);
+            return true;
+        });
     }
     fresh.Terminate();
     shared.Terminate();

@@ -18,6 +18,7 @@
 #include "CLCDOMParser.h"
 #include "CLCUtility.h"
 #include "CLCXmlPlatform.h"
+#include "CursorWalk.h"
 #include "TestTempDir.h"
 
 namespace {
@@ -128,60 +129,16 @@ std::vector<std::string> AttributeNames(const CLCDOMParser& parser) {
     return names;
 }
 
-// What a cursor reads on its node.
-void ExpectSameNode(CLCDOMParser& fresh, CLCDOMParser& shared, const std::string& file) {
-    ASSERT_EQ(fresh.GetNodeName(), shared.GetNodeName()) << file;
-    ASSERT_EQ(fresh.HasChild(), shared.HasChild()) << file << " " << fresh.GetNodeName();
-    for (const std::string& name : AttributeNames(fresh)) {
-        ASSERT_EQ(fresh.GetAttribute(name), shared.GetAttribute(name)) << file << " " << name;
-    }
-}
-
-// Walks both cursors over the whole document, element by element, making every move on both and
-// comparing what they answer and read; then above the root element to the document and back.
-void ExpectSameReads(CLCDOMParser& fresh, CLCDOMParser& shared, const std::string& file) {
-    std::size_t depth = 0;
-    for (bool more = true; more;) {
-        ExpectSameNode(fresh, shared, file);
-        const int child = fresh.MoveFirstChild();
-        ASSERT_EQ(shared.MoveFirstChild(), child) << file;
-        if (child == 0) {
-            ++depth;
-            continue;
-        }
-        for (;;) {
-            const int sibling = fresh.MoveNextSibling();
-            ASSERT_EQ(shared.MoveNextSibling(), sibling) << file;
-            if (sibling == 0) {
-                break;
-            }
-            if (depth == 0) {
-                more = false;
-                break;
-            }
-            ASSERT_EQ(fresh.MoveParent(), 0);
-            ASSERT_EQ(shared.MoveParent(), 0);
-            --depth;
-            ExpectSameNode(fresh, shared, file);
-        }
-    }
-    ASSERT_EQ(fresh.MoveParent(), 0) << file;
-    ASSERT_EQ(shared.MoveParent(), 0) << file;
-    ExpectSameNode(fresh, shared, file);
-    EXPECT_EQ(fresh.MoveParent(), -1) << file;
-    EXPECT_EQ(shared.MoveParent(), -1) << file;
-    ASSERT_EQ(fresh.MoveFirstChild(), 0) << file;
-    ASSERT_EQ(shared.MoveFirstChild(), 0) << file;
-    ExpectSameNode(fresh, shared, file);
-}
-
 void ExpectSharedReadsAsFresh(const std::string& file) {
     CLCDOMParser fresh;
     CLCDOMParser shared;
     ASSERT_TRUE(fresh.Initialize());
     ASSERT_TRUE(fresh.Parse(file)) << file;
     ASSERT_TRUE(shared.ParseDefinition(file)) << file;
-    ExpectSameReads(fresh, shared, file);
+    CompareCursorWalks(fresh, shared, AttributeNames, [&](bool same, const std::string& what) {
+        EXPECT_TRUE(same) << file << ": " << what;
+        return same;
+    });
 }
 
 // A shared definition answers from a table built once; it must read exactly as the document.
